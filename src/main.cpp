@@ -1,0 +1,6 @@
+#include <iostream>
+
+int main() {
+  std::cout << "Ossel " << OSSEL_VERSION << '\n';
+  return 0;
+}

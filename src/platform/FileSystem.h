@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+
+namespace ossel {
+
+// File operations. The synchronous ones return at once; the asynchronous ones post
+// their completion to the calling thread's loop.
+class FileSystem {
+ public:
+  using Path = std::filesystem::path;
+
+  static std::optional<Bytes> readFile(const Path& path);
+  static std::optional<std::string> readText(const Path& path);
+  // Replaces the whole file atomically: temporary file, flush, rename.
+  static bool writeFileAtomically(const Path& path, const Bytes& data);
+  static bool writeTextAtomically(const Path& path, const std::string& text);
+  static std::vector<Path> listFolder(const Path& folder);
+  static bool remove(const Path& path);
+  static bool exists(const Path& path);
+  static std::optional<std::uintmax_t> size(const Path& path);
+  static bool createFolders(const Path& folder);
+
+  // "file:///a/b" <-> "/a/b".
+  static std::string pathToUrl(const Path& path);
+  static std::optional<Path> urlToPath(const std::string& url);
+
+  static void readFileAsync(const Path& path, std::function<void(std::optional<Bytes>)> done);
+  static void writeFileAsync(const Path& path, Bytes data, std::function<void(bool)> done);
+  static void removeAsync(const Path& path, std::function<void(bool)> done);
+};
+
+}  // namespace ossel

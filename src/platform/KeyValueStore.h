@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/Value.h"
+
+namespace ossel {
+
+// A persistent key/value store in one file. Each thread keeps its own instance over
+// the same file and is not told of the other's writes. A write changes only its own
+// key: it re-reads the file under a lock, applies the key and replaces the file
+// atomically, so no write of one instance removes or rolls back another's key, and
+// a crash mid-write leaves the old or the new file.
+class KeyValueStore {
+ public:
+  explicit KeyValueStore(std::filesystem::path file);
+
+  [[nodiscard]] std::optional<Value> get(const std::string& key) const;
+  bool set(const std::string& key, const Value& value);  // durable when it returns true
+  bool remove(const std::string& key);
+  [[nodiscard]] const std::filesystem::path& file() const { return _file; }
+
+ private:
+  bool update(const std::string& key, const std::optional<Value>& value);
+
+  std::filesystem::path _file;
+  Value _values;  // this instance's view: the file when opened plus its own writes
+};
+
+}  // namespace ossel

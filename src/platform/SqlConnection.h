@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+
+namespace ossel {
+
+struct SqlResult {
+  bool ok = false;
+  std::string error;           // the engine's error text when !ok
+  std::vector<Value> rows;     // one object per row, columns in select order
+  std::int64_t lastInsertRowId = 0;
+  int rowsAffected = 0;
+};
+
+// An asynchronous SQLite connection owned by one thread. Statements take named
+// parameters (an object {":name": value}); they run one at a time in the order
+// started, and a new statement is accepted while one runs. Each completion is
+// posted to the owning thread's loop, never called inside the call that started it.
+class SqlConnection {
+ public:
+  using OpenCallback = std::function<void(bool ok, const std::string& error)>;
+  using StatementCallback = std::function<void(const SqlResult&)>;
+
+  SqlConnection();
+  ~SqlConnection();
+
+  void open(const std::string& path, OpenCallback callback);
+  void execute(const std::string& sql, const Value& parameters, StatementCallback callback);
+  void close();
+  [[nodiscard]] bool isOpen() const;
+
+  SqlConnection(const SqlConnection&) = delete;
+  SqlConnection& operator=(const SqlConnection&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace ossel
