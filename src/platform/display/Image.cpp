@@ -1,0 +1,67 @@
+#include "platform/display/Image.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/display/RenderContext.h"
+
+namespace ossel {
+
+namespace {
+
+// The texture's pixels multiplied by a colour (white leaves them as they are).
+QImage tinted(const QImage& source, const QRect& region, std::uint32_t color) {
+  QImage result = source.copy(region).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&result);
+  painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+  painter.fillRect(result.rect(), QColor::fromRgb(color & 0xffffff));
+  painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+  painter.drawImage(0, 0, source.copy(region));
+  return result;
+}
+
+}  // namespace
+
+Image::Image(std::shared_ptr<Texture> texture) : _texture(std::move(texture)) {}
+
+void Image::setTexture(std::shared_ptr<Texture> texture) {
+  if (texture == _texture) return;
+  _texture = std::move(texture);
+  invalidateContent();
+}
+
+void Image::setSmoothing(bool smoothing) {
+  if (smoothing == _smoothing) return;
+  _smoothing = smoothing;
+  invalidateContent();
+}
+
+void Image::setColor(std::uint32_t color) {
+  if (color == _color) return;
+  _color = color;
+  invalidateContent();
+}
+
+Rectangle Image::localBounds() const {
+  if (!_texture) return {};
+  return {0, 0, _texture->width(), _texture->height()};
+}
+
+void Image::render(const RenderContext& context) {
+  if (!_texture || _texture->isDisposed()) return;
+  QPainter& painter = *context.painter;
+  painter.setTransform(context.transform);
+  painter.setOpacity(context.alpha);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, _smoothing);
+  const Rectangle& r = _texture->region();
+  const QRectF target(0, 0, _texture->width(), _texture->height());
+  if ((_color & 0xffffff) == 0xffffff) {
+    painter.drawImage(target, _texture->image(), QRectF(r.x, r.y, r.width, r.height));
+    return;
+  }
+  const QRect region(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                     static_cast<int>(r.height));
+  painter.drawImage(target, tinted(_texture->image(), region, _color));
+}
+
+}  // namespace ossel

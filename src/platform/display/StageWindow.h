@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include <QRasterWindow>
+
+#include "platform/display/Touch.h"
+
+namespace ossel {
+
+class Stage;
+
+// A desktop window that shows a stage scaled to fit (letterboxed, aspect kept) and
+// turns the mouse and keyboard into touches and keys: the mouse is one finger,
+// Shift or Ctrl while dragging adds a second finger mirrored around the stage
+// centre (pinch and rotate), a double click counts two taps, Escape is the back
+// key; focus changes are activate/deactivate and closing is exiting.
+class StageWindow : public QRasterWindow {
+ public:
+  StageWindow(std::shared_ptr<Stage> stage, int width, int height);
+  ~StageWindow() override;
+
+  [[nodiscard]] const std::shared_ptr<Stage>& stage() const { return _stage; }
+  // The stage-to-window transform for the current window size.
+  [[nodiscard]] QTransform stageTransform() const;
+  // A window point in stage coordinates.
+  [[nodiscard]] QPointF toStage(const QPointF& windowPoint) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void sendMouse(TouchPhase phase, const QPointF& stagePoint, Qt::KeyboardModifiers modifiers);
+
+  std::shared_ptr<Stage> _stage;
+  bool _pressed = false;
+  bool _mirrored = false;
+  bool _pendingDoubleClick = false;
+};
+
+}  // namespace ossel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Value.h"
+#include "platform/display/Rectangle.h"
+
+class QImage;
+
+namespace ossel {
+
+// A picture to draw: a shared image, its scale (image pixels per point) and the
+// region of the image it covers (a sub-texture of an atlas shares its parent's
+// image). Textures are shared: many images may show one texture.
+class Texture {
+ public:
+  // `region` is in image pixels; an empty region means the whole image.
+  Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region = {});
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  static std::shared_ptr<Texture> fromImage(const QImage& image, double scale = 1);
+  // An SVG rasterised at `scale`: its width and height attributes are its size in points.
+  // Null when the file cannot be read or is not SVG.
+  static std::shared_ptr<Texture> fromSvg(const std::string& path, double scale = 1);
+  static std::shared_ptr<Texture> fromSvgData(const std::string& svg, double scale = 1);
+  // Null when the file cannot be read or decoded.
+  static std::shared_ptr<Texture> fromPng(const std::string& path, double scale = 1);
+  static std::shared_ptr<Texture> fromPngData(const Bytes& data, double scale = 1);
+  // 4 bytes a pixel (alpha, red, green, blue), rows from top to bottom. Null when
+  // the sizes do not match the byte count.
+  static std::shared_ptr<Texture> fromArgbPixels(int width, int height, const Bytes& argb,
+                                                 double scale = 1);
+  // A texture of one colour (0xAARRGGBB), `width` by `height` points.
+  static std::shared_ptr<Texture> fromColor(double width, double height, std::uint32_t argb,
+                                            double scale = 1);
+  // A sub-texture: `regionInPoints` of `parent`.
+  static std::shared_ptr<Texture> fromTexture(const std::shared_ptr<Texture>& parent,
+                                              const Rectangle& regionInPoints);
+
+  // Size in points.
+  [[nodiscard]] double width() const;
+  [[nodiscard]] double height() const;
+  // Size in image pixels.
+  [[nodiscard]] int nativeWidth() const;
+  [[nodiscard]] int nativeHeight() const;
+  [[nodiscard]] double scale() const { return _scale; }
+  // The whole underlying image (premultiplied ARGB32) and the region in pixels.
+  [[nodiscard]] const QImage& image() const;
+  [[nodiscard]] const Rectangle& region() const { return _region; }
+  // A copy of just this texture's pixels.
+  [[nodiscard]] QImage toImage() const;
+  // The region's pixels as 4 bytes alpha, red, green, blue (not premultiplied), top row first.
+  [[nodiscard]] Bytes toArgbPixels() const;
+  // PNG bytes of the region; `compression` 0 (none) to 9 (smallest).
+  [[nodiscard]] Bytes toPng(int compression = 6) const;
+
+  // Frees the pixels; the texture then draws nothing and has size 0.
+  void dispose();
+  [[nodiscard]] bool isDisposed() const { return _image == nullptr; }
+
+ private:
+  std::shared_ptr<const QImage> _image;
+  double _scale;
+  Rectangle _region;
+};
+
+}  // namespace ossel
