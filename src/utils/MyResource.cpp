@@ -1,8 +1,12 @@
 #include "utils/MyResource.h"
 
+#include <iostream>
 #include <utility>
 
 #include "lib/AnimationClock.h"
+#include "platform/display/AssetManager.h"
+#include "platform/display/Image.h"
+#include "platform/display/Texture.h"
 
 namespace ossel {
 namespace {
@@ -16,6 +20,13 @@ struct SharedResources {
 SharedResources& shared() {
   static SharedResources resources;
   return resources;
+}
+
+// Diagnostic lines of the hub; switched off like every debug line of a release run.
+constexpr bool CAN_DEBUG = false;
+
+void debugLine(const std::string& line) {
+  if constexpr (CAN_DEBUG) std::cerr << "DL:--> " << line << '\n';
 }
 
 }  // namespace
@@ -35,6 +46,25 @@ std::shared_ptr<AnimationClock> MyResource::animationClock() { return shared().a
 
 void MyResource::setAnimationClock(std::shared_ptr<AnimationClock> clock) {
   shared().animationClock = std::move(clock);
+}
+
+std::shared_ptr<Image> MyResource::getImage(const std::string& textureName) {
+  const auto& store = shared().assetStore;
+  std::shared_ptr<Texture> texture = store ? store->getTexture(textureName) : nullptr;
+  if (!texture || texture->isDisposed()) {
+    debugLine("MyResource: no texture named \"" + textureName + "\"; showing the placeholder");
+    texture = placeholderTexture();
+  }
+  auto image = std::make_shared<Image>(std::move(texture));
+  image->setSmoothing(true);
+  return image;
+}
+
+std::shared_ptr<Texture> MyResource::placeholderTexture() {
+  if (!_placeholder || _placeholder->isDisposed()) {
+    _placeholder = Texture::fromColor(PLACEHOLDER_SIZE, PLACEHOLDER_SIZE, PLACEHOLDER_COLOR);
+  }
+  return _placeholder;
 }
 
 }  // namespace ossel

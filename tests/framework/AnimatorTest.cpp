@@ -208,11 +208,12 @@ TEST_F(AnimatorTest, RemovedTweenNeverCallsBackAndLeavesDelayedCallsAlone) {
   EXPECT_EQ(completions, 0);
   EXPECT_EQ(ran, (std::vector<std::string>{"keep"}));
 
+  const double stoppedAt = sprite->y();
   QuorAnimator::justTween(sprite.get(), {{"y", 100}}, 1.0, "linear", count);
   QuorAnimator::deleteTween(sprite.get());
   advance(2.0);
   EXPECT_EQ(completions, 0);
-  EXPECT_DOUBLE_EQ(sprite->y(), 0);
+  EXPECT_DOUBLE_EQ(sprite->y(), stoppedAt);
 }
 
 TEST_F(AnimatorTest, TweenKeepsScaleAndJumpsToItsStartPoint) {

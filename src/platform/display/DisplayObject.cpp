@@ -36,7 +36,9 @@ double resolutionOf(const QTransform& t) {
 }  // namespace
 
 DisplayObject::DisplayObject() = default;
-DisplayObject::~DisplayObject() = default;
+DisplayObject::~DisplayObject() {
+  if (_filter) _filter->onChange.remove(_filterConnection);
+}
 
 void DisplayObject::setX(double x) {
   if (x == _x) return;
@@ -216,18 +218,18 @@ DisplayObject::ListenerId DisplayObject::addEventListener(const std::string& typ
 void DisplayObject::removeEventListener(const std::string& type, ListenerId id) {
   const auto found = _listeners.find(type);
   if (found == _listeners.end()) return;
-  auto& slots = found->second;
-  const auto slot = std::find_if(slots.begin(), slots.end(), [id](const auto& s) { return s->id == id; });
-  if (slot == slots.end()) return;
+  auto& entries = found->second;
+  const auto slot = std::find_if(entries.begin(), entries.end(), [id](const auto& s) { return s->id == id; });
+  if (slot == entries.end()) return;
   (*slot)->active = false;
-  slots.erase(slot);
-  if (slots.empty()) _listeners.erase(found);
+  entries.erase(slot);
+  if (entries.empty()) _listeners.erase(found);
 }
 
 void DisplayObject::removeEventListeners(const std::string& type) {
   if (type.empty()) {
-    for (auto& [name, slots] : _listeners)
-      for (auto& slot : slots) slot->active = false;
+    for (auto& [name, entries] : _listeners)
+      for (auto& slot : entries) slot->active = false;
     _listeners.clear();
     return;
   }
@@ -281,8 +283,12 @@ void DisplayObject::broadcastEvent(Event& event) {
 }
 
 void DisplayObject::setFilter(std::shared_ptr<Filter> filter) {
+  if (filter == _filter) return;
+  if (_filter) _filter->onChange.remove(_filterConnection);
   _filter = std::move(filter);
-  if (!_filter) _filterCache.reset();
+  _filterConnection = 0;
+  if (_filter) _filterConnection = _filter->onChange.add([this] { invalidateContent(); });
+  else _filterCache.reset();
   invalidateContent();
 }
 
@@ -301,22 +307,72 @@ void DisplayObject::invalidateTransform() { markAncestorsChanged(); }
 void DisplayObject::setRequiresRedraw() { invalidateContent(); }
 
 void DisplayObject::markAncestorsChanged() {
+  DisplayObject* changed = this;
   DisplayObject* current = this;
   while (current->_parent != nullptr) {
     current = current->_parent;
     if (current->_filterCache) current->_filterCache->valid = false;
+    if (current->_filter) changed = current;
   }
-  current->onTreeChanged();
+  current->onTreeChanged(*changed);
+}
+
+namespace {
+
+Rectangle deviceRect(const Rectangle& local, const QTransform& t) {
+  if (local.isEmpty()) return {};
+  const QRectF mapped = t.mapRect(QRectF(local.x, local.y, local.width, local.height));
+  return {mapped.x(), mapped.y(), mapped.width(), mapped.height()};
+}
+
+Rectangle unitedNonEmpty(const Rectangle& a, const Rectangle& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  return a.united(b);
+}
+
+bool outsideDirtyRegion(const RenderContext& context, const Rectangle& bounds) {
+  if (context.dirtyRegion == nullptr) return false;
+  if (bounds.isEmpty()) return true;
+  const QRect rect(static_cast<int>(std::floor(bounds.x)) - 1, static_cast<int>(std::floor(bounds.y)) - 1,
+                   static_cast<int>(std::ceil(bounds.width)) + 3, static_cast<int>(std::ceil(bounds.height)) + 3);
+  return !context.dirtyRegion->intersects(rect);
+}
+
+}  // namespace
+
+Rectangle DisplayObject::coveredBounds(const Matrix& toDevice) const {
+  Rectangle local = getBounds(this);
+  if (_filter) {
+    const double pad = _filter->padding();
+    local = {local.x - pad, local.y - pad, local.width + 2 * pad, local.height + 2 * pad};
+  }
+  return deviceRect(local, toQTransform(toDevice));
+}
+
+void DisplayObject::uniteDrawnBounds(const DisplayObject& child) {
+  _drawnBounds = unitedNonEmpty(_drawnBounds, child._drawnBounds);
 }
 
 void DisplayObject::renderTree(const RenderContext& parentContext) {
-  if (!_visible || _alpha <= 0 || _scaleX == 0 || _scaleY == 0) return;
-  RenderContext context{parentContext.painter, toQTransform(transformationMatrix()) * parentContext.transform,
-                        parentContext.alpha * _alpha};
-  if (_filter) {
-    renderFiltered(context);
+  if (!_visible || _alpha <= 0 || _scaleX == 0 || _scaleY == 0) {
+    _drawnBounds = {};
     return;
   }
+  RenderContext context{parentContext.painter, toQTransform(transformationMatrix()) * parentContext.transform,
+                        parentContext.alpha * _alpha, parentContext.dirtyRegion};
+  if (_filter) {
+    Rectangle local = getBounds(this);
+    const double pad = _filter->padding();
+    local = {local.x - pad, local.y - pad, local.width + 2 * pad, local.height + 2 * pad};
+    const Rectangle covered = deviceRect(local, context.transform);
+    if (!outsideDirtyRegion(context, covered)) renderFiltered(context);
+    _drawnBounds = covered;
+    return;
+  }
+  _drawnBounds = deviceRect(localBounds(), context.transform);
+  // Leaves outside the area being redrawn are skipped; containers always go on to their children.
+  if (!isContainer() && outsideDirtyRegion(context, _drawnBounds)) return;
   render(context);
 }
 
@@ -345,7 +401,7 @@ void DisplayObject::renderFiltered(const RenderContext& context) {
       RenderContext offscreen{&painter,
                               QTransform::fromTranslate(-cache.originX, -cache.originY) *
                                   QTransform::fromScale(resolution, resolution),
-                              1.0};
+                              1.0, nullptr};
       render(offscreen);
     }
     _filter->apply(cache.image, resolution);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/Point.h"
+#include "platform/Signal.h"
 #include "platform/Value.h"
 #include "platform/display/Event.h"
 #include "platform/display/Matrix.h"
@@ -128,6 +129,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   [[nodiscard]] bool hasEventListener(const std::string& type) const;
   void dispatchEvent(Event& event);
   void dispatchEventWith(const std::string& type, bool bubbles = false, Value data = nullptr);
+  // Runs only this object's listeners for the event (no bubbling, target unchanged).
+  void notifyListeners(Event& event) { invokeListeners(event); }
   // Sends a non-bubbling event to this object and then to all its descendants.
   virtual void broadcastEvent(Event& event);
 
@@ -154,8 +157,13 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void invalidateContent();
   // Its place changed: only the ancestors' caches go stale.
   void invalidateTransform();
-  // Hook for the stage: called on the root after a change below it.
-  virtual void onTreeChanged() {}
+  // Hook for the stage: called on the root after a change of `changed` (the object
+  // itself, or the top-most filtered ancestor whose cached look it changes).
+  virtual void onTreeChanged(DisplayObject& changed) { (void)changed; }
+  // The device rectangle this object covered when it was last drawn (empty if it was not).
+  [[nodiscard]] const Rectangle& drawnBounds() const { return _drawnBounds; }
+  // The device rectangle the object would cover now under `toDevice` (its space to the device).
+  [[nodiscard]] Rectangle coveredBounds(const Matrix& toDevice) const;
 
  private:
   friend class DisplayObjectContainer;
@@ -167,6 +175,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   };
 
   [[nodiscard]] const DisplayObject* parentObject() const;
+  [[nodiscard]] virtual bool isContainer() const { return false; }
+  void uniteDrawnBounds(const DisplayObject& child);
   void setParent(DisplayObjectContainer* parent) { _parent = parent; }
   void invokeListeners(Event& event);
   void markAncestorsChanged();
@@ -188,6 +198,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   ListenerId _nextListenerId = 0;
   std::shared_ptr<Filter> _filter;
   std::unique_ptr<FilterCache> _filterCache;
+  Signal<>::Connection _filterConnection = 0;
+  Rectangle _drawnBounds;
 };
 
 }  // namespace ossel

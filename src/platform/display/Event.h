@@ -62,7 +62,12 @@ class Event {
     return dynamic_cast<T*>(this);
   }
 
-  // Set by the dispatcher.
+  // Set by the dispatcher. resetPropagation lets a dispatcher that sends one event
+  // along several paths (a touch change on several targets) start each path afresh.
+  void resetPropagation() {
+    _propagationStopped = false;
+    _immediateStopped = false;
+  }
   void setTarget(DisplayObject* target) { _target = target; }
   void setCurrentTarget(DisplayObject* current) { _currentTarget = current; }
 

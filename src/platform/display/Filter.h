@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Signal.h"
+
 class QImage;
 
 namespace ossel {
@@ -18,9 +20,14 @@ class Filter {
   virtual void apply(QImage& image, double resolution) const = 0;
   // Bumped by every setter so cached results are redrawn.
   [[nodiscard]] std::uint64_t version() const { return _version; }
+  // Dispatched by every setter; the objects using the filter redraw.
+  Signal<> onChange;
 
  protected:
-  void changed() { ++_version; }
+  void changed() {
+    ++_version;
+    onChange.dispatch();
+  }
 
  private:
   std::uint64_t _version = 0;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
+#include <QPointF>
 #include <QRasterWindow>
 
 #include "platform/display/Touch.h"
@@ -40,12 +42,16 @@ class StageWindow : public QRasterWindow {
   bool event(QEvent* event) override;
 
  private:
+  [[nodiscard]] bool isDoubleClick(const QPointF& stagePoint) const;
   void sendMouse(TouchPhase phase, const QPointF& stagePoint, Qt::KeyboardModifiers modifiers);
 
   std::shared_ptr<Stage> _stage;
   bool _pressed = false;
   bool _mirrored = false;
-  bool _pendingDoubleClick = false;
+  // The last release of the mouse finger, to count a double click as two taps.
+  QElapsedTimer _sinceRelease;
+  QPointF _lastReleasePoint;
+  int _lastTapCount = 0;
 };
 
 }  // namespace ossel

@@ -75,7 +75,8 @@ std::shared_ptr<Texture> Texture::fromArgbPixels(int width, int height, const By
     for (int column = 0; column < width; ++column, source += 4)
       line[column] = qRgba(source[1], source[2], source[3], source[0]);
   }
-  return fromImage(image, scale);
+  // Kept unpremultiplied so the pixels read back exactly as given.
+  return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
 }
 
 std::shared_ptr<Texture> Texture::fromColor(double width, double height, std::uint32_t argb, double scale) {

@@ -1,0 +1,7 @@
+#include "platform/ui/TextArea.h"
+
+namespace ossel {
+
+TextArea::TextArea(double width, double height) : TextInput(width, height) { setMultilineEditing(true); }
+
+}  // namespace ossel
