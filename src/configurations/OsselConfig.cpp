@@ -39,6 +39,13 @@ std::string OsselConfig::deviceAccountPassword() {
   return stored.is_string() ? stored.get<std::string>() : std::string(DEVICE_ACCOUNT_PASSWORD);
 }
 
+void OsselConfig::setStoragePaths(const std::filesystem::path& storageRoot) {
+  URL_DATABASE = (storageRoot / DATABASE_FILE).string();
+  URL_XMLSOURCE = (storageRoot / XMLSOURCE_FOLDER).string();
+  URL_IMAGES = (storageRoot / IMAGES_FOLDER).string();
+  URL_JOTTEXTURES = (storageRoot / JOTTEXTURES_FOLDER).string();
+}
+
 const OsselConfig::TutorialEntry* OsselConfig::getTutorialDataById(std::int32_t id) {
   for (const TutorialEntry& entry : TUTORIAL_LIST) {
     if (entry.id == id) return &entry;

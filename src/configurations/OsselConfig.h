@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,8 @@ class OsselConfig {
   static inline thread_local std::string URL_IMAGES;
   static inline thread_local std::string URL_JOTTEXTURES;
   static inline thread_local std::string XML_DEFAULT_NAME;
+  // Fills the four paths with the native paths of the folders under the storage root.
+  static void setStoragePaths(const std::filesystem::path& storageRoot);
 
   // The device account's password: a setting whose default is built in. Never log it.
   static constexpr const char* DEVICE_ACCOUNT_PASSWORD = "52817";

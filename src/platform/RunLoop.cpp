@@ -32,8 +32,15 @@ struct RunLoop::Shared {
   bool post(Task task) {
     const std::lock_guard lock(mutex);
     if (receiver == nullptr) return false;
+    // The task is moved out before it runs, so what it holds is released on the
+    // loop's thread and not on whichever thread lets go of the queued call last.
     QMetaObject::invokeMethod(
-        receiver, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+        receiver,
+        [task = std::move(task)]() mutable {
+          const Task run = std::move(task);
+          run();
+        },
+        Qt::QueuedConnection);
     return true;
   }
 };

@@ -47,6 +47,27 @@ void SqlTransaction::execute(const std::string& sql, const Value& parameters, Ne
   });
 }
 
+void SqlTransaction::executeAll(std::vector<Statement> statements, AllNext next) {
+  if (_state != State::Open) return;
+  if (statements.empty()) {
+    next({});
+    return;
+  }
+  struct Batch {
+    std::vector<SqlResult> results;
+    std::size_t remaining;
+    AllNext next;
+  };
+  auto batch = std::make_shared<Batch>(Batch{std::vector<SqlResult>(statements.size()), statements.size(),
+                                             std::move(next)});
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    execute(statements[i].sql, statements[i].parameters, [batch, i](const SqlResult& result) {
+      batch->results[i] = result;
+      if (--batch->remaining == 0) batch->next(batch->results);
+    });
+  }
+}
+
 void SqlTransaction::commit() {
   if (_state != State::Open) return;
   _state = State::Ending;

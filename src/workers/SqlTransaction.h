@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/SqlConnection.h"
 #include "platform/Value.h"
@@ -21,8 +22,17 @@ class SqlTransaction : public std::enable_shared_from_this<SqlTransaction> {
 
   static void run(std::shared_ptr<SqlConnection> connection, Body body, Finished finished);
 
+  struct Statement {
+    std::string sql;
+    Value parameters;
+  };
+  using AllNext = std::function<void(const std::vector<SqlResult>& results)>;
+
   // Runs one statement; when it fails, the transaction is rolled back and next is not called.
   void execute(const std::string& sql, const Value& parameters, Next next);
+  // Starts every statement at once (the connection runs them in order) and calls next
+  // with their results, in order, once all have succeeded.
+  void executeAll(std::vector<Statement> statements, AllNext next);
   void commit();
   // Ends the transaction without keeping any change (the body found a reason to stop).
   void rollback();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "utils/DebugLog.h"
+#include "utils/Utils.h"
 
 namespace ossel {
 
@@ -49,24 +50,6 @@ std::optional<Value> parseJson(const std::string& text) {
   return parsed;
 }
 
-// The shared rule for stored child types: a JSON array as it stands, any other JSON
-// value as no types, and a text that is not JSON split at every ",".
-Value parseChildTypes(const std::string& text) {
-  if (const auto parsed = parseJson(text)) {
-    return parsed->is_array() ? *parsed : Value::array();
-  }
-  Value parts = Value::array();
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                   : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 vODataObject UnitRowReader::fromRow(const Value& row, ChildTypesRule rule) {
@@ -110,7 +93,7 @@ std::shared_ptr<PixieObject> UnitRowReader::readPixieList(const Value& column) {
 Value UnitRowReader::readChildTypes(const Value& column, ChildTypesRule rule) {
   const std::string text = readText(column);
   if (text.empty()) return Value::array();
-  if (rule == ChildTypesRule::Parser) return parseChildTypes(text);
+  if (rule == ChildTypesRule::Parser) return Utils::normalizeChildTypes(text);
   const auto parsed = parseJson(text);
   return parsed && parsed->is_array() ? *parsed : Value::array();
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
-#include <random>
 #include <utility>
 
 #include "platform/RunLoop.h"
 #include "utils/DebugLog.h"
+#include "utils/Utils.h"
 #include "workers/UnitRowReader.h"
 
 namespace ossel {
@@ -50,20 +50,6 @@ constexpr const char* DELETE_TREE_OUTSIDE =
 constexpr char LIKE_ESCAPE = '\\';
 constexpr const char* NORMALIZING_TYPES = "Normalizing types...";
 
-constexpr const char* RECORD_UID_ALPHABET =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!@#$%^&*()";
-constexpr int RECORD_UID_ALPHABET_SIZE = 72;
-
-std::string newRecordUid() {
-  thread_local std::mt19937 engine{std::random_device{}()};
-  std::uniform_int_distribution<int> lengthPick(5, 9);
-  std::uniform_int_distribution<int> symbolPick(0, RECORD_UID_ALPHABET_SIZE - 1);
-  const int length = lengthPick(engine);
-  std::string uid;
-  for (int i = 0; i < length; ++i) uid.push_back(RECORD_UID_ALPHABET[symbolPick(engine)]);
-  return uid;
-}
-
 // "12,7,30" -> "12,7,30" rebuilt from the parsed numbers; nullopt when a part is not a
 // decimal id, so nothing but numbers ever reaches the statement text.
 std::optional<std::string> checkedIdList(const std::string& list) {
@@ -105,13 +91,44 @@ WorkerDataManager::WorkerDataManager(Value createCommandArray, std::string dbPat
                                      std::string xmlSourcePath, std::string xmlDefaultName,
                                      std::string thumbnailPath,
                                      std::shared_ptr<SqlConnection> sqlConnection)
-    : _signal(std::make_shared<Signal<const std::string&>>()),
-      _sqlConnection(std::move(sqlConnection)),
+    : WorkerBaseProcess(std::move(sqlConnection)),
+      _signal(std::make_shared<Signal<const std::string&>>()),
       _xmlSourcePath(std::move(xmlSourcePath)),
       _xmlDefaultName(std::move(xmlDefaultName)),
       _thumbnailPath(std::move(thumbnailPath)) {
-  (void)createCommandArray;
-  (void)dbPath;
+  _workerUserManager = std::make_unique<WorkerUserManager>(_sqlConnection);
+  _workerSQLManager = std::make_unique<WorkerSQLManager>(std::move(createCommandArray),
+                                                         std::move(dbPath), _sqlConnection);
+  _workerSQLManager->sqlSignal.add([this](const std::string& name, const std::string& message) {
+    onSQLEmit(name, message);
+  });
+}
+
+// What the SQL manager reports of the opening, as the store's own signal.
+void WorkerDataManager::onSQLEmit(const std::string& name, const std::string& message) {
+  if (name == WorkerSQLManager::TABLE_CREATION_COMPLETE) {
+    signal().dispatch(SYSTEM_SUCCESS);
+  } else if (name == WorkerSQLManager::CONNECTION_ERROR ||
+             name == WorkerSQLManager::DATABASE_ERROR_CREATION ||
+             name == WorkerSQLManager::DATABASE_ERROR_INITIALIZATION ||
+             name == WorkerSQLManager::TABLE_CREATION_ERROR) {
+    DebugLog::log("database not ready: " + name + " " + message);
+    signal().dispatch(SYSTEM_FAIL);
+  }
+}
+
+// ---- device account (outside the queue) ----
+
+void WorkerDataManager::addUserApp(const User& userInfo, UserCallback callback) {
+  _workerUserManager->addUser(userInfo, [callback = std::move(callback)](std::optional<User> user) {
+    const bool stored = user && user->ProfileInfo() && user->ProfileInfo()->Id() > 0;
+    answer(callback, stored ? std::move(user) : std::nullopt);
+  });
+}
+
+void WorkerDataManager::getUserProfile(UserCallback callback) {
+  _workerUserManager->getUserApp(
+      [callback = std::move(callback)](std::optional<User> user) { answer(callback, std::move(user)); });
 }
 
 WorkerDataManager::~WorkerDataManager() { *_alive = false; }
@@ -129,6 +146,10 @@ void WorkerDataManager::enqueue(QueueEntry entry) {
 void WorkerDataManager::start(QueueEntry entry) {
   _hasProcess = true;
   const std::weak_ptr<bool> alive = _alive;
+  if (entry.exclusive) {
+    startExclusive(std::move(entry.exclusive), alive);
+    return;
+  }
   auto completion = [this, alive, name = entry.functionName,
                      finish = std::move(entry.finish)](const SqlResult& result) {
     if (alive.expired()) return;
@@ -142,6 +163,28 @@ void WorkerDataManager::start(QueueEntry entry) {
     return;
   }
   _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
+}
+
+void WorkerDataManager::runExclusive(ExclusiveTask task) {
+  QueueEntry entry;
+  entry.functionName = "runExclusive";
+  entry.exclusive = std::move(task);
+  enqueue(std::move(entry));
+}
+
+void WorkerDataManager::startExclusive(ExclusiveTask task, const std::weak_ptr<bool>& alive) {
+  auto released = std::make_shared<bool>(false);
+  Release release = [this, alive, released] {
+    if (alive.expired() || *released) return;
+    *released = true;
+    checkProcessQue();
+  };
+  try {
+    task(_sqlConnection, release);
+  } catch (const std::exception& error) {
+    DebugLog::log(std::string("runExclusive failed: ") + error.what());
+    release();
+  }
 }
 
 void WorkerDataManager::checkProcessQue() {
@@ -213,7 +256,7 @@ void WorkerDataManager::addUnit(const NewUnit& unit, IdCallback callback) {
                          {":pThumbPath", unit.thumbPath}, {":pEnable", unit.isEnabled ? 1 : 0},
                          {":pRegionId", unit.region},     {":pPrice", unit.price},
                          {":pPixieList", unit.pixieList}, {":pChildTypes", unit.childTypes},
-                         {":pUid", newRecordUid()}};
+                         {":pUid", Utils::getRowUid()}};
   enqueue({"addUnit", INSERT_UNIT, parameters,
            [callback = std::move(callback)](const SqlResult& result) {
              if (!result.ok || result.lastInsertRowId <= 0) return answer(callback, std::nullopt);

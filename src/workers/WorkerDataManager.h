@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "mvc/model/User.h"
 #include "mvc/model/vODataObject.h"
 #include "platform/Signal.h"
 #include "platform/SqlConnection.h"
 #include "platform/Value.h"
+#include "workers/WorkerBaseProcess.h"
+#include "workers/WorkerSQLManager.h"
+#include "workers/WorkerUserManager.h"
 
 namespace ossel {
 
@@ -21,7 +25,7 @@ namespace ossel {
 // callback returns before the next request starts. Every operation calls its callback
 // exactly once, never inside the call itself. A list is never empty: no rows gives
 // nullopt, as does any failure.
-class WorkerDataManager {
+class WorkerDataManager : public WorkerBaseProcess {
  public:
   static constexpr const char* SYSTEM_SUCCESS = "systemSuccess";
   static constexpr const char* SYSTEM_FAIL = "systemFail";
@@ -36,6 +40,7 @@ class WorkerDataManager {
   // true stands for the answer "success", false for null.
   using DoneCallback = std::function<void(bool success)>;
   using ProgressCallback = std::function<void(const std::string& text)>;
+  using UserCallback = WorkerUserManager::UserCallback;
 
   // The columns addUnit writes; pixieList and childTypes are JSON texts or empty.
   struct NewUnit {
@@ -69,22 +74,23 @@ class WorkerDataManager {
   WorkerDataManager(Value createCommandArray, std::string dbPath, std::string xmlSourcePath,
                     std::string xmlDefaultName, std::string thumbnailPath,
                     std::shared_ptr<SqlConnection> sqlConnection);
-  ~WorkerDataManager();
-
-  WorkerDataManager(const WorkerDataManager&) = delete;
-  WorkerDataManager& operator=(const WorkerDataManager&) = delete;
+  ~WorkerDataManager() override;
 
   // "systemSuccess" once the database is ready, "systemFail" when it cannot be used.
   [[nodiscard]] Signal<const std::string&>& signal() { return *_signal; }
   void setSignal(std::shared_ptr<Signal<const std::string&>> signal) { _signal = std::move(signal); }
 
-  [[nodiscard]] const std::shared_ptr<SqlConnection>& sqlConnection() const { return _sqlConnection; }
   [[nodiscard]] const std::string& xmlSourcePath() const { return _xmlSourcePath; }
   void setXmlSourcePath(std::string path) { _xmlSourcePath = std::move(path); }
   [[nodiscard]] const std::string& xmlDefaultName() const { return _xmlDefaultName; }
   void setXmlDefaultName(std::string name) { _xmlDefaultName = std::move(name); }
   [[nodiscard]] const std::string& thumbnailPath() const { return _thumbnailPath; }
   void setThumbnailPath(std::string path) { _thumbnailPath = std::move(path); }
+
+  // The device account, outside the queue: addUserApp answers the stored account
+  // only when its profile id is above 0.
+  void addUserApp(const User& userInfo, UserCallback callback);
+  void getUserProfile(UserCallback callback);
 
   // Queued unit operations.
   void getDomainList(ListCallback callback);
@@ -125,6 +131,13 @@ class WorkerDataManager {
   // The LIKE pattern of the search: the keyword escaped and wrapped in "%".
   [[nodiscard]] static std::string searchPattern(const std::string& keyword);
 
+  // A request that holds the queue until it calls release: the statements it runs on
+  // the connection meanwhile (a transaction) have no queued statement between them.
+  using Release = std::function<void()>;
+  using ExclusiveTask =
+      std::function<void(const std::shared_ptr<SqlConnection>& connection, Release release)>;
+  void runExclusive(ExclusiveTask task);
+
   // Queue state, for diagnostics and tests.
   [[nodiscard]] bool hasProcess() const { return _hasProcess; }
   [[nodiscard]] std::size_t waitingRequests() const { return _processQue.size(); }
@@ -138,10 +151,13 @@ class WorkerDataManager {
     Value parameters;
     Finish finish;
     bool refused = false;  // answered as a failed statement without running
+    ExclusiveTask exclusive;  // set for runExclusive: runs in place of the statement
   };
 
+  void onSQLEmit(const std::string& name, const std::string& message);
   void enqueue(QueueEntry entry);
   void start(QueueEntry entry);
+  void startExclusive(ExclusiveTask task, const std::weak_ptr<bool>& alive);
   void checkProcessQue();
   void finishGuarded(const std::string& functionName, const Finish& finish,
                      const SqlResult& result);
@@ -149,7 +165,8 @@ class WorkerDataManager {
                       std::size_t index, DoneCallback callback);
 
   std::shared_ptr<Signal<const std::string&>> _signal;
-  std::shared_ptr<SqlConnection> _sqlConnection;
+  std::unique_ptr<WorkerUserManager> _workerUserManager;
+  std::unique_ptr<WorkerSQLManager> _workerSQLManager;
   std::string _xmlSourcePath;
   std::string _xmlDefaultName;
   std::string _thumbnailPath;

@@ -1,5 +1,6 @@
 #include "workers/WorkerPixieFiles.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "configurations/OsselConfig.h"
@@ -44,6 +45,31 @@ std::vector<std::string>* listOf(PixieObject& lists, int index) {
   }
 }
 
+std::optional<std::filesystem::path> resolveIn(const std::filesystem::path& folder, const std::string& urlOrName) {
+  const std::string name = WorkerPixieFiles::plainFileName(urlOrName);
+  if (name.empty() || folder.empty()) return std::nullopt;
+  return folder / name;
+}
+
+// Deletes list[index...] one after another; missing files and names outside the
+// images folder are skipped.
+void deleteNext(const std::filesystem::path& folder, std::shared_ptr<std::vector<std::string>> list,
+                std::size_t index, WorkerPixieFiles::Done callback, WorkerPixieFiles::Progress progress) {
+  std::optional<std::filesystem::path> file;
+  for (; index < list->size(); ++index) {
+    file = resolveIn(folder, (*list)[index]);
+    if (file && FileSystem::exists(*file)) break;
+  }
+  if (index >= list->size()) {
+    RunLoop::current().post(std::move(callback));
+    return;
+  }
+  FileSystem::removeAsync(*file, [folder, list, index, callback = std::move(callback), progress](bool) mutable {
+    if (index + 1 < list->size() && progress) progress(DELETED_IMAGE);
+    deleteNext(folder, list, index + 1, std::move(callback), std::move(progress));
+  });
+}
+
 void removeFirstDummy(std::vector<std::string>& list) {
   const auto dummy = std::find(list.begin(), list.end(), OsselConfig::THUMB_DUMMY);
   if (dummy != list.end()) list.erase(dummy);
@@ -54,15 +80,18 @@ void removeFirstDummy(std::vector<std::string>& list) {
 WorkerPixieFiles::WorkerPixieFiles(std::filesystem::path imagesFolder) : _imagesFolder(std::move(imagesFolder)) {}
 
 std::string WorkerPixieFiles::plainFileName(const std::string& urlOrName) {
-  const std::string name = Utils::getFilenameByURL(urlOrName);
+  // A file URL is decoded first ("a%20b.png" names "a b.png").
+  std::string name = Utils::getFilenameByURL(urlOrName);
+  if (urlOrName.rfind("file:", 0) == 0) {
+    const auto path = FileSystem::urlToPath(urlOrName);
+    name = path ? Utils::getFilenameByURL(path->string()) : "";
+  }
   if (name == "." || name == "..") return "";
   return name;
 }
 
 std::optional<std::filesystem::path> WorkerPixieFiles::resolve(const std::string& urlOrName) const {
-  const std::string name = plainFileName(urlOrName);
-  if (name.empty() || _imagesFolder.empty()) return std::nullopt;
-  return _imagesFolder / name;
+  return resolveIn(_imagesFolder, urlOrName);
 }
 
 std::string WorkerPixieFiles::largeThumbnailNameFor(const std::string& smallName) {
@@ -145,27 +174,8 @@ void WorkerPixieFiles::deleteAllImageFiles(Done callback, Progress progress) con
 
 void WorkerPixieFiles::deleteImagesByList(std::vector<std::string> list, Done callback, Progress progress) const {
   if (progress) progress(DELETING_IMAGE);
-  deleteNext(std::make_shared<std::vector<std::string>>(std::move(list)), 0, std::move(callback),
+  deleteNext(_imagesFolder, std::make_shared<std::vector<std::string>>(std::move(list)), 0, std::move(callback),
              std::move(progress));
-}
-
-void WorkerPixieFiles::deleteNext(std::shared_ptr<std::vector<std::string>> list, std::size_t index, Done callback,
-                                  Progress progress) const {
-  // Missing files and names outside the images folder are skipped.
-  while (index < list->size()) {
-    const auto file = resolve((*list)[index]);
-    if (file && FileSystem::exists(*file)) break;
-    ++index;
-  }
-  if (index >= list->size()) {
-    RunLoop::current().post(std::move(callback));
-    return;
-  }
-  const auto file = *resolve((*list)[index]);
-  FileSystem::removeAsync(file, [this, list, index, callback = std::move(callback), progress](bool) mutable {
-    if (index + 1 < list->size() && progress) progress(DELETED_IMAGE);
-    deleteNext(list, index + 1, std::move(callback), std::move(progress));
-  });
 }
 
 void WorkerPixieFiles::encode(BitmapData bmd, PngCallback completeCallback) {

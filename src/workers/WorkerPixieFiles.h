@@ -71,9 +71,6 @@ class WorkerPixieFiles {
   [[nodiscard]] static std::vector<std::string> thumbnailsOf(const std::vector<vODataObject>& units);
 
  private:
-  void deleteNext(std::shared_ptr<std::vector<std::string>> list, std::size_t index, Done callback,
-                  Progress progress) const;
-
   std::filesystem::path _imagesFolder;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,28 @@ TEST(RunLoopTest, PostFromAnotherThreadRunsOnTheLoopThread) {
   EXPECT_TRUE(loop.runUntil([&] { return ran == 100; }));
   EXPECT_TRUE(onLoopThread);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+}
+
+TEST(RunLoopTest, HandleReachesAnotherThreadsLoopAndDropsPostsOnceItIsGone) {
+  std::promise<RunLoop::Handle> handed;
+  std::atomic<bool> ran = false;
+  std::atomic<bool> ranOnOtherThread = false;
+  std::thread other([&] {
+    handed.set_value(RunLoop::current().handle());
+    RunLoop::current().runUntil([&] { return ran.load(); });
+    RunLoop::discardCurrent();
+  });
+  const auto otherThread = other.get_id();
+  const RunLoop::Handle handle = handed.get_future().get();
+  EXPECT_TRUE(handle.post([&] {
+    ranOnOtherThread = std::this_thread::get_id() == otherThread;
+    ran = true;
+  }));
+  other.join();
+  EXPECT_TRUE(ranOnOtherThread);
+  EXPECT_FALSE(handle.isAlive());
+  EXPECT_FALSE(handle.post([] {}));
+  EXPECT_FALSE(RunLoop::Handle().post([] {}));
 }
 
 TEST(RunLoopTest, RunUntilAnswersFalseOnTimeOut) {
