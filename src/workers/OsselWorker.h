@@ -10,8 +10,11 @@
 #include "platform/Value.h"
 #include "platform/WorkerThread.h"
 #include "workers/PendingReply.h"
+#include "workers/PixieCaches.h"
 #include "workers/ReplySequencer.h"
 #include "workers/WorkerDataManager.h"
+#include "workers/WorkerPixieFiles.h"
+#include "workers/WorkerStartUp.h"
 
 namespace ossel {
 
@@ -28,6 +31,11 @@ class OsselWorker : public WorkerRoot {
   static constexpr const char* DATA_QUERY = "dataQuery";
   static constexpr const char* SEARCH = "search";
   static constexpr const char* GET_PARENT_LIST = "getParentList";
+  static constexpr const char* START_UP_USER_DATABASE = "startUpUserDatabase";
+  static constexpr const char* START_UP_DATABASE = "startUpDatabase";
+  static constexpr const char* EXPORT_FILES = "exportFiles";
+  static constexpr const char* DELETE_PIXIES = "deletePixies";
+  static constexpr const char* CLEAR_PIXIE_CACHE = "clearPixieCache";
 
   explicit OsselWorker(WorkerChannel& channel);
   ~OsselWorker() override;
@@ -44,6 +52,7 @@ class OsselWorker : public WorkerRoot {
                                        const std::string& xmlDefaultName,
                                        const std::string& thumbnailPath);
   [[nodiscard]] WorkerDataManager* dataManager() const { return _dataManager.get(); }
+  [[nodiscard]] PixieCaches& pixieCaches() { return _pixieCaches; }
 
  private:
   // arguments: the message without its first element (the command's name).
@@ -68,6 +77,11 @@ class OsselWorker : public WorkerRoot {
   void dataQuery(const Value& arguments, const PendingReply& reply);
   void search(const Value& arguments, const PendingReply& reply);
   void getParentList(const Value& arguments, const PendingReply& reply);
+  void startUpUserDatabase(const Value& arguments, const PendingReply& reply);
+  void startUpDatabase(const Value& arguments, const PendingReply& reply);
+  void exportFiles(const Value& arguments, const PendingReply& reply);
+  void deletePixies(const Value& arguments, const PendingReply& reply);
+  void clearPixieCache(const Value& arguments, const PendingReply& reply);
 
   // ---- data actions ----
   void requestDomainList(const Value& payload, const PendingReply& reply);
@@ -79,6 +93,14 @@ class OsselWorker : public WorkerRoot {
   void requestUpdateChildType(const Value& payload, const PendingReply& reply);
   void requestDeleteUnit(const Value& payload, const PendingReply& reply);
   void allData(const Value& payload, const PendingReply& reply);
+  void globalDeleteAllTabs(const Value& payload, const PendingReply& reply);
+  void globalDeleteAllSubTabs(const Value& payload, const PendingReply& reply);
+  void globalDeleteAllSnippets(const Value& payload, const PendingReply& reply);
+  void globalDeleteAllJots(const Value& payload, const PendingReply& reply);
+  void globalDeleteAllPixies(const Value& payload, const PendingReply& reply);
+  void globalDeleteAllDomains(const Value& payload, const PendingReply& reply);
+  void globalDeleteAllEverything(const Value& payload, const PendingReply& reply);
+  void restoreData(const Value& payload, const PendingReply& reply);
 
   // Answers the row re-read by its id once a write succeeded.
   void answerStoredUnit(bool written, std::int32_t id, const PendingReply& reply);
@@ -86,6 +108,8 @@ class OsselWorker : public WorkerRoot {
   // After a tray is deleted: its sub-trays and items go too (a top-level tray's whole
   // subtree by region, a sub-tray's items by parent). Sends no answer of its own.
   void continueDeleteChildren(std::int32_t trayId, std::int32_t parentId);
+  // The picture files of the images folder that startUpDatabase named.
+  [[nodiscard]] WorkerPixieFiles pixieFiles() const;
 
   WorkerChannel& _channel;
   bool _closing = false;
@@ -93,6 +117,8 @@ class OsselWorker : public WorkerRoot {
   std::unordered_map<std::string, Command> _commands;
   std::unordered_map<std::string, DataAction> _dataActions;
   std::unique_ptr<WorkerDataManager> _dataManager;
+  WorkerStartUp _startUp;
+  PixieCaches _pixieCaches;
 };
 
 }  // namespace ossel
