@@ -40,7 +40,7 @@ class SqlConnection {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> _impl;
+  std::shared_ptr<Impl> _impl;  // shared with the posted tasks, which hold it weakly
 };
 
 }  // namespace ossel

@@ -40,6 +40,9 @@ class WorkerThread {
   ~WorkerThread();  // stops the thread and destroys the root on its own thread
 
   void start();
+  // Ends the worker's loop, destroys the root on its thread and waits for the thread;
+  // the main side learns of "terminated" after the report delay. The destructor stops too.
+  void stop();
   // The state as the main side knows it: it learns of a change stateReportDelay() later.
   [[nodiscard]] std::string state() const;
   // Sends one message (an array) to the worker; false when it cannot be sent.

@@ -1,0 +1,226 @@
+// Round trips through the worker and the item-tree search, on real database files
+// in a temporary folder.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ApplicationDirectory.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageCodec.h"
+#include "platform/RunLoop.h"
+#include "platform/SqlConnection.h"
+#include "platform/WorkerThread.h"
+#include "workers/OsselWorker.h"
+#include "workers/WorkerDataManager.h"
+#include "workers/WorkerManager.h"
+
+// After the system's headers: Qt's keyword macros would clash with their names.
+#include <QCoreApplication>
+
+namespace ossel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class BenchFolder {
+ public:
+  explicit BenchFolder(const std::string& name)
+      : _path(std::filesystem::temp_directory_path() /
+              ("ossel-bench-" + name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(_path);
+    std::filesystem::create_directories(_path);
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(_path, ignored);
+  }
+  [[nodiscard]] const std::filesystem::path& path() const { return _path; }
+
+ private:
+  std::filesystem::path _path;
+};
+
+Value schemaStatements() {
+  const auto text = FileSystem::readText(ApplicationDirectory::assets() / "data" / "dbScript.json");
+  return text ? Value::parse(*text) : Value::array();
+}
+
+void waitForStore(WorkerDataManager& store) {
+  bool ready = false;
+  store.signal().add([&ready](const std::string&) { ready = true; });
+  RunLoop::current().runUntil([&ready] { return ready; });
+}
+
+// A worker thread whose command host has its store open before the first request.
+std::unique_ptr<WorkerManager> startWorker(const std::filesystem::path& folder) {
+  auto handle = std::make_unique<WorkerManager>([folder](WorkerChannel& channel) {
+    auto host = std::make_unique<OsselWorker>(channel);
+    waitForStore(host->createDataManager(schemaStatements(), (folder / "Ossel.db").string(),
+                                         folder.string(), "Ossel_Master_Bench", folder.string()));
+    return host;
+  });
+  handle->start();
+  RunLoop::current().runUntil([&] { return handle->isRunning(); });
+  return handle;
+}
+
+// One dataQuery request, sent and answered; false when no answer came.
+bool roundTrip(WorkerManager& worker, const char* action, const Value& payload) {
+  std::optional<Value> answer;
+  worker.command("dataQuery", [](const Value&) {}, [&answer](const Value& values) { answer = values; },
+                 action, payload);
+  return RunLoop::current().runUntil([&answer] { return answer.has_value(); }) &&
+         !answer->at(0).is_null();
+}
+
+Value trayPayload(std::int32_t domainId, const std::string& name) {
+  vODataObject tray;
+  tray.typeId = 0;
+  tray.domainId = domainId;
+  tray.parentId = 0;
+  tray.region = 0;
+  tray.name = name;
+  tray.content = name;
+  return MessageCodec::toByteArray(tray.toValue());
+}
+
+void reportMedian(benchmark::State& state, std::vector<double>& microseconds) {
+  if (microseconds.empty()) return;
+  std::sort(microseconds.begin(), microseconds.end());
+  state.counters["median_ms"] = microseconds[microseconds.size() / 2] / 1000.0;
+}
+
+template <typename Body>
+void timeEach(benchmark::State& state, Body&& body) {
+  std::vector<double> microseconds;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    if (!body()) state.SkipWithError("request failed");
+    const std::chrono::duration<double, std::micro> took = Clock::now() - started;
+    microseconds.push_back(took.count());
+  }
+  reportMedian(state, microseconds);
+}
+
+void BM_RequestTrayList50(benchmark::State& state) {
+  const BenchFolder folder("traylist");
+  auto worker = startWorker(folder.path());
+  for (int i = 0; i < 50; ++i) roundTrip(*worker, "addTray", trayPayload(3, "Tray " + std::to_string(i)));
+  const Value request = MessageCodec::toByteArray({{"layerLevel", 0}, {"domainId", 3}, {"typeId", 0}});
+  timeEach(state, [&] { return roundTrip(*worker, "requestTrayList", request); });
+  worker->stop();
+}
+BENCHMARK(BM_RequestTrayList50)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_AddUnitWithReRead(benchmark::State& state) {
+  const BenchFolder folder("addunit");
+  auto worker = startWorker(folder.path());
+  vODataObject snippet;
+  snippet.typeId = 2;
+  snippet.domainId = 3;
+  snippet.parentId = 1;
+  snippet.region = 1;
+  snippet.name = "Milk";
+  snippet.content = "Milk";
+  snippet.isEnabled = true;
+  snippet.price = 1.25;
+  const Value payload = MessageCodec::toByteArray(snippet.toValue());
+  timeEach(state, [&] { return roundTrip(*worker, "addUnit", payload); });
+  worker->stop();
+}
+BENCHMARK(BM_AddUnitWithReRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// 100,000 units: "needle" in 10 names, "item 99" in 1,111.
+class SearchTable {
+ public:
+  SearchTable() : folder("search") {
+    store = std::make_unique<WorkerDataManager>(schemaStatements(), (folder.path() / "Ossel.db").string(),
+                                                folder.path().string(), "Ossel_Master_Bench",
+                                                folder.path().string(), std::make_shared<SqlConnection>());
+    waitForStore(*store);
+    bool filled = false;
+    store->sqlConnection()->execute(
+        "with recursive seq(x) as (select 1 union all select x + 1 from seq where x < 100000) "
+        "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
+        "nRegionId,nPrice,sPixieList,sChildTypes,sUid) select 1 + x % 10, x % 4, "
+        "case when x % 10000 = 7 then 'a needle ' || x else 'item ' || x end, 'item ' || x, "
+        "x % 50, '', '', 1, x % 50, 1.5, 'null', '[]', 'uid' || x from seq;",
+        Value::object(), [&filled](const SqlResult&) { filled = true; });
+    RunLoop::current().runUntil([&filled] { return filled; }, std::chrono::seconds(60));
+  }
+
+  BenchFolder folder;
+  std::unique_ptr<WorkerDataManager> store;
+};
+
+void searchBenchmark(benchmark::State& state, const std::string& keyword) {
+  static SearchTable table;
+  std::size_t hits = 0;
+  timeEach(state, [&] {
+    std::optional<WorkerDataManager::UnitList> found;
+    bool done = false;
+    table.store->search(keyword, [&](std::optional<WorkerDataManager::UnitList> list) {
+      found = std::move(list);
+      done = true;
+    });
+    RunLoop::current().runUntil([&done] { return done; });
+    hits = found ? found->size() : 0;
+    return found.has_value();
+  });
+  state.counters["hits"] = static_cast<double>(hits);
+}
+
+void BM_Search100kFewHits(benchmark::State& state) { searchBenchmark(state, "needle"); }
+BENCHMARK(BM_Search100kFewHits)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Search100kManyHits(benchmark::State& state) { searchBenchmark(state, "item 99"); }
+BENCHMARK(BM_Search100kManyHits)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// SCRATCH-BEGIN
+void BM_ScratchPieces(benchmark::State& state) {
+  const BenchFolder folder("scratch");
+  auto store = std::make_unique<WorkerDataManager>(schemaStatements(), (folder.path() / "Ossel.db").string(),
+      folder.path().string(), "x", folder.path().string(), std::make_shared<SqlConnection>());
+  waitForStore(*store);
+  for (int i = 0; i < 50; ++i) {
+    bool d = false;
+    store->addUnit({.domainId = 3, .name = "Tray " + std::to_string(i), .content = "Tray", .type = 0, .parentId = 0, .isEnabled = true, .region = 0}, [&](std::optional<std::int64_t>) { d = true; });
+    RunLoop::current().runUntil([&] { return d; });
+  }
+  const int which = static_cast<int>(state.range(0));
+  std::optional<WorkerDataManager::UnitList> list;
+  { bool d = false; store->getConceptListByLevel(0, 3, 0, [&](auto l) { list = l; d = true; }); RunLoop::current().runUntil([&] { return d; }); }
+  Value records = Value::array();
+  for (auto& r : *list) records.push_back(r.toValue());
+  Value message = Value::array({"dataQuery", records});
+  Bytes bytes = MessageCodec::encode(message);
+  for (auto _ : state) {
+    if (which == 0) { bool d = false; store->getConceptListByLevel(0, 3, 0, [&](auto l) { benchmark::DoNotOptimize(l); d = true; }); RunLoop::current().runUntil([&] { return d; }); }
+    if (which == 1) { Value v = Value::array(); for (auto& r : *list) v.push_back(r.toValue()); benchmark::DoNotOptimize(v); }
+    if (which == 2) { auto b = MessageCodec::encode(message); benchmark::DoNotOptimize(b); }
+    if (which == 3) { auto v = MessageCodec::decode(bytes); benchmark::DoNotOptimize(v); }
+    if (which == 4) { bool d = false; store->sqlConnection()->execute("select * from mainApp where nDomainId=3 and nParentId=0 and nTypeId=0 order by nId;", Value::object(), [&](const SqlResult& r) { benchmark::DoNotOptimize(r); d = true; }); RunLoop::current().runUntil([&] { return d; }); }
+    if (which == 5) { bool d = false; RunLoop::current().post([&] { d = true; }); RunLoop::current().runUntil([&] { return d; }); }
+  }
+}
+BENCHMARK(BM_ScratchPieces)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+// SCRATCH-END
+}  // namespace
+}  // namespace ossel
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  QCoreApplication application(argc, argv);
+  ::benchmark::Initialize(&argc, argv);
+  ::benchmark::RunSpecifiedBenchmarks();
+  ::benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,90 @@
+#include "manager/SettingsManager.h"
+
+#include <exception>
+
+#include "configurations/OsselConfig.h"
+#include "platform/StorageDirectory.h"
+#include "utils/DebugLog.h"
+
+namespace ossel {
+
+namespace {
+
+thread_local std::unique_ptr<SettingsManager> threadInstance;
+
+std::int32_t asCounter(const Value& value) {
+  if (!value.is_number()) return 0;
+  if (value.is_number_float()) return static_cast<std::int32_t>(value.get<double>());
+  return static_cast<std::int32_t>(value.get<std::int64_t>());
+}
+
+}  // namespace
+
+SettingsManager& SettingsManager::getInstance() {
+  if (!threadInstance) threadInstance = std::make_unique<SettingsManager>(storeFile());
+  return *threadInstance;
+}
+
+void SettingsManager::resetInstance() { threadInstance.reset(); }
+
+std::filesystem::path SettingsManager::storeFile() {
+  return StorageDirectory::root() / OsselConfig::DEFAULT_SO;
+}
+
+SettingsManager::SettingsManager(const std::filesystem::path& file) {
+  try {
+    _store = std::make_unique<KeyValueStore>(file);
+  } catch (const std::exception& error) {
+    DebugLog::log(std::string("settings store could not be opened: ") + error.what());
+  }
+}
+
+Value SettingsManager::storedValue(const std::string& name) const {
+  if (const auto unsaved = _unsaved.find(name); unsaved != _unsaved.end()) return unsaved->second;
+  if (!_store) return nullptr;
+  return _store->get(name).value_or(Value(nullptr));
+}
+
+bool SettingsManager::store(const std::string& name, const Value& val) {
+  bool persisted = false;
+  if (_store) {
+    try {
+      persisted = _store->set(name, val);
+    } catch (const std::exception& error) {
+      DebugLog::log(std::string("settings store refused a write: ") + error.what());
+    }
+  }
+  if (persisted) {
+    _unsaved.erase(name);
+  } else {
+    _unsaved[name] = val;
+  }
+  return persisted;
+}
+
+Value SettingsManager::getProperty(const std::string& name, const Value& val) {
+  Value stored = storedValue(name);
+  if (!stored.is_null()) return stored;
+  store(name, val);
+  return val;
+}
+
+bool SettingsManager::saveProperty(const std::string& name, const Value& val) {
+  return store(name, val);
+}
+
+std::int32_t SettingsManager::counter(const std::string& name) {
+  return asCounter(getProperty(name, 0));
+}
+
+void SettingsManager::addSnippetCount(std::int32_t val) {
+  const std::int32_t total = counter(KEY_SNIPPET_COUNT) + val;
+  store(KEY_SNIPPET_COUNT, total);
+}
+
+std::int32_t SettingsManager::getSnippetCount() { return counter(KEY_SNIPPET_COUNT); }
+std::int32_t SettingsManager::getNuggetCount() { return counter(KEY_NUGGET_COUNT); }
+std::int32_t SettingsManager::getConceptCount() { return counter(KEY_CONCEPT_COUNT); }
+std::int32_t SettingsManager::getSubConceptCount() { return counter(KEY_SUB_CONCEPT_COUNT); }
+
+}  // namespace ossel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mvc/model/PixieObject.h"
+#include "platform/Record.h"
+#include "platform/Value.h"
+
+namespace ossel {
+
+// The unit record: one row of the item tree (slice, tray, sub-tray, jot, snippet or
+// photo group). Crosses the threads under the alias "voDataObject".
+//
+// pixieObject and childTypes are held by shared pointer because a clone shares them
+// with the record it was made from; callers that need independent lists replace
+// the field. childTypes is never null: an array of type ids (texts when a stored
+// list was not JSON).
+class vODataObject : public Record {
+ public:
+  static constexpr const char* ALIAS = "voDataObject";
+
+  vODataObject();
+
+  std::int32_t id = -1;
+  std::int32_t typeId = -1;
+  std::int32_t domainId = -1;
+  std::string content;
+  std::int32_t parentId = -1;
+  std::string name;
+  bool isEnabled = false;
+  std::string path;
+  std::int32_t region = -1;
+  bool isSelected = false;  // on screen only, never stored
+  double price = 0;
+  std::shared_ptr<PixieObject> pixieObject;  // null for all but photo groups
+  std::shared_ptr<Value> childTypes;
+
+  // Every field copied; the picture lists and child types are shared.
+  [[nodiscard]] vODataObject clone() const;
+
+  [[nodiscard]] std::string alias() const override { return ALIAS; }
+  [[nodiscard]] Value toValue() const override;
+  static vODataObject fromValue(const Value& value);
+
+  // One line per field, the picture lists and child types as JSON ("n/a" when absent).
+  [[nodiscard]] std::vector<std::string> traceLines() const;
+  void traceProperties() const;  // writes traceLines() to the debug log
+
+  // Field by field, the lists compared by content.
+  bool operator==(const vODataObject& other) const;
+};
+
+}  // namespace ossel

@@ -1,0 +1,202 @@
+#include "platform/FileSystem.h"
+
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "platform/RunLoop.h"
+
+namespace ossel {
+
+namespace {
+
+// Closes a POSIX file descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : _fd(fd) {}
+  ~FileDescriptor() { close(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  [[nodiscard]] int get() const { return _fd; }
+  [[nodiscard]] bool isValid() const { return _fd >= 0; }
+  bool close() {
+    if (_fd < 0) return true;
+    const bool closed = ::close(_fd) == 0;
+    _fd = -1;
+    return closed;
+  }
+
+ private:
+  int _fd;
+};
+
+bool writeAll(int fd, const Bytes& data) {
+  std::size_t written = 0;
+  while (written < data.size()) {
+    const ssize_t step = ::write(fd, data.data() + written, data.size() - written);
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) return false;
+    written += static_cast<std::size_t>(step);
+  }
+  return true;
+}
+
+// A name no other writer uses at the same moment, in the target's own folder so the
+// rename stays on one file system.
+FileSystem::Path temporarySibling(const FileSystem::Path& target) {
+  static std::atomic<std::uint64_t> counter = 0;
+  const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
+                           "." + std::to_string(++counter) + ".tmp";
+  return target.parent_path() / name;
+}
+
+// Makes a rename in the folder survive a power cut.
+void syncFolder(const FileSystem::Path& folder) {
+  FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.isValid()) ::fsync(fd.get());
+}
+
+// File work of the asynchronous calls runs on one background thread in the order it
+// was asked for, so a read after a write sees the write and two writes to one file
+// end with the later one.
+QThreadPool& fileQueue() {
+  static QThreadPool pool;
+  static const bool configured = [] {
+    pool.setMaxThreadCount(1);
+    pool.setExpiryTimeout(-1);
+    return true;
+  }();
+  static_cast<void>(configured);
+  return pool;
+}
+
+template <typename Result>
+void runInBackground(std::function<Result()> work, std::function<void(Result)> done) {
+  const RunLoop::Handle caller = RunLoop::current().handle();
+  fileQueue().start([caller, work = std::move(work), done = std::move(done)]() mutable {
+    auto result = std::make_shared<Result>(work());
+    caller.post([done = std::move(done), result] {
+      if (done) done(std::move(*result));
+    });
+  });
+}
+
+}  // namespace
+
+std::optional<Bytes> FileSystem::readFile(const Path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return data;
+}
+
+std::optional<std::string> FileSystem::readText(const Path& path) {
+  const auto data = readFile(path);
+  if (!data) return std::nullopt;
+  return std::string(data->begin(), data->end());
+}
+
+bool FileSystem::writeFileAtomically(const Path& path, const Bytes& data) {
+  if (path.empty() || !path.has_filename()) return false;
+  const Path temporary = temporarySibling(path);
+  // 0666 less the umask, as an ordinary new file gets.
+  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd.isValid()) return false;
+  const bool written = writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
+  const bool closed = fd.close();
+  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  syncFolder(path.parent_path());
+  return true;
+}
+
+bool FileSystem::writeTextAtomically(const Path& path, const std::string& text) {
+  return writeFileAtomically(path, Bytes(text.begin(), text.end()));
+}
+
+std::vector<FileSystem::Path> FileSystem::listFolder(const Path& folder) {
+  std::vector<Path> entries;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    entries.push_back(it->path());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+bool FileSystem::remove(const Path& path) {
+  std::error_code error;
+  return std::filesystem::remove(path, error) && !error;
+}
+
+bool FileSystem::exists(const Path& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+std::optional<std::uintmax_t> FileSystem::size(const Path& path) {
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  return bytes;
+}
+
+bool FileSystem::createFolders(const Path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return !error && std::filesystem::is_directory(folder, error);
+}
+
+std::string FileSystem::pathToUrl(const Path& path) {
+  std::error_code error;
+  Path absolute = std::filesystem::absolute(path, error);
+  if (error) absolute = path;
+  return QUrl::fromLocalFile(QString::fromStdString(absolute.string()))
+      .toString(QUrl::FullyEncoded)
+      .toStdString();
+}
+
+std::optional<FileSystem::Path> FileSystem::urlToPath(const std::string& url) {
+  if (url.empty()) return std::nullopt;
+  if (url.front() == '/') return Path(url);  // already a native path
+  const QUrl parsed(QString::fromStdString(url));
+  if (!parsed.isValid() || !parsed.isLocalFile()) return std::nullopt;
+  const QString local = parsed.toLocalFile();
+  if (local.isEmpty()) return std::nullopt;
+  return Path(local.toStdString());
+}
+
+void FileSystem::readFileAsync(const Path& path, std::function<void(std::optional<Bytes>)> done) {
+  runInBackground<std::optional<Bytes>>([path] { return readFile(path); }, std::move(done));
+}
+
+void FileSystem::writeFileAsync(const Path& path, Bytes data, std::function<void(bool)> done) {
+  runInBackground<bool>(
+      [path, data = std::move(data)] { return writeFileAtomically(path, data); },
+      std::move(done));
+}
+
+void FileSystem::removeAsync(const Path& path, std::function<void(bool)> done) {
+  runInBackground<bool>([path] { return remove(path); }, std::move(done));
+}
+
+}  // namespace ossel

@@ -1,0 +1,96 @@
+#include "platform/KeyValueStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/FileSystem.h"
+
+namespace ossel {
+
+namespace {
+
+enum class StoreFile { Missing, Corrupt, Read };
+
+struct Contents {
+  StoreFile state = StoreFile::Missing;
+  Value values = Value::object();
+};
+
+Contents readStore(const std::filesystem::path& file) {
+  const auto text = FileSystem::readText(file);
+  if (!text) return {};
+  Value parsed = Value::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || !parsed.is_object()) return {StoreFile::Corrupt, Value::object()};
+  return {StoreFile::Read, std::move(parsed)};
+}
+
+// Holds an exclusive lock on "<file>.lock" for as long as it lives. Every instance
+// opens the lock file itself, so the lock also keeps threads of one process apart.
+class StoreLock {
+ public:
+  explicit StoreLock(const std::filesystem::path& file) {
+    const std::filesystem::path lockFile = file.string() + ".lock";
+    _fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (_fd < 0) return;
+    int result = 0;
+    do {
+      result = ::flock(_fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    _locked = result == 0;
+  }
+  ~StoreLock() {
+    if (_fd < 0) return;
+    if (_locked) ::flock(_fd, LOCK_UN);
+    ::close(_fd);
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+  [[nodiscard]] bool isLocked() const { return _locked; }
+
+ private:
+  int _fd = -1;
+  bool _locked = false;
+};
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(std::filesystem::path file)
+    : _file(std::move(file)), _values(readStore(_file).values) {}
+
+std::optional<Value> KeyValueStore::get(const std::string& key) const {
+  const auto found = _values.find(key);
+  if (found == _values.end()) return std::nullopt;
+  return *found;
+}
+
+bool KeyValueStore::set(const std::string& key, const Value& value) { return update(key, value); }
+
+bool KeyValueStore::remove(const std::string& key) { return update(key, std::nullopt); }
+
+bool KeyValueStore::update(const std::string& key, const std::optional<Value>& value) {
+  const StoreLock lock(_file);
+  if (!lock.isLocked()) return false;
+  // Start from the file as it is now, so the keys other instances wrote stay; a
+  // file damaged from outside is rebuilt from what this instance knows.
+  Contents current = readStore(_file);
+  Value merged = current.state == StoreFile::Corrupt ? _values : std::move(current.values);
+  if (value) {
+    merged[key] = *value;
+  } else {
+    merged.erase(key);
+  }
+  const std::string text = merged.dump(2, ' ', false, Value::error_handler_t::replace);
+  if (!FileSystem::writeTextAtomically(_file, text)) return false;
+  if (value) {
+    _values[key] = *value;
+  } else {
+    _values.erase(key);
+  }
+  return true;
+}
+
+}  // namespace ossel

@@ -1,0 +1,250 @@
+#include "platform/SqlConnection.h"
+
+#include <sqlite3.h>
+
+#include <deque>
+#include <limits>
+#include <optional>
+
+#include "platform/RunLoop.h"
+
+namespace ossel {
+
+namespace {
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+constexpr int BUSY_TIMEOUT_MS = 5000;
+constexpr const char* NOT_OPEN = "the database is not open";
+
+// Named parameters are ":name"; a key given without its prefix gets the colon.
+std::string parameterName(const std::string& key) {
+  if (!key.empty() && (key.front() == ':' || key.front() == '@' || key.front() == '$')) {
+    return key;
+  }
+  return ":" + key;
+}
+
+int bindValue(sqlite3_stmt* statement, int index, const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+      return sqlite3_bind_null(statement, index);
+    case Value::value_t::boolean:
+      return sqlite3_bind_int(statement, index, value.get<bool>() ? 1 : 0);
+    case Value::value_t::number_integer:
+      return sqlite3_bind_int64(statement, index, value.get<std::int64_t>());
+    case Value::value_t::number_unsigned: {
+      const auto number = value.get<std::uint64_t>();
+      if (number > static_cast<std::uint64_t>(std::numeric_limits<sqlite3_int64>::max())) {
+        return sqlite3_bind_double(statement, index, static_cast<double>(number));
+      }
+      return sqlite3_bind_int64(statement, index, static_cast<sqlite3_int64>(number));
+    }
+    case Value::value_t::number_float:
+      return sqlite3_bind_double(statement, index, value.get<double>());
+    case Value::value_t::string: {
+      const auto& text = value.get_ref<const std::string&>();
+      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+    case Value::value_t::binary: {
+      const auto& bytes = value.get_binary();
+      return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    case Value::value_t::object:
+    case Value::value_t::array: {
+      // Structured values are stored as their JSON text.
+      const std::string text = value.dump(-1, ' ', false, Value::error_handler_t::replace);
+      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+  }
+  return SQLITE_MISUSE;
+}
+
+// Binds every parameter (an object by name, an array by position); an error text on failure.
+std::optional<std::string> bindParameters(sqlite3* db, sqlite3_stmt* statement,
+                                          const Value& parameters) {
+  if (parameters.is_object()) {
+    for (const auto& [key, value] : parameters.items()) {
+      const int index = sqlite3_bind_parameter_index(statement, parameterName(key).c_str());
+      if (index == 0) continue;  // the statement does not use this parameter
+      if (bindValue(statement, index, value) != SQLITE_OK) return sqlite3_errmsg(db);
+    }
+  } else if (parameters.is_array()) {
+    int index = 0;
+    for (const auto& value : parameters) {
+      if (++index > sqlite3_bind_parameter_count(statement)) return "too many parameters";
+      if (bindValue(statement, index, value) != SQLITE_OK) return sqlite3_errmsg(db);
+    }
+  } else if (!parameters.is_null()) {
+    return "parameters must be an object of named values";
+  }
+  return std::nullopt;
+}
+
+Value columnValue(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+      return Value::binary(bytes == nullptr ? Bytes{} : Bytes(bytes, bytes + size));
+    }
+    default:
+      return nullptr;
+  }
+}
+
+Value rowOf(sqlite3_stmt* statement) {
+  Value row = Value::object();
+  const int columns = sqlite3_column_count(statement);
+  for (int column = 0; column < columns; ++column) {
+    row[sqlite3_column_name(statement, column)] = columnValue(statement, column);
+  }
+  return row;
+}
+
+bool onlySeparatorsIn(const char* text) {
+  for (; text != nullptr && *text != '\0'; ++text) {
+    if (*text != ';' && *text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') {
+      return false;
+    }
+  }
+  return true;
+}
+
+SqlResult failure(std::string error) {
+  SqlResult result;
+  result.error = std::move(error);
+  return result;
+}
+
+SqlResult runStatement(sqlite3* db, const std::string& sql, const Value& parameters) {
+  if (db == nullptr) return failure(NOT_OPEN);
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) !=
+      SQLITE_OK) {
+    return failure(sqlite3_errmsg(db));
+  }
+  const Statement statement(raw);
+  if (!statement) return failure("the statement is empty");
+  if (!onlySeparatorsIn(tail)) return failure("only one statement can run at a time");
+  if (auto error = bindParameters(db, statement.get(), parameters)) return failure(*error);
+
+  SqlResult result;
+  int status = SQLITE_OK;
+  while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    result.rows.push_back(rowOf(statement.get()));
+  }
+  if (status != SQLITE_DONE) return failure(sqlite3_errmsg(db));
+  result.ok = true;
+  result.lastInsertRowId = sqlite3_last_insert_rowid(db);
+  result.rowsAffected = sqlite3_stmt_readonly(statement.get()) != 0 ? 0 : sqlite3_changes(db);
+  return result;
+}
+
+}  // namespace
+
+// Operations (open, statements, close) wait in one queue and run one per posted task,
+// so a statement started from a completion runs after those already started.
+struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
+  Database db;
+  bool closing = false;
+  std::deque<std::function<void()>> queue;
+  bool stepPosted = false;
+
+  void enqueue(std::function<void()> operation) {
+    queue.push_back(std::move(operation));
+    postStep();
+  }
+
+  void postStep() {
+    if (stepPosted || queue.empty()) return;
+    stepPosted = true;
+    RunLoop::current().post([weak = weak_from_this()] {
+      if (const auto self = weak.lock()) self->step();
+    });
+  }
+
+  void step() {
+    stepPosted = false;
+    if (queue.empty()) return;
+    auto operation = std::move(queue.front());
+    queue.pop_front();
+    postStep();  // the next operation waits behind this one's completion
+    operation();
+  }
+
+  // Completions are posted too, and dropped once the connection is gone.
+  template <typename Callback, typename... Args>
+  void complete(Callback callback, Args... args) {
+    if (!callback) return;
+    RunLoop::current().post(
+        [weak = weak_from_this(), callback = std::move(callback), ... args = std::move(args)] {
+          if (weak.lock()) callback(args...);
+        });
+  }
+
+  std::string openNow(const std::string& path) {
+    db.reset();
+    closing = false;
+    sqlite3* raw = nullptr;
+    const int status = sqlite3_open_v2(path.c_str(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Database opened(raw);
+    if (status != SQLITE_OK) {
+      return opened ? sqlite3_errmsg(opened.get()) : sqlite3_errstr(status);
+    }
+    sqlite3_busy_timeout(opened.get(), BUSY_TIMEOUT_MS);
+    // Write-ahead logging with NORMAL sync: every statement commits without waiting
+    // for the disk; a power cut may lose the last commits but never breaks the file.
+    sqlite3_exec(opened.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(opened.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    db = std::move(opened);
+    return {};
+  }
+};
+
+SqlConnection::SqlConnection() : _impl(std::make_shared<Impl>()) {}
+
+SqlConnection::~SqlConnection() = default;
+
+void SqlConnection::open(const std::string& path, OpenCallback callback) {
+  _impl->enqueue([impl = _impl.get(), path, callback = std::move(callback)] {
+    const std::string error = impl->openNow(path);
+    impl->complete(callback, error.empty(), error);
+  });
+}
+
+void SqlConnection::execute(const std::string& sql, const Value& parameters,
+                            StatementCallback callback) {
+  _impl->enqueue([impl = _impl.get(), sql, parameters, callback = std::move(callback)] {
+    impl->complete(callback, runStatement(impl->db.get(), sql, parameters));
+  });
+}
+
+void SqlConnection::close() {
+  _impl->closing = true;
+  _impl->enqueue([impl = _impl.get()] { impl->db.reset(); });
+}
+
+bool SqlConnection::isOpen() const { return _impl->db != nullptr && !_impl->closing; }
+
+}  // namespace ossel

@@ -1,0 +1,201 @@
+#include "platform/WorkerThread.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <mutex>
+
+#include "platform/MessageCodec.h"
+#include "platform/RunLoop.h"
+
+namespace ossel {
+
+namespace {
+
+std::atomic<std::chrono::milliseconds::rep> reportDelayMs{500};
+
+// Hands decoded messages to a receiver one at a time in arrival order, also when the
+// receiver waits on its loop and a later message arrives meanwhile.
+class Inbox {
+ public:
+  template <typename Deliver>
+  void receive(Bytes bytes, const Deliver& deliver) {
+    _waiting.push_back(std::move(bytes));
+    if (_delivering) return;
+    _delivering = true;
+    while (!_waiting.empty()) {
+      const Bytes next = std::move(_waiting.front());
+      _waiting.pop_front();
+      // A message that does not decode is dropped; the others still arrive.
+      if (const auto message = MessageCodec::decode(next)) deliver(*message);
+    }
+    _delivering = false;
+  }
+
+ private:
+  std::deque<Bytes> _waiting;
+  bool _delivering = false;
+};
+
+}  // namespace
+
+// Everything of the main side; reached from posted tasks through weak pointers, and
+// only on the main thread.
+struct MainSide {
+  WorkerThread* owner = nullptr;  // null once the WorkerThread is being destroyed
+  std::string state = WorkerThread::STATE_NEW;
+  std::deque<std::string> pendingStates;
+  Inbox inbox;
+};
+
+struct WorkerSide;
+
+// What both threads hold: the two loops and where a message for the worker goes.
+struct WorkerLink {
+  RunLoop::Handle mainLoop;
+  std::weak_ptr<MainSide> main;  // locked only on the main thread
+  std::mutex mutex;
+  RunLoop::Handle workerLoop;       // set by the worker once its root exists
+  WorkerSide* workerSide = nullptr;  // dereferenced only on the worker thread
+
+  // Tells the main side of a change, which it shows after the report delay.
+  void reportState(const std::string& state) const {
+    mainLoop.post([weak = main, state] {
+      const auto side = weak.lock();
+      if (!side) return;
+      side->pendingStates.push_back(state);
+      RunLoop::current().postDelayed(WorkerThread::stateReportDelay(), [weak] {
+        const auto later = weak.lock();
+        if (!later || later->pendingStates.empty()) return;
+        later->state = later->pendingStates.front();
+        later->pendingStates.pop_front();
+        if (later->owner != nullptr) later->owner->stateChanged.dispatch(later->state);
+      });
+    });
+  }
+};
+
+// The worker's end: built and destroyed on the worker thread.
+struct WorkerSide final : WorkerChannel {
+  explicit WorkerSide(std::shared_ptr<WorkerLink> link) : link(std::move(link)) {}
+
+  bool send(const Value& message) override {
+    if (!message.is_array() || link->main.expired()) return false;
+    return link->mainLoop.post([weak = link->main, bytes = MessageCodec::encode(message)]() mutable {
+      const auto side = weak.lock();
+      if (!side) return;
+      side->inbox.receive(std::move(bytes), [&side](const Value& decoded) {
+        if (side->owner != nullptr) side->owner->messageReceived.dispatch(decoded);
+      });
+    });
+  }
+
+  void receive(Bytes bytes) {
+    inbox.receive(std::move(bytes), [this](const Value& message) {
+      if (root) root->onMessage(message);
+    });
+  }
+
+  std::shared_ptr<WorkerLink> link;
+  std::unique_ptr<WorkerRoot> root;
+  Inbox inbox;
+};
+
+class WorkerQThread final : public QThread {
+ public:
+  WorkerQThread(WorkerThread::RootFactory factory, std::shared_ptr<WorkerLink> link)
+      : _factory(std::move(factory)), _link(std::move(link)) {}
+
+ protected:
+  void run() override {
+    {
+      WorkerSide side(_link);
+      if (buildRoot(side)) exec();
+      side.root.reset();  // on this thread, while its loop still exists
+      {
+        const std::lock_guard lock(_link->mutex);
+        _link->workerLoop = {};
+        _link->workerSide = nullptr;
+      }
+      RunLoop::discardCurrent();  // what is still queued for the root goes with it
+    }
+    _link->reportState(WorkerThread::STATE_TERMINATED);
+  }
+
+ private:
+  bool buildRoot(WorkerSide& side) {
+    try {
+      side.root = _factory ? _factory(side) : nullptr;
+    } catch (const std::exception&) {
+      side.root.reset();
+    }
+    if (!side.root) return false;
+    {
+      const std::lock_guard lock(_link->mutex);
+      _link->workerLoop = RunLoop::current().handle();
+      _link->workerSide = &side;
+    }
+    _link->reportState(WorkerThread::STATE_RUNNING);
+    return true;
+  }
+
+  WorkerThread::RootFactory _factory;
+  std::shared_ptr<WorkerLink> _link;
+};
+
+struct WorkerThread::Impl {
+  std::shared_ptr<MainSide> main = std::make_shared<MainSide>();
+  std::shared_ptr<WorkerLink> link = std::make_shared<WorkerLink>();
+  RootFactory factory;
+  std::unique_ptr<WorkerQThread> thread;
+};
+
+WorkerThread::WorkerThread(RootFactory factory) : _impl(std::make_unique<Impl>()) {
+  _impl->factory = std::move(factory);
+  _impl->main->owner = this;
+  _impl->link->mainLoop = RunLoop::current().handle();
+  _impl->link->main = _impl->main;
+}
+
+WorkerThread::~WorkerThread() {
+  // A handler running right now may still hold the main side: it must not reach
+  // this object's signals any more.
+  _impl->main->owner = nullptr;
+  _impl->main.reset();
+  stop();
+}
+
+void WorkerThread::start() {
+  if (_impl->thread) return;
+  _impl->thread = std::make_unique<WorkerQThread>(std::move(_impl->factory), _impl->link);
+  _impl->thread->start();
+}
+
+void WorkerThread::stop() {
+  if (!_impl->thread || _impl->thread->isFinished()) return;
+  _impl->thread->quit();
+  _impl->thread->wait();
+}
+
+std::string WorkerThread::state() const { return _impl->main->state; }
+
+bool WorkerThread::send(const Value& message) {
+  if (state() != STATE_RUNNING || !message.is_array()) return false;
+  const std::lock_guard lock(_impl->link->mutex);
+  WorkerSide* side = _impl->link->workerSide;
+  if (side == nullptr) return false;
+  return _impl->link->workerLoop.post(
+      [side, bytes = MessageCodec::encode(message)]() mutable { side->receive(std::move(bytes)); });
+}
+
+void WorkerThread::setStateReportDelay(std::chrono::milliseconds delay) {
+  reportDelayMs = delay.count();
+}
+
+std::chrono::milliseconds WorkerThread::stateReportDelay() {
+  return std::chrono::milliseconds(reportDelayMs.load());
+}
+
+}  // namespace ossel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "configurations/LayoutRect.h"
+#include "utils/Alignment.h"
+
+namespace ossel {
+
+// Picture-layout helpers shared by the thumbnail pipeline and the views.
+class DisplayUtils {
+ public:
+  // A uniform scale, then a move.
+  struct FitTransform {
+    double scale = 1;
+    double tx = 0;
+    double ty = 0;
+    bool operator==(const FitTransform&) const = default;
+  };
+
+  // Lays a source of w by h over the rectangle so that it covers it, anchored by an
+  // alignment code; what falls outside the rectangle is cut off.
+  static FitTransform fitIntoRect(double sourceWidth, double sourceHeight, const LayoutRect& rect,
+                                  const std::string& align = Alignment::MIDDLE);
+};
+
+}  // namespace ossel

@@ -1,0 +1,312 @@
+#include "utils/Utils.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+
+#include <pugixml.hpp>
+
+#include "configurations/OsselConfig.h"
+#include "mvc/model/RecordFields.h"
+#include "utils/DebugLog.h"
+
+namespace ossel {
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+std::mt19937_64& randomEngine() {
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  return engine;
+}
+
+std::size_t randomIndex(std::size_t count) {
+  std::uniform_int_distribution<std::size_t> pick(0, count - 1);
+  return pick(randomEngine());
+}
+
+// The shortest fixed-point text of a non-negative finite number: whole digits, then
+// the fraction digits (possibly none).
+struct DecimalDigits {
+  std::string whole;
+  std::string fraction;
+};
+
+DecimalDigits decimalDigitsOf(double magnitude) {
+  std::array<char, 400> buffer{};
+  const auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                    std::chars_format::fixed);
+  const std::string text = error == std::errc() ? std::string(buffer.data(), end) : "0";
+  const auto point = text.find('.');
+  if (point == std::string::npos) return {text, ""};
+  return {text.substr(0, point), text.substr(point + 1)};
+}
+
+// Adds one to a run of decimal digits, growing it on a carry out of the top.
+void incrementDigits(std::string& digits) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return;
+    }
+    *it = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+std::string groupThousands(const std::string& whole) {
+  std::string grouped;
+  const std::size_t length = whole.size();
+  for (std::size_t i = 0; i < length; ++i) {
+    if (i > 0 && (length - i) % 3 == 0) grouped += ',';
+    grouped += whole[i];
+  }
+  return grouped;
+}
+
+std::size_t wholeDigitCount(double amount) {
+  return decimalDigitsOf(std::fabs(amount)).whole.size();
+}
+
+std::string twoDigits(unsigned value) {
+  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+         static_cast<char>('0' + value % 10);
+}
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+Value nullableText(const std::optional<std::string>& text) {
+  return RecordFields::optionalTextValue(text);
+}
+
+}  // namespace
+
+std::string Utils::formatNumber(double number, int decimal) {
+  if (!std::isfinite(number)) return number > 0 ? "∞" : (number < 0 ? "-∞" : "NaN");
+  const int places = std::max(decimal, 0);
+  DecimalDigits digits = decimalDigitsOf(std::fabs(number));
+  const auto kept = static_cast<std::size_t>(places);
+  const bool roundsUp = digits.fraction.size() > kept && digits.fraction[kept] >= '5';
+  digits.fraction.resize(kept, '0');
+  if (roundsUp) {
+    std::string all = digits.whole + digits.fraction;
+    incrementDigits(all);
+    digits.whole = all.substr(0, all.size() - kept);
+    digits.fraction = all.substr(all.size() - kept);
+  }
+  const bool isZero = std::all_of(digits.whole.begin(), digits.whole.end(),
+                                  [](char c) { return c == '0'; }) &&
+                      std::all_of(digits.fraction.begin(), digits.fraction.end(),
+                                  [](char c) { return c == '0'; });
+  std::string text = (number < 0 && !isZero) ? "-" : "";
+  text += groupThousands(digits.whole);
+  if (places > 0) text += "." + digits.fraction;
+  return text;
+}
+
+std::string Utils::convertShortAbbreviation(double numv, bool /*hasDecimal*/) {
+  if (!std::isfinite(numv)) return "∞";
+  const std::size_t digits = wholeDigitCount(numv);
+  if (digits <= 3) return formatNumber(numv, std::floor(numv) == numv ? 0 : 2);
+  if (digits == 4) return formatNumber(numv, 0);
+  if (digits <= 6) return formatNumber(numv / 1e3, 0) + "K";
+  if (digits <= 9) return formatNumber(numv / 1e6, 0) + "M";
+  if (digits <= 12) return formatNumber(numv / 1e9, 0) + "B";
+  if (digits <= 15) return formatNumber(numv / 1e12, 0) + "T";
+  return "∞";
+}
+
+std::string Utils::getUniqueId(std::size_t len) {
+  const std::size_t symbols = std::strlen(UID_ALPHABET);
+  std::string id;
+  id.reserve(len);
+  for (std::size_t i = 0; i < len; ++i) id += UID_ALPHABET[randomIndex(symbols)];
+  return id;
+}
+
+std::string Utils::getRowUid() { return getUniqueId(5 + randomIndex(5)); }
+
+std::string Utils::createUniqueId() {
+  const std::size_t symbols = std::strlen(LONG_ID_ALPHABET);
+  std::string id;
+  id.reserve(35);
+  for (std::size_t position = 1; position <= 35; ++position) {
+    const bool dash = position == 9 || position == 14 || position == 19 || position == 24;
+    id += dash ? '-' : LONG_ID_ALPHABET[randomIndex(symbols)];
+  }
+  return id;
+}
+
+std::optional<std::string> Utils::getRandomItemFromArrayString(
+    const std::vector<std::string>& arr) {
+  if (arr.empty()) return std::nullopt;
+  return arr[randomIndex(arr.size())];
+}
+
+std::string Utils::getXMLDefaultName(bool asDefault) {
+  return getXMLDefaultName(asDefault, std::chrono::system_clock::now());
+}
+
+std::string Utils::getXMLDefaultName(bool asDefault, std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto day = floor<days>(when);
+  const year_month_day date{day};
+  const hh_mm_ss time{floor<seconds>(when - day)};
+  const int yearNumber = static_cast<int>(date.year());
+  std::string stamp = twoDigits(static_cast<unsigned>(date.day())) +
+                      twoDigits(static_cast<unsigned>(date.month())) +
+                      twoDigits(static_cast<unsigned>(yearNumber / 100)) +
+                      twoDigits(static_cast<unsigned>(yearNumber % 100)) +
+                      twoDigits(static_cast<unsigned>(time.hours().count())) +
+                      twoDigits(static_cast<unsigned>(time.minutes().count())) +
+                      twoDigits(static_cast<unsigned>(time.seconds().count()));
+  return asDefault ? MASTER_EXPORT_PREFIX + stamp : stamp;
+}
+
+std::string Utils::getBuildVersionLabel() {
+#ifdef OSSEL_VERSION_LABEL
+  return OSSEL_VERSION_LABEL;
+#elif defined(OSSEL_VERSION)
+  return OSSEL_VERSION;
+#else
+  return "";
+#endif
+}
+
+std::string Utils::getBuildVersion() {
+#ifdef OSSEL_VERSION
+  return OSSEL_VERSION;
+#else
+  return "";
+#endif
+}
+
+std::string Utils::getFilenameByURL(const std::string& url) {
+  const auto separator = url.find_last_of("/\\");
+  return separator == std::string::npos ? url : url.substr(separator + 1);
+}
+
+double Utils::getDistanceBetweenTwoPoints(double x1, double x2, double y1, double y2) {
+  return std::hypot(x2 - x1, y2 - y1);
+}
+
+double Utils::getAngleBetweenTwoPoints(const Point& targetPt, const Point& originPt) {
+  return std::atan2(targetPt.y - originPt.y, targetPt.x - originPt.x);
+}
+
+double Utils::degreesToRadians(double degrees) { return degrees * PI / 180; }
+
+double Utils::radiansToDegrees(double radians) { return radians * 180 / PI; }
+
+double Utils::degFromRot(double p_rotInput) {
+  double degrees = std::fmod(p_rotInput, 360.0);
+  if (degrees < 0) degrees += 360;
+  return degrees >= 360 ? 0 : degrees;
+}
+
+double Utils::getShortestDistanceBetAngles(double angleTo, double currentAngle) {
+  const double turn = angleTo - currentAngle;
+  return std::atan2(std::sin(turn), std::cos(turn));
+}
+
+Value Utils::packUser(const User& user) {
+  const Profile profile = user.ProfileInfo().value_or(Profile{});
+  return Value{{"deviceId", nullableText(user.deviceId())},
+               {"Username", user.Username()},
+               {"ProfileInfo", user.ProfileInfo() ? profile.toValue() : Value(nullptr)},
+               {"_profileInfo",
+                {{"DeviceId", nullableText(profile.DeviceId())},
+                 {"Email", nullableText(profile.Email())},
+                 {"FirstName", nullableText(profile.FirstName())},
+                 {"Id", profile.Id()},
+                 {"LastName", nullableText(profile.LastName())},
+                 {"MiddleName", nullableText(profile.MiddleName())}}}};
+}
+
+User Utils::unPackUser(const Value& obj) {
+  User user(RecordFields::readText(obj, "Username", ""), RecordFields::readText(obj, "Password", ""));
+  user.setDeviceId(RecordFields::readOptionalText(obj, "deviceId"));
+  const Value plainProfile =
+      obj.is_object() && obj.contains("_profileInfo") ? obj["_profileInfo"] : Value(nullptr);
+  Profile profile;
+  profile.setId(RecordFields::readInt(plainProfile, "Id", 0));
+  profile.setFirstName(RecordFields::readOptionalText(plainProfile, "FirstName"));
+  profile.setMiddleName(RecordFields::readOptionalText(plainProfile, "MiddleName"));
+  profile.setLastName(RecordFields::readOptionalText(plainProfile, "LastName"));
+  profile.setEmail(RecordFields::readOptionalText(plainProfile, "Email"));
+  profile.setDeviceId(RecordFields::readOptionalText(plainProfile, "DeviceId"));
+  user.setProfileInfo(profile);
+  return user;
+}
+
+Value Utils::normalizeChildTypes(const std::string& text) {
+  const Value parsed = Value::parse(text, nullptr, false);
+  if (!parsed.is_discarded()) return parsed.is_array() ? parsed : Value::array();
+  Value parts = Value::array();
+  std::size_t start = 0;
+  while (true) {
+    const auto comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos
+                                                                  : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return parts;
+}
+
+bool Utils::checkIsToggleSnippet(const vODataObject& data, const vODataObject& vo) {
+  static const std::array<const char*, 3> trayNames{"help", "sounds", "notifications"};
+  static const std::array<const char*, 7> itemNames{
+      "search", "rurarud", "clicks", "disabled", "enabled", "tutorial", "accept notifications"};
+  if (!OsselConfig::isSettings(data.domainId)) return false;
+  const std::string tray = lowerCase(data.name);
+  const std::string item = lowerCase(vo.name);
+  const auto matches = [](const std::string& name) {
+    return [&name](const char* candidate) { return name == candidate; };
+  };
+  return std::any_of(trayNames.begin(), trayNames.end(), matches(tray)) &&
+         std::any_of(itemNames.begin(), itemNames.end(), matches(item));
+}
+
+bool Utils::isValidXML(const std::string& text) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result result = document.load_string(text.c_str());
+  if (!result) return false;
+  const pugi::xml_node top = document.first_child();
+  return top && document.document_element() && top.type() == pugi::node_element;
+}
+
+void Utils::checkPixieObject(const vODataObject& data, const std::string& msg) {
+  DebugLog::writeLine("checkPixieObject " + msg + " id: " + std::to_string(data.id) +
+                      " parentId: " + std::to_string(data.parentId) +
+                      " typeId: " + std::to_string(data.typeId) + " name: " + data.name);
+  if (!data.pixieObject) return;
+  const PixieObject& lists = *data.pixieObject;
+  const std::size_t count = std::max({lists.smallThumbnailURL.size(),
+                                      lists.largeThumbnailURL.size(), lists.maxPictureURL.size()});
+  const auto fileAt = [](const std::vector<std::string>& list, std::size_t i) {
+    return i < list.size() ? getFilenameByURL(list[i]) : std::string("n/a");
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    DebugLog::writeLine("  [" + std::to_string(i) + "] " + fileAt(lists.smallThumbnailURL, i) +
+                        " | " + fileAt(lists.largeThumbnailURL, i) + " | " +
+                        fileAt(lists.maxPictureURL, i));
+  }
+}
+
+double Utils::getPixieAddedHeight(std::size_t imgLoaderLength, double targetHeight) {
+  return imgLoaderLength % 2 == 1 ? targetHeight : 0;
+}
+
+}  // namespace ossel

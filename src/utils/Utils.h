@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mvc/model/User.h"
+#include "mvc/model/vODataObject.h"
+#include "platform/Point.h"
+#include "platform/Value.h"
+
+namespace ossel {
+
+// Small stateless tools shared by both threads: amount texts, random identifiers,
+// export names, the version, angles, the packed device account, child types and the
+// Settings toggle test.
+class Utils {
+ public:
+  // Amounts and numbers.
+  static std::string convertShortAbbreviation(double numv, bool hasDecimal = false);
+  // Fixed-point with `decimal` digits, an exact half rounded up, "," between groups
+  // of three whole-number digits.
+  static std::string formatNumber(double number, int decimal = 0);
+
+  // Identifiers.
+  static constexpr const char* UID_ALPHABET =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!@#$%^&*()";
+  static constexpr const char* LONG_ID_ALPHABET =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::string getUniqueId(std::size_t len = 10);
+  // The uid of an inserted row: 5 to 9 symbols.
+  static std::string getRowUid();
+  // 35 characters: groups of 8, 4, 4, 4 and 11 letters or digits joined by "-".
+  static std::string createUniqueId();
+  static std::optional<std::string> getRandomItemFromArrayString(
+      const std::vector<std::string>& arr);
+
+  // Names and versions.
+  static constexpr const char* MASTER_EXPORT_PREFIX = "Ossel_Master_";
+  // "Ossel_Master_" and the UTC day, month, year, hour, minute and second (without
+  // the prefix when asDefault is false).
+  static std::string getXMLDefaultName(bool asDefault = false);
+  static std::string getXMLDefaultName(bool asDefault, std::chrono::system_clock::time_point when);
+  static std::string getBuildVersionLabel();
+  static std::string getBuildVersion();
+  // The part after the last "/" or "\".
+  static std::string getFilenameByURL(const std::string& url);
+
+  // Angles and geometry (radians unless named otherwise).
+  static double getDistanceBetweenTwoPoints(double x1, double x2, double y1, double y2);
+  static double getAngleBetweenTwoPoints(const Point& targetPt, const Point& originPt);
+  static double degreesToRadians(double degrees);
+  static double radiansToDegrees(double radians);
+  static double degFromRot(double p_rotInput);  // into [0, 360)
+  static double getShortestDistanceBetAngles(double angleTo, double currentAngle);
+
+  // The device account as a plain object for the main thread. The password is a
+  // secret and stays on the worker: the packed account does not carry it.
+  static Value packUser(const User& user);
+  static User unPackUser(const Value& obj);
+
+  // The child types of a stored unit from its non-empty column text.
+  static Value normalizeChildTypes(const std::string& text);
+  // True for an on/off row of the Settings domain.
+  static bool checkIsToggleSnippet(const vODataObject& data, const vODataObject& vo);
+  static bool isValidXML(const std::string& text);
+  // Dumps a photo group's picture lists to the debug output, whatever its switch.
+  static void checkPixieObject(const vODataObject& data, const std::string& msg = "");
+
+  static Value copyObject(const Value& object) { return object; }
+  // The extra height a two-column grid needs for a last row holding one photo.
+  static double getPixieAddedHeight(std::size_t imgLoaderLength, double targetHeight);
+};
+
+}  // namespace ossel

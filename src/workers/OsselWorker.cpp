@@ -1,0 +1,330 @@
+#include "workers/OsselWorker.h"
+
+#include <exception>
+#include <utility>
+
+#include "mvc/model/RecordAliases.h"
+#include "platform/MessageCodec.h"
+#include "platform/SqlConnection.h"
+#include "utils/DebugLog.h"
+
+namespace ossel {
+
+namespace {
+
+constexpr const char* SUCCESS = "success";
+
+// The JSON texts the store keeps: a record without picture lists is stored as "null".
+std::string pixieListText(const vODataObject& record) {
+  return record.pixieObject ? record.pixieObject->toValue().dump() : "null";
+}
+
+std::string childTypesText(const vODataObject& record) {
+  return record.childTypes ? record.childTypes->dump() : "[]";
+}
+
+std::int32_t intField(const Value& object, const char* key, std::int32_t fallback) {
+  if (!object.is_object()) return fallback;
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_number()) return fallback;
+  return found->get<std::int32_t>();
+}
+
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& exception) {
+    return exception.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+OsselWorker::OsselWorker(WorkerChannel& channel)
+    : _channel(channel), _replies([this](const Value& message) { send(message); }) {
+  RecordAliases::registerAll();
+  registerCommands();
+  registerDataActions();
+}
+
+OsselWorker::~OsselWorker() {
+  // Requests still under way cannot be answered any more.
+  _closing = true;
+  _dataManager.reset();
+}
+
+void OsselWorker::registerCommands() {
+  _commands = {
+      {DATA_QUERY, &OsselWorker::dataQuery},
+      {SEARCH, &OsselWorker::search},
+      {GET_PARENT_LIST, &OsselWorker::getParentList},
+  };
+}
+
+void OsselWorker::registerDataActions() {
+  _dataActions = {
+      {"requestDomainList", &OsselWorker::requestDomainList},
+      {"requestTrayList", &OsselWorker::requestTrayList},
+      {"childrenSubTrays", &OsselWorker::childrenSubTrays},
+      {"addTray", &OsselWorker::addTray},
+      {"addUnit", &OsselWorker::addUnit},
+      {"requestUpdateUnit", &OsselWorker::requestUpdateUnit},
+      {"requestUpdateChildType", &OsselWorker::requestUpdateChildType},
+      {"requestDeleteUnit", &OsselWorker::requestDeleteUnit},
+      {"allData", &OsselWorker::allData},
+  };
+}
+
+WorkerDataManager& OsselWorker::createDataManager(const Value& createCommandArray,
+                                                  const std::string& dbPath,
+                                                  const std::string& xmlSourcePath,
+                                                  const std::string& xmlDefaultName,
+                                                  const std::string& thumbnailPath) {
+  _dataManager = std::make_unique<WorkerDataManager>(createCommandArray, dbPath, xmlSourcePath,
+                                                     xmlDefaultName, thumbnailPath,
+                                                     std::make_shared<SqlConnection>());
+  return *_dataManager;
+}
+
+void OsselWorker::send(const Value& message) {
+  if (_closing) return;
+  if (!_channel.send(message)) DebugLog::log("worker reply could not be sent");
+}
+
+// ---- one message ----
+
+void OsselWorker::onMessage(const Value& message) {
+  if (!message.is_array() || message.empty() || !message.front().is_string()) {
+    DebugLog::log("worker message without a command name dropped");
+    return;
+  }
+  const std::string name = message.front().get<std::string>();
+  const PendingReply reply = _replies.open(name);
+  const auto command = _commands.find(name);
+  if (command == _commands.end()) {
+    DebugLog::log("unknown worker command " + name);
+    reply.fail();
+    return;
+  }
+  const Value arguments(message.begin() + 1, message.end());
+  try {
+    (this->*(command->second))(arguments, reply);
+  } catch (...) {
+    DebugLog::log("worker command " + name + " failed: " + describe(std::current_exception()));
+    reply.fail();
+  }
+}
+
+// ---- arguments and replies ----
+
+const Value& OsselWorker::argumentAt(const Value& arguments, std::size_t index) {
+  static const Value absent;
+  return arguments.is_array() && index < arguments.size() ? arguments[index] : absent;
+}
+
+std::optional<Value> OsselWorker::readByteArray(const Value& payload) {
+  return MessageCodec::fromByteArray(payload);
+}
+
+std::optional<vODataObject> OsselWorker::readRecord(const Value& payload) {
+  const auto value = readByteArray(payload);
+  if (!value || !value->is_object()) return std::nullopt;
+  return vODataObject::fromValue(*value);
+}
+
+Value OsselWorker::recordsValue(const WorkerDataManager::UnitList& records) {
+  Value list = Value::array();
+  for (const vODataObject& record : records) list.push_back(record.toValue());
+  return list;
+}
+
+Value OsselWorker::byteArrayOf(const vODataObject& record) {
+  return MessageCodec::toByteArray(record.toValue());
+}
+
+Value OsselWorker::byteArrayOf(const WorkerDataManager::UnitList& records) {
+  return MessageCodec::toByteArray(recordsValue(records));
+}
+
+// ---- commands ----
+
+void OsselWorker::dataQuery(const Value& arguments, const PendingReply& reply) {
+  const Value& action = argumentAt(arguments, 0);
+  const auto found = action.is_string() ? _dataActions.find(action.get<std::string>())
+                                        : _dataActions.end();
+  if (found == _dataActions.end()) {
+    DebugLog::log("unknown data action " + DebugLog::textOf(action));
+    return reply.fail();
+  }
+  if (!_dataManager) {
+    DebugLog::log("data action before the store exists");
+    return reply.fail();
+  }
+  (this->*(found->second))(argumentAt(arguments, 1), reply);
+}
+
+void OsselWorker::search(const Value& arguments, const PendingReply& reply) {
+  const Value& keyword = argumentAt(arguments, 0);
+  if (!_dataManager || !keyword.is_string()) return reply.fail();
+  _dataManager->search(keyword.get<std::string>(),
+                       [reply](std::optional<WorkerDataManager::UnitList> found) {
+                         if (!found) return reply.fail();
+                         reply.answer(MessageCodec::toByteArray(
+                             Value{{"result", SUCCESS}, {"list", recordsValue(*found)}}));
+                       });
+}
+
+void OsselWorker::getParentList(const Value& arguments, const PendingReply& reply) {
+  const auto record = readRecord(argumentAt(arguments, 0));
+  if (!_dataManager || !record) return reply.fail();
+  _dataManager->getIndividualUnit(record->parentId, [reply](std::optional<vODataObject> parent) {
+    if (!parent) return reply.fail();
+    reply.answer(byteArrayOf(*parent));
+  });
+}
+
+// ---- data actions ----
+
+void OsselWorker::requestDomainList(const Value&, const PendingReply& reply) {
+  _dataManager->getDomainList([reply](std::optional<WorkerDataManager::UnitList> domains) {
+    if (!domains) return reply.fail();
+    reply.answer(byteArrayOf(*domains));
+  });
+}
+
+void OsselWorker::requestTrayList(const Value& payload, const PendingReply& reply) {
+  const auto request = readByteArray(payload);
+  if (!request || !request->is_object()) return reply.fail();
+  _dataManager->getConceptListByLevel(
+      intField(*request, "layerLevel", 0), intField(*request, "domainId", -1),
+      intField(*request, "typeId", 0), [reply](std::optional<WorkerDataManager::UnitList> trays) {
+        if (!trays) return reply.fail();
+        reply.answer(recordsValue(*trays));  // a plain array, not a byte array
+      });
+}
+
+void OsselWorker::childrenSubTrays(const Value& payload, const PendingReply& reply) {
+  const auto tray = readRecord(payload);
+  if (!tray) return reply.fail();
+  _dataManager->getConceptChildren(
+      tray->id, true, [reply](std::optional<WorkerDataManager::UnitList> children) {
+        if (!children) return reply.fail();
+        Value subTabs = Value::array();
+        Value childOfTab = Value::array();
+        for (const vODataObject& child : *children) {
+          (child.typeId == 0 ? subTabs : childOfTab).push_back(child.toValue());
+        }
+        reply.answer(MessageCodec::toByteArray(
+            Value{{"subTabs", std::move(subTabs)}, {"childOfTab", std::move(childOfTab)}}));
+      });
+}
+
+// A new tray is stored enabled, without pictures and child types, whatever it says.
+void OsselWorker::addTray(const Value& payload, const PendingReply& reply) {
+  const auto tray = readRecord(payload);
+  if (!tray) return reply.fail();
+  _dataManager->addUnit({.domainId = tray->domainId,
+                         .name = tray->name,
+                         .content = tray->content,
+                         .type = tray->typeId,
+                         .parentId = tray->parentId,
+                         .target = "",
+                         .thumbPath = "",
+                         .isEnabled = true,
+                         .region = tray->region,
+                         .price = tray->price,
+                         .pixieList = "",
+                         .childTypes = ""},
+                        [this, reply](std::optional<std::int64_t> id) { answerInserted(id, reply); });
+}
+
+void OsselWorker::addUnit(const Value& payload, const PendingReply& reply) {
+  const auto unit = readRecord(payload);
+  if (!unit) return reply.fail();
+  _dataManager->addUnit({.domainId = unit->domainId,
+                         .name = unit->name,
+                         .content = unit->content,
+                         .type = unit->typeId,
+                         .parentId = unit->parentId,
+                         .target = unit->path,
+                         .thumbPath = "",
+                         .isEnabled = unit->isEnabled,
+                         .region = unit->region,
+                         .price = unit->price,
+                         .pixieList = pixieListText(*unit),
+                         .childTypes = ""},
+                        [this, reply](std::optional<std::int64_t> id) { answerInserted(id, reply); });
+}
+
+// Domain, parent and path stay as stored.
+void OsselWorker::requestUpdateUnit(const Value& payload, const PendingReply& reply) {
+  const auto unit = readRecord(payload);
+  if (!unit) return reply.fail();
+  const std::int32_t id = unit->id;
+  _dataManager->updateUnit({.id = id,
+                            .name = unit->name,
+                            .content = unit->content,
+                            .typeId = unit->typeId,
+                            .isEnabled = unit->isEnabled,
+                            .regionId = unit->region,
+                            .price = unit->price,
+                            .childTypes = childTypesText(*unit),
+                            .pixieList = pixieListText(*unit)},
+                           [this, id, reply](bool written) { answerStoredUnit(written, id, reply); });
+}
+
+void OsselWorker::requestUpdateChildType(const Value& payload, const PendingReply& reply) {
+  const auto tray = readRecord(payload);
+  if (!tray) return reply.fail();
+  const std::int32_t id = tray->id;
+  _dataManager->updateChildTypes(id, childTypesText(*tray), [this, id, reply](bool written) {
+    answerStoredUnit(written, id, reply);
+  });
+}
+
+void OsselWorker::requestDeleteUnit(const Value& payload, const PendingReply& reply) {
+  const auto unit = readRecord(payload);
+  if (!unit) return reply.fail();
+  const std::int32_t id = unit->id;
+  const std::int32_t parentId = unit->parentId;
+  const bool isTray = unit->typeId == 0;
+  _dataManager->deleteUnit(id, [this, id, parentId, isTray, reply](bool deleted) {
+    if (!deleted) return reply.fail();
+    reply.answer(SUCCESS);
+    if (isTray) continueDeleteChildren(id, parentId);
+  });
+}
+
+void OsselWorker::allData(const Value&, const PendingReply& reply) {
+  _dataManager->getAllData([reply](std::optional<WorkerDataManager::UnitList> rows) {
+    if (!rows) return reply.fail();
+    reply.answer(byteArrayOf(*rows));
+  });
+}
+
+void OsselWorker::answerInserted(std::optional<std::int64_t> id, const PendingReply& reply) {
+  if (!id) return reply.fail();
+  answerStoredUnit(true, static_cast<std::int32_t>(*id), reply);
+}
+
+void OsselWorker::answerStoredUnit(bool written, std::int32_t id, const PendingReply& reply) {
+  if (!written || !_dataManager) return reply.fail();
+  _dataManager->getIndividualUnit(id, [reply](std::optional<vODataObject> stored) {
+    if (!stored) return reply.fail();
+    reply.answer(byteArrayOf(*stored));
+  });
+}
+
+void OsselWorker::continueDeleteChildren(std::int32_t trayId, std::int32_t parentId) {
+  const std::string column = parentId > 0 ? "nParentId" : "nRegionId";
+  _dataManager->actionCommandString(
+      "delete from mainApp where " + column + "=" + std::to_string(trayId) + ";",
+      [trayId](std::optional<WorkerDataManager::UnitList> done) {
+        DebugLog::log("children of tray " + std::to_string(trayId) +
+                      (done ? " deleted" : " not deleted"));
+      });
+}
+
+}  // namespace ossel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "mvc/model/vODataObject.h"
+#include "platform/Value.h"
+
+namespace ossel {
+
+// Turns rows of the item-tree table into unit records. A missing or unreadable
+// column gives the field's stored default (0, "" or false), so a row always reads
+// whole; isSelected is never stored and reads false.
+class UnitRowReader {
+ public:
+  // How a row's stored child types are read: through the shared child-type parser,
+  // or (for the search) as a JSON array only.
+  enum class ChildTypesRule { Parser, JsonArray };
+
+  [[nodiscard]] static vODataObject fromRow(const Value& row,
+                                            ChildTypesRule rule = ChildTypesRule::Parser);
+  // No rows gives no list: the store never answers an empty one.
+  [[nodiscard]] static std::optional<std::vector<vODataObject>> fromRows(
+      const std::vector<Value>& rows, ChildTypesRule rule = ChildTypesRule::Parser);
+
+  // Stored picture lists: a missing, empty or malformed text reads as no pictures.
+  [[nodiscard]] static std::shared_ptr<PixieObject> readPixieList(const Value& column);
+  [[nodiscard]] static Value readChildTypes(const Value& column, ChildTypesRule rule);
+};
+
+}  // namespace ossel

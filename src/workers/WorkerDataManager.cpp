@@ -1,0 +1,445 @@
+#include "workers/WorkerDataManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <utility>
+
+#include "platform/RunLoop.h"
+#include "utils/DebugLog.h"
+#include "utils/Utils.h"
+#include "workers/UnitRowReader.h"
+
+namespace ossel {
+
+namespace {
+
+constexpr const char* SELECT_BY_TYPE = "select * from mainApp where nTypeId=:pTypeId order by nId;";
+constexpr const char* SELECT_ALL = "select * from mainApp order by nId";
+constexpr const char* SELECT_BY_ID = "select * from mainApp where nId=:pId order by nId;";
+constexpr const char* SELECT_TRAYS_UNDER =
+    "select * from mainApp where nDomainId=:pDomainId and nParentId=:pParentId and "
+    "nTypeId=:pTypeId order by nId;";
+constexpr const char* SELECT_CHILDREN =
+    "select * from mainApp where nParentId=:pParentId and nTypeId in (0,1,2,3) order by nId;";
+constexpr const char* INSERT_UNIT =
+    "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
+    "nRegionId,nPrice,sPixieList,sChildTypes,sUid) values(:pDomainId,:pTypeId,:pName,:pContent,"
+    ":pParentId,:pTarget,:pThumbPath, :pEnable, :pRegionId, :pPrice, :pPixieList, :pChildTypes, "
+    ":pUid);";
+constexpr const char* UPDATE_UNIT =
+    "update mainApp set sName=:pName, sContent=:pContent, nTypeId=:pTypeId, bEnable=:pEnable, "
+    "nRegionId=:pRegionId, nPrice=:pPrice, sChildTypes=:pChildTypes, sPixieList=:pPixieList "
+    "where nId = :pId";
+constexpr const char* UPDATE_CHILD_TYPES = "update mainApp set sChildTypes=:pChildTypes where nId = :pId";
+constexpr const char* DELETE_UNIT = "delete from mainApp where nId=:pId;";
+// The keyword is bound as a pattern whose "%", "_" and "\" are escaped, so it
+// matches literally.
+constexpr const char* SEARCH_BY_NAME =
+    "select distinct nId, mainApp.* from mainApp where mainApp.sName like :keyword escape '\\' "
+    "order by nId;";
+constexpr const char* SELECT_PRIMARY_TABS =
+    "select * from mainApp where nDomainId!=5 and nTypeId=:pTypeId and nParentId==0 order by nId;";
+constexpr const char* SELECT_SUB_TABS =
+    "select * from mainApp where nDomainId!=5 and nTypeId=:pTypeId and nParentId>=1 order by nId;";
+constexpr const char* DELETE_TYPE_OUTSIDE =
+    "delete from mainApp where nDomainId!=:pDomainId and nTypeId=:pTypeId;";
+constexpr const char* DELETE_TREE_OUTSIDE =
+    "delete from mainApp where nDomainId!=:pDomainId and nTypeId in (0,1,2,3);";
+
+constexpr char LIKE_ESCAPE = '\\';
+constexpr const char* NORMALIZING_TYPES = "Normalizing types...";
+
+// "12,7,30" -> "12,7,30" rebuilt from the parsed numbers; nullopt when a part is not a
+// decimal id, so nothing but numbers ever reaches the statement text.
+std::optional<std::string> checkedIdList(const std::string& list) {
+  if (list.empty()) return std::string();
+  std::string rebuilt;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const char* first = list.data() + start;
+    const char* last = list.data() + comma;
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(first, last, id);
+    if (first == last || error != std::errc() || end != last || id < 0) return std::nullopt;
+    if (!rebuilt.empty()) rebuilt.push_back(',');
+    rebuilt += std::to_string(id);
+    start = comma + 1;
+  }
+  return rebuilt;
+}
+
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& exception) {
+    return exception.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+template <typename Callback, typename... Args>
+void answer(const Callback& callback, Args&&... args) {
+  if (callback) callback(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+WorkerDataManager::WorkerDataManager(Value createCommandArray, std::string dbPath,
+                                     std::string xmlSourcePath, std::string xmlDefaultName,
+                                     std::string thumbnailPath,
+                                     std::shared_ptr<SqlConnection> sqlConnection)
+    : WorkerBaseProcess(std::move(sqlConnection)),
+      _signal(std::make_shared<Signal<const std::string&>>()),
+      _xmlSourcePath(std::move(xmlSourcePath)),
+      _xmlDefaultName(std::move(xmlDefaultName)),
+      _thumbnailPath(std::move(thumbnailPath)) {
+  _workerUserManager = std::make_unique<WorkerUserManager>(_sqlConnection);
+  _workerSQLManager = std::make_unique<WorkerSQLManager>(std::move(createCommandArray),
+                                                         std::move(dbPath), _sqlConnection);
+  _workerSQLManager->sqlSignal.add([this](const std::string& name, const std::string& message) {
+    onSQLEmit(name, message);
+  });
+}
+
+// What the SQL manager reports of the opening, as the store's own signal.
+void WorkerDataManager::onSQLEmit(const std::string& name, const std::string& message) {
+  if (name == WorkerSQLManager::TABLE_CREATION_COMPLETE) {
+    signal().dispatch(SYSTEM_SUCCESS);
+  } else if (name == WorkerSQLManager::CONNECTION_ERROR ||
+             name == WorkerSQLManager::DATABASE_ERROR_CREATION ||
+             name == WorkerSQLManager::DATABASE_ERROR_INITIALIZATION ||
+             name == WorkerSQLManager::TABLE_CREATION_ERROR) {
+    DebugLog::log("database not ready: " + name + " " + message);
+    signal().dispatch(SYSTEM_FAIL);
+  }
+}
+
+// ---- device account (outside the queue) ----
+
+void WorkerDataManager::addUserApp(const User& userInfo, UserCallback callback) {
+  _workerUserManager->addUser(userInfo, [callback = std::move(callback)](std::optional<User> user) {
+    const bool stored = user && user->ProfileInfo() && user->ProfileInfo()->Id() > 0;
+    answer(callback, stored ? std::move(user) : std::nullopt);
+  });
+}
+
+void WorkerDataManager::getUserProfile(UserCallback callback) {
+  _workerUserManager->getUserApp(
+      [callback = std::move(callback)](std::optional<User> user) { answer(callback, std::move(user)); });
+}
+
+WorkerDataManager::~WorkerDataManager() { *_alive = false; }
+
+// ---- the queue ----
+
+void WorkerDataManager::enqueue(QueueEntry entry) {
+  if (_hasProcess) {
+    _processQue.push_back(std::move(entry));
+    return;
+  }
+  start(std::move(entry));
+}
+
+void WorkerDataManager::start(QueueEntry entry) {
+  _hasProcess = true;
+  const std::weak_ptr<bool> alive = _alive;
+  if (entry.exclusive) {
+    startExclusive(std::move(entry.exclusive), alive);
+    return;
+  }
+  auto completion = [this, alive, name = entry.functionName,
+                     finish = std::move(entry.finish)](const SqlResult& result) {
+    if (alive.expired()) return;
+    finishGuarded(name, finish, result);
+    checkProcessQue();
+  };
+  if (entry.refused) {
+    RunLoop::current().post([completion = std::move(completion)] {
+      completion(SqlResult{.ok = false, .error = "refused"});
+    });
+    return;
+  }
+  _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
+}
+
+void WorkerDataManager::runExclusive(ExclusiveTask task) {
+  QueueEntry entry;
+  entry.functionName = "runExclusive";
+  entry.exclusive = std::move(task);
+  enqueue(std::move(entry));
+}
+
+void WorkerDataManager::startExclusive(ExclusiveTask task, const std::weak_ptr<bool>& alive) {
+  auto released = std::make_shared<bool>(false);
+  Release release = [this, alive, released] {
+    if (alive.expired() || *released) return;
+    *released = true;
+    checkProcessQue();
+  };
+  try {
+    task(_sqlConnection, release);
+  } catch (const std::exception& error) {
+    DebugLog::log(std::string("runExclusive failed: ") + error.what());
+    release();
+  }
+}
+
+void WorkerDataManager::checkProcessQue() {
+  _hasProcess = false;
+  if (_processQue.empty()) return;
+  QueueEntry next = std::move(_processQue.front());
+  _processQue.pop_front();
+  start(std::move(next));
+}
+
+// A failing callback is logged and never keeps the queue from going on.
+void WorkerDataManager::finishGuarded(const std::string& functionName, const Finish& finish,
+                                      const SqlResult& result) {
+  if (!result.ok) DebugLog::log(functionName + " failed: " + result.error);
+  try {
+    finish(result);
+  } catch (...) {
+    DebugLog::log("callback of " + functionName + " failed: " + describe(std::current_exception()));
+  }
+}
+
+// ---- unit operations ----
+
+void WorkerDataManager::getDomainList(ListCallback callback) {
+  enqueue({"getDomainList", SELECT_BY_TYPE, {{":pTypeId", 4}},
+           [callback = std::move(callback)](const SqlResult& result) {
+             answer(callback, result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
+           }});
+}
+
+void WorkerDataManager::getAllData(ListCallback callback) {
+  enqueue({"getAllData", SELECT_ALL, Value::object(),
+           [callback = std::move(callback)](const SqlResult& result) {
+             answer(callback, result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
+           }});
+}
+
+void WorkerDataManager::getIndividualUnit(std::int32_t id, UnitCallback callback) {
+  enqueue({"getIndividualUnit", SELECT_BY_ID, {{":pId", id}},
+           [callback = std::move(callback)](const SqlResult& result) {
+             if (!result.ok || result.rows.empty()) return answer(callback, std::nullopt);
+             answer(callback, UnitRowReader::fromRow(result.rows.front()));
+           }});
+}
+
+void WorkerDataManager::getConceptListByLevel(std::int32_t level, std::int32_t domainId,
+                                              std::int32_t parentId, ListCallback callback) {
+  (void)level;
+  enqueue({"getConceptListByLevel", SELECT_TRAYS_UNDER,
+           {{":pDomainId", domainId}, {":pParentId", parentId}, {":pTypeId", 0}},
+           [callback = std::move(callback)](const SqlResult& result) {
+             answer(callback, result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
+           }});
+}
+
+void WorkerDataManager::getConceptChildren(std::int32_t conceptId, bool includeSubTabs,
+                                           ListCallback callback) {
+  (void)includeSubTabs;  // every caller includes the sub-trays
+  enqueue({"getConceptChildren", SELECT_CHILDREN, {{":pParentId", conceptId}},
+           [callback = std::move(callback)](const SqlResult& result) {
+             answer(callback, result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
+           }});
+}
+
+void WorkerDataManager::addUnit(const NewUnit& unit, IdCallback callback) {
+  const Value parameters{{":pDomainId", unit.domainId},   {":pTypeId", unit.type},
+                         {":pName", unit.name},           {":pContent", unit.content},
+                         {":pParentId", unit.parentId},   {":pTarget", unit.target},
+                         {":pThumbPath", unit.thumbPath}, {":pEnable", unit.isEnabled ? 1 : 0},
+                         {":pRegionId", unit.region},     {":pPrice", unit.price},
+                         {":pPixieList", unit.pixieList}, {":pChildTypes", unit.childTypes},
+                         {":pUid", Utils::getRowUid()}};
+  enqueue({"addUnit", INSERT_UNIT, parameters,
+           [callback = std::move(callback)](const SqlResult& result) {
+             if (!result.ok || result.lastInsertRowId <= 0) return answer(callback, std::nullopt);
+             answer(callback, std::optional<std::int64_t>(result.lastInsertRowId));
+           }});
+}
+
+void WorkerDataManager::updateUnit(const UnitChange& change, DoneCallback callback) {
+  const Value parameters{{":pName", change.name},         {":pContent", change.content},
+                         {":pTypeId", change.typeId},     {":pEnable", change.isEnabled ? 1 : 0},
+                         {":pRegionId", change.regionId}, {":pPrice", change.price},
+                         {":pChildTypes", change.childTypes}, {":pPixieList", change.pixieList},
+                         {":pId", change.id}};
+  enqueue({"updateUnit", UPDATE_UNIT, parameters,
+           [callback = std::move(callback)](const SqlResult& result) { answer(callback, result.ok); }});
+}
+
+void WorkerDataManager::updateChildTypes(std::int32_t id, const std::string& childTypes,
+                                         DoneCallback callback) {
+  enqueue({"updateChildTypes", UPDATE_CHILD_TYPES, {{":pChildTypes", childTypes}, {":pId", id}},
+           [callback = std::move(callback)](const SqlResult& result) { answer(callback, result.ok); }});
+}
+
+void WorkerDataManager::deleteUnit(std::int32_t id, DoneCallback callback) {
+  enqueue({"deleteUnit", DELETE_UNIT, {{":pId", id}},
+           [callback = std::move(callback)](const SqlResult& result) { answer(callback, result.ok); }});
+}
+
+void WorkerDataManager::actionCommandString(const std::string& command, ListCallback callback,
+                                            bool requireList) {
+  enqueue({"actionCommandString", command, Value::object(),
+           [callback = std::move(callback), requireList](const SqlResult& result) {
+             if (!result.ok) return answer(callback, std::nullopt);
+             if (!requireList) return answer(callback, std::optional<UnitList>(UnitList{}));
+             answer(callback, UnitRowReader::fromRows(result.rows));
+           }});
+}
+
+// ---- lists and batches ----
+
+void WorkerDataManager::getTabList(int queryType, ListCallback callback) {
+  QueueEntry entry{"getTabList", "", {{":pTypeId", 0}},
+                   [callback = std::move(callback)](const SqlResult& result) {
+                     answer(callback,
+                            result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
+                   }};
+  if (queryType == TAB_TYPE_PRIMARY) {
+    entry.statement = SELECT_PRIMARY_TABS;
+  } else if (queryType == TAB_TYPE_SUBTAB) {
+    entry.statement = SELECT_SUB_TABS;
+  } else {
+    entry.refused = true;
+  }
+  enqueue(std::move(entry));
+}
+
+void WorkerDataManager::getChildrenFromParentList(const std::string& parentList,
+                                                  ListCallback callback) {
+  const auto ids = checkedIdList(parentList);
+  QueueEntry entry{"getChildrenFromParentList", "", Value::object(),
+                   [callback = std::move(callback)](const SqlResult& result) {
+                     answer(callback,
+                            result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
+                   }};
+  if (ids) {
+    entry.statement = "select * from mainApp where nDomainId!=5 and nTypeId in (1,2,3) and "
+                      "nParentId in (" + *ids + ");";
+  } else {
+    entry.refused = true;
+  }
+  enqueue(std::move(entry));
+}
+
+void WorkerDataManager::deleteByArrayList(const std::string& listId, DoneCallback callback) {
+  const auto ids = checkedIdList(listId);
+  QueueEntry entry{"deleteByArrayList", "", {{":pDomainId", SETTINGS_DOMAIN_ID}},
+                   [callback = std::move(callback)](const SqlResult& result) {
+                     answer(callback, result.ok);
+                   }};
+  if (ids) {
+    entry.statement = "delete from mainApp where nDomainId!=:pDomainId and nId in (" + *ids + ");";
+  } else {
+    entry.refused = true;
+  }
+  enqueue(std::move(entry));
+}
+
+void WorkerDataManager::specialDeleteByBatch(std::int32_t domainIdException, std::int32_t type,
+                                             bool asSubTabs, DoneCallback callback) {
+  (void)asSubTabs;
+  QueueEntry entry{"specialDeleteByBatch", "", {{":pDomainId", domainIdException}},
+                   [callback = std::move(callback)](const SqlResult& result) {
+                     answer(callback, result.ok);
+                   }};
+  if (type >= 1 && type <= 3) {
+    entry.statement = DELETE_TYPE_OUTSIDE;
+    entry.parameters[":pTypeId"] = type;
+  } else if (type < 0) {
+    entry.statement = DELETE_TREE_OUTSIDE;
+  } else {
+    entry.refused = true;
+  }
+  enqueue(std::move(entry));
+}
+
+Value WorkerDataManager::collectChildTypes(const UnitList& rows, std::int32_t trayId) {
+  Value types = Value::array();
+  for (const vODataObject& row : rows) {
+    if (row.parentId != trayId || row.typeId == 4) continue;
+    if (std::find(types.begin(), types.end(), Value(row.typeId)) == types.end()) {
+      types.push_back(row.typeId);
+    }
+  }
+  return types;
+}
+
+void WorkerDataManager::forceUpdateChildTypes(DoneCallback callback,
+                                              ProgressCallback progressCallback) {
+  getAllData([this, callback = std::move(callback),
+              progressCallback = std::move(progressCallback)](std::optional<UnitList> rows) {
+    if (!rows) return answer(callback, false);
+    answer(progressCallback, NORMALIZING_TYPES);
+
+    auto trays = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
+    std::string trayIds;
+    for (const vODataObject& row : *rows) {
+      if (row.typeId != 0) continue;
+      trays->emplace_back(row.id, collectChildTypes(*rows, row.id));
+      if (!trayIds.empty()) trayIds.push_back(',');
+      trayIds += std::to_string(row.id);
+    }
+    actionCommandString(
+        "select * from mainApp where nId in (" + trayIds + ") order by nId;",
+        [this, trays, callback](std::optional<UnitList> stored) {
+          if (!stored) return answer(callback, false);
+          // Only the trays still stored are updated, in id order.
+          auto pending = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
+          for (const vODataObject& tray : *stored) {
+            const auto found = std::find_if(trays->begin(), trays->end(),
+                                            [&](const auto& entry) { return entry.first == tray.id; });
+            if (found != trays->end()) pending->push_back(*found);
+          }
+          normalizeTrays(pending, 0, callback);
+        },
+        true);
+  });
+}
+
+void WorkerDataManager::normalizeTrays(
+    std::shared_ptr<std::vector<std::pair<std::int32_t, Value>>> trays, std::size_t index,
+    DoneCallback callback) {
+  if (index >= trays->size()) return answer(callback, true);
+  const auto& [trayId, types] = (*trays)[index];
+  updateChildTypes(trayId, types.dump(), [this, trays, index, callback](bool success) {
+    if (!success) return answer(callback, false);
+    normalizeTrays(trays, index + 1, callback);
+  });
+}
+
+// ---- search ----
+
+std::string WorkerDataManager::searchPattern(const std::string& keyword) {
+  std::string pattern = "%";
+  for (const char symbol : keyword) {
+    if (symbol == '%' || symbol == '_' || symbol == LIKE_ESCAPE) pattern.push_back(LIKE_ESCAPE);
+    pattern.push_back(symbol);
+  }
+  pattern.push_back('%');
+  return pattern;
+}
+
+void WorkerDataManager::search(const std::string& keyword, ListCallback callback) {
+  const std::weak_ptr<bool> alive = _alive;
+  _sqlConnection->execute(
+      SEARCH_BY_NAME, {{":keyword", searchPattern(keyword)}},
+      [this, alive, callback = std::move(callback)](const SqlResult& result) {
+        if (alive.expired()) return;
+        finishGuarded("search", [&callback](const SqlResult& found) {
+          answer(callback, found.ok ? UnitRowReader::fromRows(
+                                          found.rows, UnitRowReader::ChildTypesRule::JsonArray)
+                                    : std::nullopt);
+        }, result);
+      });
+}
+
+}  // namespace ossel

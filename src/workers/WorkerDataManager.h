@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mvc/model/User.h"
+#include "mvc/model/vODataObject.h"
+#include "platform/Signal.h"
+#include "platform/SqlConnection.h"
+#include "platform/Value.h"
+#include "workers/WorkerBaseProcess.h"
+#include "workers/WorkerSQLManager.h"
+#include "workers/WorkerUserManager.h"
+
+namespace ossel {
+
+// The worker's store of the item tree (the table mainApp). Its statements run one at
+// a time through a first-in-first-out queue: a request made while one runs (also one
+// made inside a callback) waits behind every request already waiting, and a request's
+// callback returns before the next request starts. Every operation calls its callback
+// exactly once, never inside the call itself. A list is never empty: no rows gives
+// nullopt, as does any failure.
+class WorkerDataManager : public WorkerBaseProcess {
+ public:
+  static constexpr const char* SYSTEM_SUCCESS = "systemSuccess";
+  static constexpr const char* SYSTEM_FAIL = "systemFail";
+  static constexpr int TAB_TYPE_PRIMARY = 0;
+  static constexpr int TAB_TYPE_SUBTAB = 1;
+  static constexpr int SETTINGS_DOMAIN_ID = 5;
+
+  using UnitList = std::vector<vODataObject>;
+  using ListCallback = std::function<void(std::optional<UnitList>)>;
+  using UnitCallback = std::function<void(std::optional<vODataObject>)>;
+  using IdCallback = std::function<void(std::optional<std::int64_t>)>;
+  // true stands for the answer "success", false for null.
+  using DoneCallback = std::function<void(bool success)>;
+  using ProgressCallback = std::function<void(const std::string& text)>;
+  using UserCallback = WorkerUserManager::UserCallback;
+
+  // The columns addUnit writes; pixieList and childTypes are JSON texts or empty.
+  struct NewUnit {
+    std::int32_t domainId = -1;
+    std::string name;
+    std::string content;
+    std::int32_t type = -1;
+    std::int32_t parentId = -1;
+    std::string target;
+    std::string thumbPath;
+    bool isEnabled = false;
+    std::int32_t region = -1;
+    double price = 0;
+    std::string pixieList;
+    std::string childTypes;
+  };
+
+  // The columns updateUnit writes; domain, parent, path, thumbnail path and uid stay.
+  struct UnitChange {
+    std::int32_t id = -1;
+    std::string name;
+    std::string content;
+    std::int32_t typeId = -1;
+    bool isEnabled = false;
+    std::int32_t regionId = -1;
+    double price = 0;
+    std::string childTypes;
+    std::string pixieList;
+  };
+
+  WorkerDataManager(Value createCommandArray, std::string dbPath, std::string xmlSourcePath,
+                    std::string xmlDefaultName, std::string thumbnailPath,
+                    std::shared_ptr<SqlConnection> sqlConnection);
+  ~WorkerDataManager() override;
+
+  // "systemSuccess" once the database is ready, "systemFail" when it cannot be used.
+  [[nodiscard]] Signal<const std::string&>& signal() { return *_signal; }
+  void setSignal(std::shared_ptr<Signal<const std::string&>> signal) { _signal = std::move(signal); }
+
+  [[nodiscard]] const std::string& xmlSourcePath() const { return _xmlSourcePath; }
+  void setXmlSourcePath(std::string path) { _xmlSourcePath = std::move(path); }
+  [[nodiscard]] const std::string& xmlDefaultName() const { return _xmlDefaultName; }
+  void setXmlDefaultName(std::string name) { _xmlDefaultName = std::move(name); }
+  [[nodiscard]] const std::string& thumbnailPath() const { return _thumbnailPath; }
+  void setThumbnailPath(std::string path) { _thumbnailPath = std::move(path); }
+
+  // The device account, outside the queue: addUserApp answers the stored account
+  // only when its profile id is above 0.
+  void addUserApp(const User& userInfo, UserCallback callback);
+  void getUserProfile(UserCallback callback);
+
+  // Queued unit operations.
+  void getDomainList(ListCallback callback);
+  void getAllData(ListCallback callback);
+  void getIndividualUnit(std::int32_t id, UnitCallback callback);
+  // level takes no part in the select.
+  void getConceptListByLevel(std::int32_t level, std::int32_t domainId, std::int32_t parentId,
+                             ListCallback callback);
+  void getConceptChildren(std::int32_t conceptId, bool includeSubTabs, ListCallback callback);
+  void addUnit(const NewUnit& unit, IdCallback callback);
+  void updateUnit(const UnitChange& change, DoneCallback callback);
+  void updateChildTypes(std::int32_t id, const std::string& childTypes, DoneCallback callback);
+  void deleteUnit(std::int32_t id, DoneCallback callback);
+  // Runs one fixed statement of the store's callers. With requireList false a success
+  // answers an empty list; with true the rows, or nullopt when there are none.
+  void actionCommandString(const std::string& command, ListCallback callback,
+                           bool requireList = false);
+
+  // Lists and batches. Id lists are decimal ids separated by commas; a list holding
+  // anything else is refused (nullopt / false) without running a statement.
+  void getTabList(int queryType, ListCallback callback);
+  void getChildrenFromParentList(const std::string& parentList, ListCallback callback);
+  void deleteByArrayList(const std::string& listId, DoneCallback callback);
+  // type 1 to 3 deletes that type, a negative type every tray, sub-tray and item,
+  // all outside domainIdException. asSubTabs has no effect.
+  void specialDeleteByBatch(std::int32_t domainIdException, std::int32_t type, bool asSubTabs,
+                            DoneCallback callback);
+  // Recomputes the child types of every tray from one snapshot of the table.
+  void forceUpdateChildTypes(DoneCallback callback, ProgressCallback progressCallback = {});
+
+  // The rows whose name contains the keyword literally (letters A to Z in either
+  // case), in id order. Runs outside the queue.
+  void search(const std::string& keyword, ListCallback callback);
+
+  // The child types of the tray trayId among rows: the distinct type ids of its
+  // direct children (slices never count) in id order of first appearance.
+  [[nodiscard]] static Value collectChildTypes(const UnitList& rows, std::int32_t trayId);
+  // The LIKE pattern of the search: the keyword escaped and wrapped in "%".
+  [[nodiscard]] static std::string searchPattern(const std::string& keyword);
+
+  // A request that holds the queue until it calls release: the statements it runs on
+  // the connection meanwhile (a transaction) have no queued statement between them.
+  using Release = std::function<void()>;
+  using ExclusiveTask =
+      std::function<void(const std::shared_ptr<SqlConnection>& connection, Release release)>;
+  void runExclusive(ExclusiveTask task);
+
+  // Queue state, for diagnostics and tests.
+  [[nodiscard]] bool hasProcess() const { return _hasProcess; }
+  [[nodiscard]] std::size_t waitingRequests() const { return _processQue.size(); }
+
+ private:
+  using Finish = std::function<void(const SqlResult&)>;
+
+  struct QueueEntry {
+    std::string functionName;
+    std::string statement;
+    Value parameters;
+    Finish finish;
+    bool refused = false;  // answered as a failed statement without running
+    ExclusiveTask exclusive;  // set for runExclusive: runs in place of the statement
+  };
+
+  void onSQLEmit(const std::string& name, const std::string& message);
+  void enqueue(QueueEntry entry);
+  void start(QueueEntry entry);
+  void startExclusive(ExclusiveTask task, const std::weak_ptr<bool>& alive);
+  void checkProcessQue();
+  void finishGuarded(const std::string& functionName, const Finish& finish,
+                     const SqlResult& result);
+  void normalizeTrays(std::shared_ptr<std::vector<std::pair<std::int32_t, Value>>> trays,
+                      std::size_t index, DoneCallback callback);
+
+  std::shared_ptr<Signal<const std::string&>> _signal;
+  std::unique_ptr<WorkerUserManager> _workerUserManager;
+  std::unique_ptr<WorkerSQLManager> _workerSQLManager;
+  std::string _xmlSourcePath;
+  std::string _xmlDefaultName;
+  std::string _thumbnailPath;
+  bool _hasProcess = false;
+  std::deque<QueueEntry> _processQue;
+  // Completions posted after the store is gone find this expired and do nothing.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace ossel

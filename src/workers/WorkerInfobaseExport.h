@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "workers/InfobaseExportWriter.h"
+#include "workers/WorkerDataManager.h"
+
+namespace ossel {
+
+// The export command's work: reads every row through the store's queue, builds the
+// Infobase XML and its companion and writes them into the Infobase folder, each file
+// replaced atomically (a crash mid-export leaves the previous file, never a
+// truncated one).
+class WorkerInfobaseExport {
+ public:
+  static constexpr const char* CURRENT_NAME = "Ossel_Current";
+  static constexpr const char* BACKUP_NAME = "Ossel_Backup";
+  static constexpr const char* XML_TYPE = ".xml";
+  static constexpr const char* JSON_TYPE = ".json";
+  static constexpr const char* NO_DATA = "NULL";
+
+  // nativePath of the reply-carrying XML file and the text (the XML when needData,
+  // else "NULL"); both null when the rows could not be read or the file not written.
+  using Callback = std::function<void(const std::optional<std::string>& nativePath,
+                                      const std::optional<std::string>& text)>;
+
+  // asDefault: the master pair under the store's default export name; otherwise
+  // "Ossel_Current.xml", "Ossel_Current.json" and the copy "Ossel_Backup.xml".
+  static void exportFiles(WorkerDataManager& store, Callback callback, bool asDefault, bool needData);
+
+  // The Infobase serial (setting "xmlserial"), made and saved by the first export.
+  static std::string infobaseSerial();
+
+  // Writes text as folder/filename+type atomically; callback(nativePath, text or
+  // "NULL") once the file is in place, or (null, null) when it could not be written.
+  static void saveData(const std::filesystem::path& folder, const std::string& filename, const std::string& type,
+                       std::string data, Callback callback, bool dataNeeded);
+
+ private:
+  static std::string masterName(const WorkerDataManager& store);
+};
+
+}  // namespace ossel

@@ -1,0 +1,111 @@
+#include "workers/WorkerManager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "utils/DebugLog.h"
+#include "workers/OsselWorker.h"
+
+namespace ossel {
+
+WorkerManager::WorkerManager()
+    : WorkerManager([](WorkerChannel& channel) { return std::make_unique<OsselWorker>(channel); }) {}
+
+WorkerManager::WorkerManager(WorkerThread::RootFactory rootFactory)
+    : _thread(std::make_unique<WorkerThread>(std::move(rootFactory))) {
+  _thread->messageReceived.add([this](const Value& message) { onMessage(message); });
+  _thread->stateChanged.add([this](const std::string& state) { onState(state); });
+}
+
+WorkerManager::~WorkerManager() = default;
+
+void WorkerManager::start() { _thread->start(); }
+
+void WorkerManager::stop() { _thread->stop(); }
+
+std::string WorkerManager::state() const { return _thread->state(); }
+
+bool WorkerManager::isRunning() const { return state() == WorkerThread::STATE_RUNNING; }
+
+bool WorkerManager::commandWithArguments(const std::string& name, Handler progress,
+                                         Handler result, Value arguments) {
+  if (!isRunning()) return false;
+  const std::uint64_t request = ++_lastRequest;
+  _progressEntries.push_back({request, name, std::move(progress)});
+  _resultEntries.push_back({request, name, std::move(result)});
+
+  Value message = Value::array({name});
+  if (arguments.is_array()) {
+    for (Value& argument : arguments) message.push_back(std::move(argument));
+  }
+  bool sent = false;
+  try {
+    sent = _thread->send(message);
+  } catch (...) {
+    sent = false;
+  }
+  if (!sent) {
+    DebugLog::log("worker command " + name + " could not be sent");
+    withdraw(request);
+  }
+  return sent;
+}
+
+void WorkerManager::withdraw(std::uint64_t request) {
+  const auto ofRequest = [request](const Entry& entry) { return entry.request == request; };
+  _progressEntries.remove_if(ofRequest);
+  _resultEntries.remove_if(ofRequest);
+}
+
+std::list<WorkerManager::Entry>::iterator WorkerManager::firstOf(std::list<Entry>& entries,
+                                                                 const std::string& name) {
+  return std::find_if(entries.begin(), entries.end(),
+                      [&name](const Entry& entry) { return entry.name == name; });
+}
+
+std::size_t WorkerManager::countOf(const std::list<Entry>& entries, const std::string& name) {
+  return static_cast<std::size_t>(std::count_if(
+      entries.begin(), entries.end(), [&name](const Entry& entry) { return entry.name == name; }));
+}
+
+std::size_t WorkerManager::waitingResults(const std::string& name) const {
+  return countOf(_resultEntries, name);
+}
+
+std::size_t WorkerManager::waitingProgress(const std::string& name) const {
+  return countOf(_progressEntries, name);
+}
+
+void WorkerManager::onMessage(const Value& message) {
+  if (!message.is_array() || message.empty() || !message[0].is_string()) return;
+  const bool isProgress = message[0] == PROGRESS_MARKER;
+  const std::size_t nameIndex = isProgress ? 1 : 0;
+  if (message.size() <= nameIndex || !message[nameIndex].is_string()) return;
+  const std::string name = message[nameIndex].get<std::string>();
+  const Value values(message.begin() + static_cast<std::ptrdiff_t>(nameIndex + 1), message.end());
+
+  if (isProgress) {
+    const auto entry = firstOf(_progressEntries, name);
+    if (entry == _progressEntries.end()) return;
+    const Handler handler = entry->handler;  // the entry stays; a copy survives its removal
+    if (handler) handler(values);
+    return;
+  }
+  const auto entry = firstOf(_resultEntries, name);
+  if (entry == _resultEntries.end()) return;
+  const Handler handler = std::move(entry->handler);
+  _resultEntries.erase(entry);
+  const auto progress = firstOf(_progressEntries, name);
+  if (progress != _progressEntries.end()) _progressEntries.erase(progress);
+  if (handler) handler(values);
+}
+
+void WorkerManager::onState(const std::string& state) {
+  if (state == WorkerThread::STATE_TERMINATED) {
+    _progressEntries.clear();
+    _resultEntries.clear();
+  }
+  workerState.dispatch(state);
+}
+
+}  // namespace ossel

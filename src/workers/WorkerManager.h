@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "platform/Signal.h"
+#include "platform/Value.h"
+#include "platform/WorkerThread.h"
+
+namespace ossel {
+
+// The main thread's handle of the background worker: starts it, reports its state
+// ("workerState"), and sends commands. A command registers a progress handler and a
+// result handler under its name and sends the message (name, arguments); a reply
+// goes to the oldest waiting result handler of its name, which is removed together
+// with the oldest progress handler of that name; a progress report goes to the
+// oldest progress handler of its name, which stays. There is no request id.
+class WorkerManager {
+ public:
+  static constexpr const char* PROGRESS_MARKER = "type:progress";
+  // Handlers receive the values after the name (an array, possibly empty).
+  using Handler = std::function<void(const Value& values)>;
+
+  // The worker's root object defaults to the system's own command host.
+  WorkerManager();
+  explicit WorkerManager(WorkerThread::RootFactory rootFactory);
+  ~WorkerManager();
+
+  WorkerManager(const WorkerManager&) = delete;
+  WorkerManager& operator=(const WorkerManager&) = delete;
+
+  void start();
+  // Ends the worker (at shutdown; nothing else ends it). Its waiting entries go when
+  // the state "terminated" is reported.
+  void stop();
+  [[nodiscard]] std::string state() const;
+  [[nodiscard]] bool isRunning() const;
+
+  // Sends the command while the worker is "running" (answers true); otherwise
+  // nothing is registered and nothing sent. A request that cannot be sent withdraws
+  // its handlers, so no later reply reaches them.
+  bool commandWithArguments(const std::string& name, Handler progress, Handler result,
+                            Value arguments);
+  template <typename... Arguments>
+  bool command(const std::string& name, Handler progress, Handler result,
+               Arguments&&... arguments) {
+    Value list = Value::array();
+    (list.push_back(Value(std::forward<Arguments>(arguments))), ...);
+    return commandWithArguments(name, std::move(progress), std::move(result), std::move(list));
+  }
+
+  // Waiting entries, oldest first (for diagnostics and tests).
+  [[nodiscard]] std::size_t waitingResults(const std::string& name) const;
+  [[nodiscard]] std::size_t waitingProgress(const std::string& name) const;
+
+  // Every state change, on the main thread, as the platform reports it.
+  Signal<const std::string&> workerState;
+
+ private:
+  struct Entry {
+    std::uint64_t request;
+    std::string name;
+    Handler handler;
+  };
+
+  void onMessage(const Value& message);
+  void onState(const std::string& state);
+  void withdraw(std::uint64_t request);
+  static std::list<Entry>::iterator firstOf(std::list<Entry>& entries, const std::string& name);
+  static std::size_t countOf(const std::list<Entry>& entries, const std::string& name);
+
+  std::unique_ptr<WorkerThread> _thread;
+  std::list<Entry> _progressEntries;
+  std::list<Entry> _resultEntries;
+  std::uint64_t _lastRequest = 0;
+};
+
+}  // namespace ossel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mvc/model/vODataObject.h"
+#include "platform/BitmapData.h"
+#include "platform/Value.h"
+#include "workers/WorkerDataManager.h"
+
+namespace ossel {
+
+// The worker's file side of pictures: the thumbnails it writes into the images
+// folder, their deletion, PNG encoding and the picture lists of photo groups. Only
+// files of the images folder are ever written or deleted here; a picture's own file
+// (its maxPictureURL) is the device's and is never touched.
+class WorkerPixieFiles {
+ public:
+  using Done = std::function<void()>;
+  using Progress = std::function<void(const std::string& text)>;
+  using RecordCallback = std::function<void(std::optional<vODataObject>)>;
+  using PngCallback = std::function<void(std::optional<Bytes>)>;
+  // {nativePath, url, filename} of the written file, or null.
+  using SavedCallback = std::function<void(const Value& file)>;
+
+  static constexpr const char* THUMB_EXTENSION = ".png";
+
+  explicit WorkerPixieFiles(std::filesystem::path imagesFolder);
+
+  [[nodiscard]] const std::filesystem::path& imagesFolder() const { return _imagesFolder; }
+
+  // Saves the photo group (the picture already taken out of its lists), deletes that
+  // picture's two thumbnails in the background and answers the row as stored.
+  void deletePixies(WorkerDataManager& store, const vODataObject& record, const std::string& smallThumbnailUrl,
+                    const std::string& pictureUrl, RecordCallback callback) const;
+
+  // Deletes every file of the images folder; the folder stays. With progress:
+  // "Deleting <name>" as each deletion starts, "Deleted <name>" as it ends.
+  void deleteAllImageFiles(Done callback, Progress progress = {}) const;
+  // Deletes the listed thumbnails one after another, skipping missing ones. With
+  // progress: "Deleting image..." once, "Deleted image..." after each deletion that
+  // leaves another waiting.
+  void deleteImagesByList(std::vector<std::string> list, Done callback, Progress progress = {}) const;
+
+  // PNG without compression, encoded in the background.
+  static void encode(BitmapData bmd, PngCallback completeCallback);
+  // Writes PNG bytes to filename (a plain name) in the images folder.
+  void saveImageToPNG(const std::string& filename, Bytes pngBytes, SavedCallback completeCallback) const;
+  // Adds pobj["url"] to list index (0 small, 1 large, 2 full size) after taking out
+  // the first "dummy" of each list; returns the same record.
+  static vODataObject& translateToVO(vODataObject& vo, const Value& pobj, int index);
+
+  // The name part of a URL or path, or "" when it names no file ("", ".", "..").
+  [[nodiscard]] static std::string plainFileName(const std::string& urlOrName);
+  // The file of that name inside the images folder, or nothing when it names none.
+  [[nodiscard]] std::optional<std::filesystem::path> resolve(const std::string& urlOrName) const;
+  // "<name>_largeThumb.png" for "<name>_smallThumb.png" ("_largeThumb.png" when the
+  // small name holds no "_smallThumb").
+  [[nodiscard]] static std::string largeThumbnailNameFor(const std::string& smallName);
+  // The <name> of a new picture's thumbnails: the picture's file name before its
+  // extension, with a distinguishing "-2", "-3"... when another picture's thumbnail
+  // already has it, so that two pictures never share a thumbnail file.
+  [[nodiscard]] std::string uniqueThumbnailName(const std::string& pictureFileName) const;
+  [[nodiscard]] static std::string thumbnailFileName(const std::string& name, const std::string& suffix);
+
+  // The thumbnail URLs of photo groups: every small, then every large one.
+  [[nodiscard]] static std::vector<std::string> thumbnailsOf(const std::vector<vODataObject>& units);
+
+ private:
+  std::filesystem::path _imagesFolder;
+};
+
+}  // namespace ossel

@@ -1,0 +1,144 @@
+#include "workers/WorkerSQLManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <set>
+
+#include "platform/FileSystem.h"
+#include "utils/DebugLog.h"
+
+namespace ossel {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
+  const auto first = std::find_if_not(text.begin(), text.end(), isSpace);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), isSpace).base();
+  return first < last ? std::string(first, last) : std::string();
+}
+
+// Runs a member on the manager only while it still exists.
+template <typename Member>
+auto guarded(const std::shared_ptr<WorkerSQLManager*>& self, Member member) {
+  return [weak = std::weak_ptr<WorkerSQLManager*>(self), member](auto&&... args) {
+    if (const auto alive = weak.lock()) ((**alive).*member)(args...);
+  };
+}
+
+}  // namespace
+
+const std::vector<std::string>& WorkerSQLManager::requiredTables() {
+  static const std::vector<std::string> tables{"mainApp", "userAccount", "userProfile"};
+  return tables;
+}
+
+WorkerSQLManager::WorkerSQLManager(Value statements, std::string databasePath,
+                                   std::shared_ptr<SqlConnection> connection)
+    : WorkerBaseProcess(std::move(connection)),
+      _statements(std::move(statements)),
+      _databasePath(std::move(databasePath)),
+      _self(std::make_shared<WorkerSQLManager*>(this)) {
+  const bool fileExisted = FileSystem::exists(_databasePath);
+  std::weak_ptr<WorkerSQLManager*> weak = _self;
+  _sqlConnection->open(_databasePath, [weak, fileExisted](bool ok, const std::string& error) {
+    if (const auto alive = weak.lock()) (**alive).onOpened(ok, error, fileExisted);
+  });
+}
+
+WorkerSQLManager::~WorkerSQLManager() = default;
+
+void WorkerSQLManager::onOpened(bool ok, const std::string& error, bool fileExisted) {
+  if (!ok) {
+    _sqlConnection->close();
+    emit(CONNECTION_ERROR, error);
+    return;
+  }
+  if (fileExisted) {
+    checkExistingTables();
+    return;
+  }
+  applySchema();
+}
+
+// An existing file is ready as it stands when it holds every table; one that lacks
+// some (the schema never ran to its end) gets the schema, whose statements all
+// create only what is missing.
+void WorkerSQLManager::checkExistingTables() {
+  _sqlConnection->execute(
+      "SELECT name FROM sqlite_master WHERE type = 'table'", Value::object(),
+      guarded(_self, &WorkerSQLManager::onTableList));
+}
+
+void WorkerSQLManager::onTableList(const SqlResult& result) {
+  if (!result.ok) {
+    DebugLog::log("database file could not be read: " + result.error);
+    _sqlConnection->close();
+    emit(CONNECTION_ERROR, result.error);
+    return;
+  }
+  std::set<std::string> present;
+  for (const Value& row : result.rows) {
+    if (row.contains("name") && row["name"].is_string()) present.insert(row["name"].get<std::string>());
+  }
+  const bool complete = std::all_of(requiredTables().begin(), requiredTables().end(),
+                                    [&present](const std::string& table) {
+                                      return present.count(table) > 0;
+                                    });
+  if (complete) {
+    emit(TABLE_CREATION_COMPLETE, "");
+    return;
+  }
+  DebugLog::log("database file lacks tables; applying the schema");
+  applySchema();
+}
+
+std::vector<std::string> WorkerSQLManager::runnableStatements() const {
+  std::vector<std::string> statements;
+  if (!_statements.is_array()) return statements;
+  for (const Value& entry : _statements) {
+    if (!entry.is_object() || !entry.contains("query") || !entry["query"].is_string()) continue;
+    const std::string query = trimmed(entry["query"].get<std::string>());
+    if (!query.empty()) statements.push_back(query);
+  }
+  return statements;
+}
+
+void WorkerSQLManager::applySchema() {
+  const std::vector<std::string> statements = runnableStatements();
+  if (statements.empty()) {
+    emit(DATABASE_ERROR_CREATION, MESSAGE_SCRIPT_MISSING);
+    return;
+  }
+  try {
+    _pendingStatements = statements.size();
+    for (const std::string& statement : statements) {
+      _sqlConnection->execute(statement, Value::object(),
+                              guarded(_self, &WorkerSQLManager::onSchemaStatement));
+    }
+  } catch (const std::exception& error) {
+    emit(DATABASE_ERROR_INITIALIZATION, error.what());
+    return;
+  }
+  emit(SQL_CONNECTED, MESSAGE_DB_CONNECT);
+}
+
+void WorkerSQLManager::onSchemaStatement(const SqlResult& result) {
+  if (_finished) return;
+  if (!result.ok) {
+    DebugLog::log("schema statement failed: " + result.error);
+    emit(TABLE_CREATION_ERROR, MESSAGE_DB_CONNECT);
+    return;
+  }
+  if (--_pendingStatements == 0) emit(TABLE_CREATION_COMPLETE, "");
+}
+
+void WorkerSQLManager::emit(const char* name, const std::string& message) {
+  const std::string signalName = name;
+  if (signalName != SQL_CONNECTED) _finished = true;
+  // A listener may destroy this manager while it is told; nothing is touched after.
+  sqlSignal.dispatch(signalName, message);
+}
+
+}  // namespace ossel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Signal.h"
+#include "platform/SqlConnection.h"
+#include "platform/Value.h"
+#include "workers/WorkerBaseProcess.h"
+
+namespace ossel {
+
+// Opens the database file on the shared connection and gives a file without its
+// tables the schema from the script (an array of {"query": statement}). It reports
+// through sqlSignal, a pair (name, message), and does nothing more once it has
+// reported ready or failed:
+//   new file:        "sqlconnected" then "tableCreationComplete" (or "tableCreationError")
+//   complete file:   "tableCreationComplete" alone; no schema statement runs
+//   file whose tables are missing (a first start cut short): treated as a new file
+//   open failure:    "connectionError" alone
+// Opening starts in the constructor; every report comes later from the run loop,
+// so a listener added right after construction hears them all.
+class WorkerSQLManager : public WorkerBaseProcess {
+ public:
+  static constexpr const char* SQL_CONNECTED = "sqlconnected";
+  static constexpr const char* TABLE_CREATION_COMPLETE = "tableCreationComplete";
+  static constexpr const char* CONNECTION_ERROR = "connectionError";
+  static constexpr const char* DATABASE_ERROR_CREATION = "sqldatabaseerrorcreation";
+  static constexpr const char* DATABASE_ERROR_INITIALIZATION = "sqldatabaseerrorinitialization";
+  static constexpr const char* TABLE_CREATION_ERROR = "tableCreationError";
+  static constexpr const char* MESSAGE_DB_CONNECT = "DB Connect";
+  static constexpr const char* MESSAGE_SCRIPT_MISSING = "DBScriptFile is missing";
+
+  // The tables a complete database holds.
+  static const std::vector<std::string>& requiredTables();
+
+  WorkerSQLManager(Value statements, std::string databasePath,
+                   std::shared_ptr<SqlConnection> connection);
+  ~WorkerSQLManager() override;
+
+  Signal<const std::string&, const std::string&> sqlSignal;
+
+ private:
+  void onOpened(bool ok, const std::string& error, bool fileExisted);
+  void checkExistingTables();
+  void onTableList(const SqlResult& result);
+  void applySchema();
+  void onSchemaStatement(const SqlResult& result);
+  void emit(const char* name, const std::string& message);
+  [[nodiscard]] std::vector<std::string> runnableStatements() const;
+
+  Value _statements;
+  std::string _databasePath;
+  std::size_t _pendingStatements = 0;
+  bool _finished = false;
+  // Completions that arrive after this manager is gone are dropped.
+  std::shared_ptr<WorkerSQLManager*> _self;
+};
+
+}  // namespace ossel

@@ -1,0 +1,230 @@
+#include "workers/WorkerStartUp.h"
+
+#include <array>
+#include <utility>
+
+#include "configurations/OsselConfig.h"
+#include "manager/SettingsManager.h"
+#include "utils/DebugLog.h"
+#include "utils/Utils.h"
+
+namespace ossel {
+
+namespace {
+
+constexpr int TRAY = 0;
+constexpr int SNIPPET = 2;
+constexpr bool SOUND_ON = true;
+constexpr double SOUND_VOLUME = 0.5;
+constexpr const char* KEY_SOUNDS = "sounds";
+
+// The on/off rows: their ids are kept in the worker's run-time state and under a
+// settings key, so the main thread can find them.
+struct ToggleRow {
+  const char* name;
+  const char* key;
+  std::int32_t* runtimeId;
+};
+
+std::array<ToggleRow, 5> toggleRows() {
+  return {{{OsselConfig::SETTINGS_LABEL_HELP_TUTORIAL, SettingsManager::KEY_ENABLE_DISABLE_SNIPPET_ID,
+            &OsselConfig::TUTORIAL_ENABLEDISABLE_SNIPPETID},
+           {OsselConfig::SETTINGS_LABEL_SOUNDS_SEARCH, SettingsManager::KEY_SOUND_SEARCH_SFX_SNIPPET_ID,
+            &OsselConfig::SOUND_SFX_SEARCH_SNIPPETID},
+           {OsselConfig::SETTINGS_LABEL_SOUNDS_RURARUD, SettingsManager::KEY_SOUND_ROULETTE_SFX_SNIPPET_ID,
+            &OsselConfig::SOUND_SFX_ROULETTE_SNIPPETID},
+           {OsselConfig::SETTINGS_LABEL_SOUNDS_CLICK, SettingsManager::KEY_SOUND_GENERAL_SFX_SNIPPET_ID,
+            &OsselConfig::SOUND_SFX_GENERAL_SNIPPETID},
+           {OsselConfig::SETTINGS_LABEL_NOTIFICATIONS_ACCEPT, SettingsManager::KEY_NOTIFICATION_SNIPPET_ID,
+            &OsselConfig::NOTIFICATION_SNIPPETID}}};
+}
+
+std::string textSetting(const char* key) {
+  const Value stored = SettingsManager::getInstance().getProperty(key, "");
+  return stored.is_string() ? stored.get<std::string>() : std::string();
+}
+
+std::int32_t intSetting(const char* key) {
+  const Value stored = SettingsManager::getInstance().getProperty(key, 0);
+  return stored.is_number() ? stored.get<std::int32_t>() : 0;
+}
+
+// The sound and notification switches the Settings rows show, stored with their
+// defaults when still unset.
+void readToggleDefaults() {
+  auto& settings = SettingsManager::getInstance();
+  for (const char* key : {KEY_SOUNDS, SettingsManager::KEY_SFX_IS_ON, SettingsManager::KEY_SFX_ROULETTE_IS_ON,
+                          SettingsManager::KEY_SFX_SEARCH_IS_ON}) {
+    settings.getProperty(key, SOUND_ON);
+  }
+  for (const char* key : {SettingsManager::KEY_SFX_VOLUME, SettingsManager::KEY_SFX_ROULETTE_VOLUME,
+                          SettingsManager::KEY_SFX_SEARCH_VOLUME}) {
+    settings.getProperty(key, SOUND_VOLUME);
+  }
+  settings.getProperty(SettingsManager::KEY_NOTIFICATIONS, true);
+}
+
+bool isToggleRow(const FactoryRow& row) {
+  for (const auto& toggle : toggleRows()) {
+    if (row.name == toggle.name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+WorkerStartUp::WorkerStartUp() = default;
+
+WorkerStartUp::~WorkerStartUp() = default;
+
+void WorkerStartUp::owesAccount(AccountAnswer answer) {
+  if (_accountAnswered || _accountAnswer) {
+    answer(std::nullopt);  // asked twice: the account was answered to the first request
+    return;
+  }
+  _accountAnswer = std::move(answer);
+  if (_accountResult) answerAccount(*_accountResult);
+}
+
+void WorkerStartUp::start(WorkerDataManager& store, DatabaseAnswer answer) {
+  if (_databaseAnswer || _store) {
+    answer(false);
+    return;
+  }
+  _store = &store;
+  _databaseAnswer = std::move(answer);
+  const std::weak_ptr<bool> alive = _alive;
+  store.signal().addOnce([this, alive](const std::string& outcome) {
+    if (alive.expired()) return;
+    if (outcome == WorkerDataManager::SYSTEM_SUCCESS) {
+      initUser();
+      return;
+    }
+    DebugLog::log("start-up: the database cannot be used");
+    answerAccount(std::nullopt);
+    processDone(false);
+  });
+}
+
+void WorkerStartUp::initUser() {
+  const std::weak_ptr<bool> alive = _alive;
+  _store->getUserProfile([this, alive](std::optional<User> found) {
+    if (!alive.expired()) onAccountRead(found);
+  });
+}
+
+void WorkerStartUp::onAccountRead(const std::optional<User>& found) {
+  const std::string storedDeviceId = textSetting(SettingsManager::KEY_DEVICE_ID);
+  if (!found) {
+    std::string deviceId = storedDeviceId;
+    if (deviceId.empty()) {
+      deviceId = Utils::createUniqueId();
+      SettingsManager::getInstance().saveProperty(SettingsManager::KEY_DEVICE_ID, deviceId);
+    }
+    createAccount(deviceId);
+    return;
+  }
+  User account = *found;
+  if (storedDeviceId.empty()) {
+    // The settings were lost but the database kept its account: its device id stays
+    // and goes back into the settings.
+    const std::string kept = account.deviceId().value_or("");
+    if (!kept.empty()) SettingsManager::getInstance().saveProperty(SettingsManager::KEY_DEVICE_ID, kept);
+    account.setDeviceId(kept);
+  } else {
+    account.setDeviceId(storedDeviceId);
+  }
+  setUpDomains();
+  answerAccount(Utils::packUser(account));
+}
+
+void WorkerStartUp::createAccount(const std::string& deviceId) {
+  User account(ACCOUNT_NAME_PREFIX + deviceId, OsselConfig::deviceAccountPassword());
+  account.setDeviceId(deviceId);
+  Profile profile;
+  profile.setDeviceId(deviceId);
+  account.setProfileInfo(profile);
+  const std::weak_ptr<bool> alive = _alive;
+  _store->addUserApp(account, [this, alive](std::optional<User> stored) {
+    if (alive.expired()) return;
+    if (!stored) DebugLog::log("start-up: the device account could not be stored");
+    setUpDomains();
+    answerAccount(stored ? std::optional<Value>(Utils::packUser(*stored)) : std::nullopt);
+  });
+}
+
+void WorkerStartUp::setUpDomains() {
+  const std::weak_ptr<bool> alive = _alive;
+  FactorySeeding::run(*_store, [this, alive](std::optional<FactorySeeding::Outcome> outcome) {
+    if (!alive.expired()) onSeeded(outcome);
+  });
+}
+
+void WorkerStartUp::onSeeded(const std::optional<FactorySeeding::Outcome>& outcome) {
+  if (!outcome) {
+    DebugLog::log("start-up: seeding failed, nothing was kept");
+    processDone(false);
+    return;
+  }
+  if (outcome->settingsSeeded) {
+    constructSettings(*outcome);
+  } else {
+    initSettingsOssel();
+  }
+  processDone(true);
+}
+
+void WorkerStartUp::initSettingsOssel() {
+  // A later run: the Settings rows exist; the sound rows' ids come from the settings.
+  OsselConfig::SOUND_SFX_SEARCH_SNIPPETID = intSetting(SettingsManager::KEY_SOUND_SEARCH_SFX_SNIPPET_ID);
+  OsselConfig::SOUND_SFX_ROULETTE_SNIPPETID = intSetting(SettingsManager::KEY_SOUND_ROULETTE_SFX_SNIPPET_ID);
+  OsselConfig::SOUND_SFX_GENERAL_SNIPPETID = intSetting(SettingsManager::KEY_SOUND_GENERAL_SFX_SNIPPET_ID);
+}
+
+void WorkerStartUp::constructSettings(const FactorySeeding::Outcome& outcome) {
+  unsigned trays = 0;
+  unsigned subTrays = 0;
+  unsigned deleteRows = 0;
+  for (const auto& row : FactoryTable::settingsRows()) {
+    if (row.typeId == TRAY) ++(row.parentId == 0 ? trays : subTrays);
+    if (row.typeId == SNIPPET && !isToggleRow(row)) ++deleteRows;
+  }
+  OsselConfig::infobaseId = -1;
+  OsselConfig::addSettingDefaultTab(trays);
+  OsselConfig::addSettingDefaultSubTab(subTrays);
+  OsselConfig::addSettingDefaultSnippet(deleteRows);
+  readToggleDefaults();
+
+  auto& settings = SettingsManager::getInstance();
+  for (const auto& row : FactoryTable::settingsRows()) {
+    if (row.name == OsselConfig::SETTINGS_LABEL_INFOBASE) {
+      OsselConfig::infobaseId = static_cast<std::int32_t>(outcome.newIds.at(row.id));
+    }
+    for (const auto& toggle : toggleRows()) {
+      if (row.name != toggle.name) continue;
+      const auto id = static_cast<std::int32_t>(outcome.newIds.at(row.id));
+      *toggle.runtimeId = id;
+      settings.saveProperty(toggle.key, id);
+      OsselConfig::addSettingDefaultSnippet(1);
+      settings.addSnippetCount(1);
+    }
+  }
+}
+
+void WorkerStartUp::answerAccount(const std::optional<Value>& packedAccount) {
+  if (_accountAnswered) return;
+  if (!_accountAnswer) {
+    _accountResult = packedAccount;
+    return;
+  }
+  _accountAnswered = true;
+  (*_accountAnswer)(packedAccount);
+}
+
+void WorkerStartUp::processDone(bool ready) {
+  if (_done) return;
+  _done = true;
+  if (_databaseAnswer) (*_databaseAnswer)(ready);
+}
+
+}  // namespace ossel

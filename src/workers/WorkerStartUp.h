@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "mvc/model/User.h"
+#include "platform/Value.h"
+#include "workers/FactorySeeding.h"
+#include "workers/WorkerDataManager.h"
+
+namespace ossel {
+
+// The worker's start-up: waits for the database, finds or creates the device
+// account, seeds the factory table on the first run and then reports ready. Each of
+// the two start-up answers is given exactly once.
+class WorkerStartUp {
+ public:
+  static constexpr const char* HEAVY_TASK_DONE = "HEAVY TASK DONE";
+  static constexpr const char* ACCOUNT_NAME_PREFIX = "system";
+
+  // The packed device account, or nothing when there is none.
+  using AccountAnswer = std::function<void(const std::optional<Value>& packedAccount)>;
+  // true: the data service is ready ("HEAVY TASK DONE"); false: it cannot be used.
+  using DatabaseAnswer = std::function<void(bool ready)>;
+
+  WorkerStartUp();
+  ~WorkerStartUp();
+
+  WorkerStartUp(const WorkerStartUp&) = delete;
+  WorkerStartUp& operator=(const WorkerStartUp&) = delete;
+
+  // startUpUserDatabase: from now on the account answer is owed.
+  void owesAccount(AccountAnswer answer);
+  // startUpDatabase, once the store exists: runs the chain as soon as the store
+  // reports the database ready.
+  void start(WorkerDataManager& store, DatabaseAnswer answer);
+
+  [[nodiscard]] bool isDone() const { return _done; }
+
+ private:
+  void initUser();
+  void onAccountRead(const std::optional<User>& found);
+  void createAccount(const std::string& deviceId);
+  void setUpDomains();
+  void onSeeded(const std::optional<FactorySeeding::Outcome>& outcome);
+  void initSettingsOssel();
+  void constructSettings(const FactorySeeding::Outcome& outcome);
+  void answerAccount(const std::optional<Value>& packedAccount);
+  void processDone(bool ready);
+
+  WorkerDataManager* _store = nullptr;
+  std::optional<AccountAnswer> _accountAnswer;
+  // The account's answer when it was ready before startUpUserDatabase arrived.
+  std::optional<std::optional<Value>> _accountResult;
+  bool _accountAnswered = false;
+  std::optional<DatabaseAnswer> _databaseAnswer;
+  bool _done = false;
+  // Completions that arrive after the start-up is gone find this expired.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace ossel

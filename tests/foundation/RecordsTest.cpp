@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "mvc/model/CameraObject.h"
+#include "mvc/model/PointRecord.h"
+#include "mvc/model/Profile.h"
+#include "mvc/model/RecordAliases.h"
+#include "mvc/model/User.h"
+#include "mvc/model/vODataObject.h"
+#include "mvc/model/voPhotoObject.h"
+#include "platform/ClassAliasRegistry.h"
+#include "platform/MessageCodec.h"
+
+namespace ossel {
+namespace {
+
+// Sends a record through the message codec as the threads do and revives it.
+template <typename RecordClass>
+std::shared_ptr<RecordClass> crossThreads(const Record& record) {
+  const Bytes bytes = MessageCodec::encode(Value::array({"command", record.toValue()}));
+  const std::optional<Value> message = MessageCodec::decode(bytes);
+  if (!message || !message->is_array() || message->size() != 2) return nullptr;
+  return std::dynamic_pointer_cast<RecordClass>(
+      ClassAliasRegistry::instance().revive((*message)[1]));
+}
+
+vODataObject photoGroup() {
+  vODataObject unit;
+  unit.id = 12;
+  unit.typeId = 3;
+  unit.domainId = 2;
+  unit.parentId = 7;
+  unit.region = 7;
+  unit.name = "Kitchen";
+  unit.content = "Kitchen";
+  unit.path = "some/path";
+  unit.isEnabled = true;
+  unit.isSelected = true;
+  unit.price = 12.75;
+  unit.pixieObject = std::make_shared<PixieObject>(
+      PixieObject{{"file:///i/a_smallThumb.png", "dummy"},
+                  {"file:///i/a_largeThumb.png", "dummy"},
+                  {"file:///p/a.jpg", "dummy"}});
+  *unit.childTypes = Value::array({2, 1});
+  return unit;
+}
+
+class RecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RecordAliases::registerAll(); }
+};
+
+TEST_F(RecordsTest, DefaultUnitRecord) {
+  const vODataObject unit;
+  EXPECT_EQ(unit.id, -1);
+  EXPECT_EQ(unit.typeId, -1);
+  EXPECT_EQ(unit.domainId, -1);
+  EXPECT_EQ(unit.parentId, -1);
+  EXPECT_EQ(unit.region, -1);
+  EXPECT_TRUE(unit.name.empty() && unit.content.empty() && unit.path.empty());
+  EXPECT_FALSE(unit.isEnabled);
+  EXPECT_FALSE(unit.isSelected);
+  EXPECT_EQ(unit.price, 0);
+  EXPECT_EQ(unit.pixieObject, nullptr);
+  ASSERT_NE(unit.childTypes, nullptr);
+  EXPECT_EQ(*unit.childTypes, Value::array());
+}
+
+TEST_F(RecordsTest, EveryAliasIsRegistered) {
+  for (const char* alias : {"voDataObject", "cameraObject", "user", "profile", "point"}) {
+    EXPECT_TRUE(ClassAliasRegistry::instance().isRegistered(alias)) << alias;
+  }
+}
+
+TEST_F(RecordsTest, UnitRecordCrossesWithPictureListsAndChildTypes) {
+  const vODataObject sent = photoGroup();
+  const auto received = crossThreads<vODataObject>(sent);
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(*received, sent);
+  ASSERT_NE(received->pixieObject, nullptr);
+  EXPECT_EQ(received->pixieObject->maxPictureURL[1], "dummy");
+}
+
+TEST_F(RecordsTest, NullAndEmptyPictureListsStayApart) {
+  vODataObject withoutPictures;
+  const auto noLists = crossThreads<vODataObject>(withoutPictures);
+  ASSERT_NE(noLists, nullptr);
+  EXPECT_EQ(noLists->pixieObject, nullptr);
+
+  vODataObject emptyGroup;
+  emptyGroup.pixieObject = std::make_shared<PixieObject>();
+  const auto emptyLists = crossThreads<vODataObject>(emptyGroup);
+  ASSERT_NE(emptyLists, nullptr);
+  ASSERT_NE(emptyLists->pixieObject, nullptr);
+  EXPECT_TRUE(emptyLists->pixieObject->smallThumbnailURL.empty());
+  EXPECT_EQ(emptyLists->pixieObject->toValue(),
+            (Value{{"smallThumbnailURL", Value::array()},
+                   {"largeThumbnailURL", Value::array()},
+                   {"maxPictureURL", Value::array()}}));
+}
+
+TEST_F(RecordsTest, CameraRequestCrossesWithItsPhotoGroup) {
+  CameraObject sent;
+  sent.filename = "a.jpg";
+  sent.url = "file:///p/a.jpg";
+  sent.extension = "jpg";
+  sent.nativePath = "/p/a.jpg";
+  sent.trayId = 7;
+  sent.requestType = CameraObject::REQUEST_GALLERY;
+  sent.pixieVOData = photoGroup();
+  const auto received = crossThreads<CameraObject>(sent);
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(*received, sent);
+
+  const auto defaults = crossThreads<CameraObject>(CameraObject{});
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_FALSE(defaults->filename.has_value());
+  EXPECT_FALSE(defaults->pixieVOData.has_value());
+  EXPECT_EQ(defaults->trayId, -1);
+}
+
+TEST_F(RecordsTest, UserCrossesWithItsProfile) {
+  User sent("systemABC", "12345");
+  sent.setDeviceId("ABC");
+  Profile profile;
+  profile.setId(1);
+  profile.setDeviceId("ABC");
+  sent.setProfileInfo(profile);
+  const auto received = crossThreads<User>(sent);
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(*received, sent);
+  ASSERT_TRUE(received->ProfileInfo().has_value());
+  EXPECT_FALSE(received->ProfileInfo()->Email().has_value());
+
+  const auto profileAlone = crossThreads<Profile>(profile);
+  ASSERT_NE(profileAlone, nullptr);
+  EXPECT_EQ(*profileAlone, profile);
+}
+
+TEST_F(RecordsTest, PointCrosses) {
+  const auto received = crossThreads<PointRecord>(PointRecord(Point{1.5, -2.25}));
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(received->point, (Point{1.5, -2.25}));
+}
+
+TEST_F(RecordsTest, CloneCopiesFieldsAndSharesTheLists) {
+  const vODataObject original = photoGroup();
+  vODataObject copy = original.clone();
+  EXPECT_EQ(copy, original);
+  EXPECT_TRUE(copy.isSelected);
+
+  copy.childTypes->push_back(0);
+  EXPECT_EQ(*original.childTypes, Value::array({2, 1, 0}));
+  copy.pixieObject->maxPictureURL.push_back("file:///p/b.jpg");
+  EXPECT_EQ(original.pixieObject->maxPictureURL.size(), 3U);
+
+  copy.name = "Other";
+  EXPECT_EQ(original.name, "Kitchen");
+  copy.childTypes = std::make_shared<Value>(Value::array());  // replacing unshares
+  EXPECT_EQ(original.childTypes->size(), 3U);
+}
+
+TEST_F(RecordsTest, UserListingLeavesThePasswordOut) {
+  User user("systemXYZ", "98765");
+  user.setDeviceId("XYZ");
+  Profile profile;
+  profile.setDeviceId("XYZ");
+  user.setProfileInfo(profile);
+  const auto lines = user.traceLines();
+  EXPECT_FALSE(lines.empty());
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("98765"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Password"), std::string::npos) << line;
+  }
+}
+
+TEST_F(RecordsTest, UnitListingShowsListsAsJsonOrNotAvailable) {
+  const auto withLists = photoGroup().traceLines();
+  EXPECT_EQ(withLists.back(), "childTypes: [2,1]");
+  const auto without = vODataObject{}.traceLines();
+  EXPECT_EQ(without[without.size() - 2], "pixieObject: n/a");
+}
+
+TEST_F(RecordsTest, PhotoViewerRequestDefaults) {
+  const voPhotoObject request;
+  EXPECT_FALSE(request.vo.has_value());
+  EXPECT_EQ(request.page, -1);
+  EXPECT_EQ(request.trayId, -1);
+  EXPECT_EQ(request.trayTree, Value::array({Value::array(), Value::array()}));
+}
+
+}  // namespace
+}  // namespace ossel

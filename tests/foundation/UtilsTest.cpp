@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <numbers>
+#include <set>
+#include <string>
+
+#include "mvc/model/User.h"
+#include "mvc/model/vODataObject.h"
+#include "utils/DebugLog.h"
+#include "utils/DisplayUtils.h"
+#include "utils/Utils.h"
+
+namespace ossel {
+namespace {
+
+TEST(UtilsTest, ShortTextOfAmounts) {
+  const std::pair<double, const char*> cases[] = {
+      {0.5, "0.50"},         {0.125, "0.13"},         {0.0000001, "0.00"},
+      {5, "5"},              {5.001, "5.00"},         {999.999, "1,000.00"},
+      {1000, "1,000"},       {1234.5, "1,235"},       {9999.5, "10,000"},
+      {12345, "12K"},        {12500, "13K"},          {999999, "1,000K"},
+      {1500000, "2M"},       {1e9, "1B"},             {1e12, "1T"},
+      {999999999999999, "1,000T"}, {1e15, "∞"},        {1e21, "∞"},
+  };
+  for (const auto& [amount, expected] : cases) {
+    EXPECT_EQ(Utils::convertShortAbbreviation(amount, true), expected) << amount;
+    EXPECT_EQ(Utils::convertShortAbbreviation(amount, false), expected) << amount;
+  }
+}
+
+TEST(UtilsTest, FormatNumberGroupsAndRoundsHalfUp) {
+  EXPECT_EQ(Utils::formatNumber(1234567.8), "1,234,568");
+  EXPECT_EQ(Utils::formatNumber(1234567.8, 2), "1,234,567.80");
+  EXPECT_EQ(Utils::formatNumber(2.5), "3");
+  EXPECT_EQ(Utils::formatNumber(1.005, 2), "1.01");
+  EXPECT_EQ(Utils::formatNumber(999), "999");
+  EXPECT_EQ(Utils::formatNumber(0), "0");
+}
+
+TEST(UtilsTest, MasterExportNameIsUtcWhateverTheTimeZone) {
+  using namespace std::chrono;
+  const char* previous = std::getenv("TZ");
+  const std::string saved = previous ? previous : "";
+  for (const char* zone : {"UTC", "Pacific/Kiritimati", "America/St_Johns"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    const auto autumn = sys_days{year{2026} / October / 5} + hours{9} + minutes{4} + seconds{3};
+    const auto winter = sys_days{year{2026} / December / 1} + hours{23} + minutes{59} + seconds{59};
+    EXPECT_EQ(Utils::getXMLDefaultName(true, autumn), "Ossel_Master_05102026090403") << zone;
+    EXPECT_EQ(Utils::getXMLDefaultName(true, winter), "Ossel_Master_01122026235959") << zone;
+    EXPECT_EQ(Utils::getXMLDefaultName(false, winter), "01122026235959") << zone;
+  }
+  if (previous) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  EXPECT_EQ(Utils::getXMLDefaultName(true).size(), std::string("Ossel_Master_").size() + 14);
+}
+
+TEST(UtilsTest, LongIdsHaveDashesInPlaceAndTheWholeAlphabet) {
+  const std::string alphabet = Utils::LONG_ID_ALPHABET;
+  ASSERT_EQ(alphabet.size(), 62U);
+  std::set<char> seen;
+  for (int draw = 0; draw < 400; ++draw) {
+    const std::string id = Utils::createUniqueId();
+    ASSERT_EQ(id.size(), 35U);
+    for (std::size_t i = 0; i < id.size(); ++i) {
+      const bool dashPosition = i == 8 || i == 13 || i == 18 || i == 23;
+      if (dashPosition) {
+        ASSERT_EQ(id[i], '-') << id;
+      } else {
+        ASSERT_NE(alphabet.find(id[i]), std::string::npos) << id;
+        seen.insert(id[i]);
+      }
+    }
+  }
+  EXPECT_EQ(seen.size(), 62U);
+}
+
+TEST(UtilsTest, UidsUseTheSeventyTwoSymbols) {
+  const std::string alphabet = Utils::UID_ALPHABET;
+  ASSERT_EQ(alphabet.size(), 72U);
+  EXPECT_EQ(Utils::getUniqueId(0), "");
+  EXPECT_EQ(Utils::getUniqueId().size(), 10U);
+  std::set<char> seen;
+  std::set<std::size_t> lengths;
+  for (int draw = 0; draw < 2000; ++draw) {
+    const std::string uid = Utils::getRowUid();
+    lengths.insert(uid.size());
+    for (char symbol : uid) {
+      ASSERT_NE(alphabet.find(symbol), std::string::npos) << uid;
+      seen.insert(symbol);
+    }
+  }
+  EXPECT_EQ(lengths, (std::set<std::size_t>{5, 6, 7, 8, 9}));
+  EXPECT_EQ(seen.size(), 72U);
+}
+
+TEST(UtilsTest, RandomItemReachesEveryElement) {
+  EXPECT_FALSE(Utils::getRandomItemFromArrayString({}).has_value());
+  EXPECT_EQ(Utils::getRandomItemFromArrayString({"only"}), "only");
+  int firsts = 0;
+  for (int draw = 0; draw < 1000; ++draw) {
+    if (Utils::getRandomItemFromArrayString({"a", "b"}) == "a") ++firsts;
+  }
+  EXPECT_GT(firsts, 400);
+  EXPECT_LT(firsts, 600);
+}
+
+TEST(UtilsTest, FileNameOfUrl) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"file:///a/b/c.png", "c.png"}, {"a\\b/c.png", "c.png"}, {"a/b\\c.png", "c.png"},
+      {"name", "name"},               {"dir/", ""},
+  };
+  for (const auto& [url, expected] : cases) EXPECT_EQ(Utils::getFilenameByURL(url), expected);
+}
+
+TEST(UtilsTest, Angles) {
+  EXPECT_DOUBLE_EQ(Utils::degFromRot(-30), 330);
+  EXPECT_DOUBLE_EQ(Utils::degFromRot(360), 0);
+  EXPECT_DOUBLE_EQ(Utils::degFromRot(725), 5);
+  EXPECT_NEAR(Utils::getShortestDistanceBetAngles(0.1, 2 * std::numbers::pi - 0.1), 0.2, 1e-12);
+  EXPECT_DOUBLE_EQ(Utils::degreesToRadians(180), 3.141592653589793);
+  EXPECT_DOUBLE_EQ(Utils::getDistanceBetweenTwoPoints(0, 3, 0, 4), 5);
+  EXPECT_DOUBLE_EQ(Utils::getAngleBetweenTwoPoints({1, 2}, {1, 1}), std::numbers::pi / 2);
+}
+
+TEST(UtilsTest, PixieAddedHeightForAnOddLastRow) {
+  EXPECT_EQ(Utils::getPixieAddedHeight(0, 10), 0);
+  EXPECT_EQ(Utils::getPixieAddedHeight(1, 10), 10);
+  EXPECT_EQ(Utils::getPixieAddedHeight(2, 10), 0);
+  EXPECT_EQ(Utils::getPixieAddedHeight(3, 10), 10);
+}
+
+TEST(UtilsTest, ToggleRowsOfTheSettingsDomain) {
+  const auto unit = [](int domainId, const char* name) {
+    vODataObject record;
+    record.domainId = domainId;
+    record.name = name;
+    return record;
+  };
+  EXPECT_TRUE(Utils::checkIsToggleSnippet(unit(5, "Sounds"), unit(5, "Clicks")));
+  EXPECT_TRUE(Utils::checkIsToggleSnippet(unit(5, "SOUNDS"), unit(5, "Tutorial")));
+  EXPECT_TRUE(Utils::checkIsToggleSnippet(unit(5, "Notifications"), unit(5, "Accept Notifications")));
+  EXPECT_FALSE(Utils::checkIsToggleSnippet(unit(5, "Infobase"), unit(5, "Clicks")));
+  EXPECT_FALSE(Utils::checkIsToggleSnippet(unit(2, "Sounds"), unit(2, "Clicks")));
+  EXPECT_FALSE(Utils::checkIsToggleSnippet(unit(5, "Help"), unit(5, "Tabs")));
+}
+
+TEST(UtilsTest, ChildTypesOfStoredText) {
+  EXPECT_EQ(Utils::normalizeChildTypes("[0,2]"), Value::array({0, 2}));
+  EXPECT_EQ(Utils::normalizeChildTypes("0,2"), Value::array({"0", "2"}));
+  EXPECT_EQ(Utils::normalizeChildTypes("5"), Value::array());
+  EXPECT_EQ(Utils::normalizeChildTypes("{\"a\":1}"), Value::array());
+  EXPECT_EQ(Utils::normalizeChildTypes("1, 2"), Value::array({"1", " 2"}));
+}
+
+TEST(UtilsTest, ValidXml) {
+  EXPECT_TRUE(Utils::isValidXML("<a/>"));
+  EXPECT_TRUE(Utils::isValidXML("<?xml version=\"1.0\"?><root><x>1</x></root>"));
+  EXPECT_FALSE(Utils::isValidXML("abc"));
+  EXPECT_FALSE(Utils::isValidXML("<a>"));
+  EXPECT_FALSE(Utils::isValidXML(""));
+}
+
+TEST(UtilsTest, PackedAccountCarriesEverythingButThePassword) {
+  User user("systemABC", "13579");
+  user.setDeviceId("ABC");
+  Profile profile;
+  profile.setId(4);
+  profile.setDeviceId("ABC");
+  profile.setEmail("a@b.c");
+  user.setProfileInfo(profile);
+
+  const Value packed = Utils::packUser(user);
+  EXPECT_FALSE(packed.contains("Password"));
+  EXPECT_FALSE(packed.contains("$alias"));
+  EXPECT_EQ(packed.dump().find("13579"), std::string::npos);
+  EXPECT_EQ(packed["_profileInfo"]["Id"], 4);
+
+  const User unpacked = Utils::unPackUser(packed);
+  EXPECT_EQ(unpacked.Username(), "systemABC");
+  EXPECT_EQ(unpacked.deviceId(), "ABC");
+  EXPECT_EQ(unpacked.Password(), "");
+  ASSERT_TRUE(unpacked.ProfileInfo().has_value());
+  EXPECT_EQ(*unpacked.ProfileInfo(), profile);
+
+  const User fromNothing = Utils::unPackUser(Value::object());
+  EXPECT_EQ(fromNothing.Username(), "");
+  EXPECT_FALSE(fromNothing.deviceId().has_value());
+  EXPECT_EQ(fromNothing.ProfileInfo()->Id(), 0);
+}
+
+TEST(DisplayUtilsTest, CoverFitAnchoredByCode) {
+  const LayoutRect thumb{0, 0, 100, 100};
+  const auto centred = DisplayUtils::fitIntoRect(400, 200, thumb, Alignment::MIDDLE);
+  EXPECT_DOUBLE_EQ(centred.scale, 0.5);
+  EXPECT_DOUBLE_EQ(centred.tx, -50);  // the middle 100 columns show
+  EXPECT_DOUBLE_EQ(centred.ty, 0);
+  EXPECT_DOUBLE_EQ(DisplayUtils::fitIntoRect(400, 200, thumb, Alignment::LEFT).tx, 0);
+  EXPECT_DOUBLE_EQ(DisplayUtils::fitIntoRect(400, 200, thumb, Alignment::RIGHT).tx, -100);
+  EXPECT_DOUBLE_EQ(DisplayUtils::fitIntoRect(200, 400, thumb, Alignment::BOTTOM).ty, -100);
+  EXPECT_DOUBLE_EQ(DisplayUtils::fitIntoRect(200, 400, thumb, "??").ty, -50);
+}
+
+TEST(DebugLogTest, SilentWhenOffOneLineWhenOn) {
+  std::vector<std::string> lines;
+  DebugLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+  const bool wasOn = DebugLog::canDebug();
+  DebugLog::setCanDebug(false);
+  DebugLog::log(42);
+  DebugLog::log(Value(nullptr));
+  EXPECT_TRUE(lines.empty());
+  DebugLog::setCanDebug(true);
+  DebugLog::log(42);
+  DebugLog::log("text");
+  DebugLog::log(Value(nullptr));
+  EXPECT_EQ(lines, (std::vector<std::string>{"DL:--> 42", "DL:--> text", "DL:--> null"}));
+  DebugLog::setCanDebug(wasOn);
+  DebugLog::setSink(nullptr);
+}
+
+}  // namespace
+}  // namespace ossel
