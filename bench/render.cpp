@@ -2,6 +2,7 @@
 // each frame, and reports the median frame time.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,14 +81,14 @@ struct Scene {
 
 void renderFrames(benchmark::State& state, double textureScale) {
   Scene scene(textureScale);
-  (void)scene.stage->drawToImage();  // fills the text and filter caches
+  (void)scene.stage->drawToImage(textureScale);  // fills the text and filter caches
   std::vector<double> frameMs;
   int frame = 0;
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
     scene.moveATenth(frame++);
     scene.clock->advance(1.0 / 60.0);
-    QImage image = scene.stage->drawToImage();
+    QImage image = scene.stage->drawToImage(textureScale);
     benchmark::DoNotOptimize(image.constBits());
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
   }
@@ -99,6 +100,8 @@ void renderFrames(benchmark::State& state, double textureScale) {
 void BM_RenderStage(benchmark::State& state) { renderFrames(state, 1); }
 BENCHMARK(BM_RenderStage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Textures rasterised at scale 2 and the stage drawn at twice its size, as on a
+// 2160-pixel-wide screen.
 void BM_RenderStageScale2(benchmark::State& state) { renderFrames(state, 2); }
 BENCHMARK(BM_RenderStageScale2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,26 +1,15 @@
 #include "lib/QuorAnimator.h"
 
-#include <iostream>
 #include <utility>
 
 #include "lib/AnimationClock.h"
 #include "lib/Easing.h"
 #include "lib/Tween.h"
 #include "platform/display/DisplayObject.h"
+#include "utils/DebugLog.h"
 #include "utils/MyResource.h"
 
 namespace ossel {
-namespace {
-
-// Diagnostic lines of the animator; switched off like every debug line of a release run.
-constexpr bool CAN_DEBUG = false;
-
-void debugLine(const std::string& line) {
-  if constexpr (CAN_DEBUG) std::cerr << "DL:--> " << line << '\n';
-}
-
-}  // namespace
-
 QuorAnimator::QuorAnimator()
     : _clock(MyResource::animationClock()), _delayLib(_clock) {}
 
@@ -93,11 +82,11 @@ bool QuorAnimator::hasDelayedCall(const std::string& name) {
 void QuorAnimator::addTween(DisplayObject* target, const Properties& properties, double time,
                             const std::string& transition, Completion onComplete) {
   if (!_clock) {
-    debugLine("QuorAnimator: no animation clock yet; the tween is dropped");
+    DebugLog::log("QuorAnimator: no animation clock yet; the tween is dropped");
     return;
   }
   const EasingFunction easing = Easing::byName(transition);
-  if (easing == nullptr) debugLine("QuorAnimator: unknown easing \"" + transition + "\"; using linear");
+  if (easing == nullptr) DebugLog::log("QuorAnimator: unknown easing \"" + transition + "\"; using linear");
   auto tween = std::make_shared<Tween>(target, time, easing);
   for (const auto& [property, endValue] : properties) tween->animate(property, endValue);
   tween->setOnComplete(std::move(onComplete));
@@ -106,7 +95,7 @@ void QuorAnimator::addTween(DisplayObject* target, const Properties& properties,
 
 void QuorAnimator::registerCall(const std::string& name, std::shared_ptr<DelayedCall> call,
                                 bool batched) {
-  if (!_clock) debugLine("QuorAnimator: no animation clock yet; \"" + name + "\" will not run");
+  if (!_clock) DebugLog::log("QuorAnimator: no animation clock yet; \"" + name + "\" will not run");
   _delayLib.add(name, std::move(call), batched);
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "mvc/view/BaseScene.h"
 
@@ -44,7 +45,7 @@ void OsselSceneManager::changeScreen(const std::string& name) {
 
 void OsselSceneManager::onUpdate() {
   const auto& current = getCurrentScene();
-  if (current && current->name() == START_SCENE) current->onUpdate();
+  if (current && current->name() == Config::PAGE_START) current->onUpdate();
 }
 
 void OsselSceneManager::adjustScene(double diff) {

@@ -12,8 +12,6 @@ namespace ossel {
 // "globalChangeScene" and lifts the current scene for the soft keyboard.
 class OsselSceneManager : public SceneManager {
  public:
-  static constexpr const char* START_SCENE = "startscene";
-
   explicit OsselSceneManager(std::shared_ptr<IModel> model);
   ~OsselSceneManager() override;
 

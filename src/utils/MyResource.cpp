@@ -1,12 +1,12 @@
 #include "utils/MyResource.h"
 
-#include <iostream>
 #include <utility>
 
 #include "lib/AnimationClock.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/Texture.h"
+#include "utils/DebugLog.h"
 
 namespace ossel {
 namespace {
@@ -20,13 +20,6 @@ struct SharedResources {
 SharedResources& shared() {
   static SharedResources resources;
   return resources;
-}
-
-// Diagnostic lines of the hub; switched off like every debug line of a release run.
-constexpr bool CAN_DEBUG = false;
-
-void debugLine(const std::string& line) {
-  if constexpr (CAN_DEBUG) std::cerr << "DL:--> " << line << '\n';
 }
 
 }  // namespace
@@ -52,7 +45,7 @@ std::shared_ptr<Image> MyResource::getImage(const std::string& textureName) {
   const auto& store = shared().assetStore;
   std::shared_ptr<Texture> texture = store ? store->getTexture(textureName) : nullptr;
   if (!texture || texture->isDisposed()) {
-    debugLine("MyResource: no texture named \"" + textureName + "\"; showing the placeholder");
+    DebugLog::log("MyResource: no texture named \"" + textureName + "\"; showing the placeholder");
     texture = placeholderTexture();
   }
   auto image = std::make_shared<Image>(std::move(texture));

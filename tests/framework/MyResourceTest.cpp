@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/display/AssetManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/Texture.h"
+#include "utils/DebugLog.h"
 #include "utils/MyResource.h"
 
 namespace ossel {
@@ -35,8 +38,15 @@ TEST_F(MyResourceTest, EveryCallMakesANewImageOfTheNamedTexture) {
   EXPECT_TRUE(first->smoothing());
 }
 
-TEST_F(MyResourceTest, UnknownTextureGivesAVisiblePlaceholder) {
+TEST_F(MyResourceTest, UnknownTextureGivesAVisiblePlaceholderAndADebugLine) {
+  std::vector<std::string> lines;
+  DebugLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+  DebugLog::setCanDebug(true);
   const auto image = MyResource::getInstance().getImage("Messages/not_there");
+  DebugLog::setCanDebug(false);
+  DebugLog::setSink({});
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_NE(lines[0].find("Messages/not_there"), std::string::npos);
   ASSERT_NE(image, nullptr);
   ASSERT_NE(image->texture(), nullptr);
   EXPECT_DOUBLE_EQ(image->width(), MyResource::PLACEHOLDER_SIZE);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "configurations/Config.h"
 #include "lib/AnimationClock.h"
 #include "mvc/controller/IComponentController.h"
 #include "mvc/view/ApplicationView.h"
@@ -38,14 +39,15 @@ TEST(BaseView, InitRunsOnceWhenTheViewFirstReachesTheStage) {
 TEST(BaseView, InitializeTakesTheHubTheClockAndTheWholeStageSize) {
   const auto clock = std::make_shared<AnimationClock>();
   MyResource::setAnimationClock(clock);
-  const auto stage = std::make_shared<Stage>(886.153846, 1920, std::make_shared<ManualFrameClock>());
+  const LayoutRect reference = Config::appBounds;
+  Config::appBounds = {0, 0, 1080.0 / 1.21875, 1920};  // a 1080 by 2340 screen: 886.15...
   const auto view = std::make_shared<BaseView>();
-  stage->addChild(view);
   view->initialize();
   EXPECT_EQ(view->myResource(), &MyResource::getInstance());
   EXPECT_EQ(view->animationClock(), clock);
   EXPECT_EQ(view->appWidth(), 886);
   EXPECT_EQ(view->appHeight(), 1920);
+  Config::appBounds = reference;
   MyResource::setAnimationClock(nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "mvc/view/BaseView.h"
 
-#include "platform/display/Stage.h"
+#include "configurations/Config.h"
 #include "utils/MyResource.h"
 
 namespace ossel {
@@ -29,8 +29,8 @@ void BaseView::initContainers() {
 }
 
 Rectangle BaseView::appBounds() const {
-  if (const Stage* onStage = stage()) return {0, 0, onStage->stageWidth(), onStage->stageHeight()};
-  return {0, 0, Stage::REFERENCE_WIDTH, Stage::REFERENCE_HEIGHT};
+  const LayoutRect& bounds = Config::appBounds;
+  return {bounds.x, bounds.y, bounds.width, bounds.height};
 }
 
 }  // namespace ossel

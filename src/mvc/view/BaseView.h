@@ -50,7 +50,7 @@ class BaseView : public Sprite {
   // Set by initialize().
   [[nodiscard]] MyResource* myResource() const { return _myResource; }
   [[nodiscard]] const std::shared_ptr<AnimationClock>& animationClock() const { return _clock; }
-  // The drawing stage's size, cut to whole numbers.
+  // The drawing stage's size (Config::appBounds), cut to whole numbers.
   [[nodiscard]] int appWidth() const { return _appWidth; }
   [[nodiscard]] int appHeight() const { return _appHeight; }
 

@@ -81,7 +81,7 @@ void Button::onTouch(TouchEvent& event) {
   if (touch->phase == TouchPhase::Began && _state == State::Up) {
     setState(State::Down);
   } else if (touch->phase == TouchPhase::Moved) {
-    const Rectangle area = getBounds(stage() != nullptr ? static_cast<const DisplayObject*>(root()) : nullptr);
+    const Rectangle area = getBounds(nullptr);
     const bool near = touch->globalX > area.x - kMaxDragDistance && touch->globalX < area.right() + kMaxDragDistance &&
                       touch->globalY > area.y - kMaxDragDistance && touch->globalY < area.bottom() + kMaxDragDistance;
     setState(near ? State::Down : State::Up);

@@ -307,75 +307,24 @@ void DisplayObject::invalidateTransform() { markAncestorsChanged(); }
 void DisplayObject::setRequiresRedraw() { invalidateContent(); }
 
 void DisplayObject::markAncestorsChanged() {
-  DisplayObject* changed = this;
   DisplayObject* current = this;
   while (current->_parent != nullptr) {
     current = current->_parent;
     if (current->_filterCache) current->_filterCache->valid = false;
-    if (current->_filter) changed = current;
   }
-  current->onTreeChanged(*changed);
-}
-
-namespace {
-
-Rectangle deviceRect(const Rectangle& local, const QTransform& t) {
-  if (local.isEmpty()) return {};
-  const QRectF mapped = t.mapRect(QRectF(local.x, local.y, local.width, local.height));
-  return {mapped.x(), mapped.y(), mapped.width(), mapped.height()};
-}
-
-Rectangle unitedNonEmpty(const Rectangle& a, const Rectangle& b) {
-  if (a.isEmpty()) return b;
-  if (b.isEmpty()) return a;
-  return a.united(b);
-}
-
-bool outsideDirtyRegion(const RenderContext& context, const Rectangle& bounds) {
-  if (context.dirtyRegion == nullptr) return false;
-  if (bounds.isEmpty()) return true;
-  const QRect rect(static_cast<int>(std::floor(bounds.x)) - 1, static_cast<int>(std::floor(bounds.y)) - 1,
-                   static_cast<int>(std::ceil(bounds.width)) + 3, static_cast<int>(std::ceil(bounds.height)) + 3);
-  return !context.dirtyRegion->intersects(rect);
-}
-
-}  // namespace
-
-Rectangle DisplayObject::coveredBounds(const Matrix& toDevice) const {
-  Rectangle local = getBounds(this);
-  if (_filter) {
-    const double pad = _filter->padding();
-    local = {local.x - pad, local.y - pad, local.width + 2 * pad, local.height + 2 * pad};
-  }
-  return deviceRect(local, toQTransform(toDevice));
-}
-
-void DisplayObject::uniteDrawnBounds(const DisplayObject& child) {
-  _drawnBounds = unitedNonEmpty(_drawnBounds, child._drawnBounds);
+  current->onTreeChanged();
 }
 
 void DisplayObject::renderTree(const RenderContext& parentContext) {
-  if (!_visible || _alpha <= 0 || _scaleX == 0 || _scaleY == 0) {
-    _drawnBounds = {};
-    return;
-  }
+  if (!_visible || _alpha <= 0 || _scaleX == 0 || _scaleY == 0) return;
   RenderContext context{parentContext.painter, toQTransform(transformationMatrix()) * parentContext.transform,
-                        parentContext.alpha * _alpha, parentContext.dirtyRegion};
+                        parentContext.alpha * _alpha};
   if (_filter) {
-    Rectangle local = getBounds(this);
-    const double pad = _filter->padding();
-    local = {local.x - pad, local.y - pad, local.width + 2 * pad, local.height + 2 * pad};
-    const Rectangle covered = deviceRect(local, context.transform);
-    if (!outsideDirtyRegion(context, covered)) renderFiltered(context);
-    _drawnBounds = covered;
+    renderFiltered(context);
     return;
   }
-  _drawnBounds = deviceRect(localBounds(), context.transform);
-  // Leaves outside the area being redrawn are skipped; containers always go on to their children.
-  if (!isContainer() && outsideDirtyRegion(context, _drawnBounds)) return;
   render(context);
 }
-
 void DisplayObject::render(const RenderContext&) {}
 
 void DisplayObject::renderFiltered(const RenderContext& context) {
@@ -401,7 +350,7 @@ void DisplayObject::renderFiltered(const RenderContext& context) {
       RenderContext offscreen{&painter,
                               QTransform::fromTranslate(-cache.originX, -cache.originY) *
                                   QTransform::fromScale(resolution, resolution),
-                              1.0, nullptr};
+                              1.0};
       render(offscreen);
     }
     _filter->apply(cache.image, resolution);
@@ -411,10 +360,9 @@ void DisplayObject::renderFiltered(const RenderContext& context) {
     cache.valid = true;
   }
   QPainter& painter = *context.painter;
-  painter.setTransform(QTransform::fromScale(1 / cache.resolution, 1 / cache.resolution) *
-                       QTransform::fromTranslate(cache.originX, cache.originY) * context.transform);
   painter.setOpacity(context.alpha);
-  painter.drawImage(QPointF(0, 0), cache.image);
+  drawImageMapped(painter, QTransform::fromTranslate(cache.originX, cache.originY) * context.transform, cache.image,
+                  QRectF(cache.image.rect()), cache.resolution);
 }
 
 }  // namespace ossel

@@ -157,13 +157,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void invalidateContent();
   // Its place changed: only the ancestors' caches go stale.
   void invalidateTransform();
-  // Hook for the stage: called on the root after a change of `changed` (the object
-  // itself, or the top-most filtered ancestor whose cached look it changes).
-  virtual void onTreeChanged(DisplayObject& changed) { (void)changed; }
-  // The device rectangle this object covered when it was last drawn (empty if it was not).
-  [[nodiscard]] const Rectangle& drawnBounds() const { return _drawnBounds; }
-  // The device rectangle the object would cover now under `toDevice` (its space to the device).
-  [[nodiscard]] Rectangle coveredBounds(const Matrix& toDevice) const;
+  // Hook for the stage: called on the root after a change below it.
+  virtual void onTreeChanged() {}
 
  private:
   friend class DisplayObjectContainer;
@@ -175,8 +170,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   };
 
   [[nodiscard]] const DisplayObject* parentObject() const;
-  [[nodiscard]] virtual bool isContainer() const { return false; }
-  void uniteDrawnBounds(const DisplayObject& child);
   void setParent(DisplayObjectContainer* parent) { _parent = parent; }
   void invokeListeners(Event& event);
   void markAncestorsChanged();
@@ -199,7 +192,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   std::shared_ptr<Filter> _filter;
   std::unique_ptr<FilterCache> _filterCache;
   Signal<>::Connection _filterConnection = 0;
-  Rectangle _drawnBounds;
 };
 
 }  // namespace ossel

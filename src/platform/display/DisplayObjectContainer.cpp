@@ -170,10 +170,7 @@ void DisplayObjectContainer::render(const RenderContext& context) {
     painter.setClipRect(QRectF(_clipRect->x, _clipRect->y, _clipRect->width, _clipRect->height),
                         painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
   }
-  for (const auto& child : _children) {
-    child->renderTree(context);
-    uniteDrawnBounds(*child);
-  }
+  for (const auto& child : _children) child->renderTree(context);
   if (_clipRect) painter.restore();
 }
 

@@ -60,8 +60,6 @@ class DisplayObjectContainer : public DisplayObject {
   void dispose() override;
 
  private:
-  [[nodiscard]] bool isContainer() const override { return true; }
-
   std::vector<std::shared_ptr<DisplayObject>> _children;
   std::optional<Rectangle> _clipRect;
 };

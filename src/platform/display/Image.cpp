@@ -50,18 +50,17 @@ Rectangle Image::localBounds() const {
 void Image::render(const RenderContext& context) {
   if (!_texture || _texture->isDisposed()) return;
   QPainter& painter = *context.painter;
-  painter.setTransform(context.transform);
   painter.setOpacity(context.alpha);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, _smoothing);
   const Rectangle& r = _texture->region();
-  const QRectF target(0, 0, _texture->width(), _texture->height());
   if ((_color & 0xffffff) == 0xffffff) {
-    painter.drawImage(target, _texture->image(), QRectF(r.x, r.y, r.width, r.height));
+    drawImageMapped(painter, context.transform, _texture->image(), QRectF(r.x, r.y, r.width, r.height),
+                    _texture->scale(), _smoothing);
     return;
   }
   const QRect region(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
                      static_cast<int>(r.height));
-  painter.drawImage(target, tinted(_texture->image(), region, _color));
+  const QImage tint = tinted(_texture->image(), region, _color);
+  drawImageMapped(painter, context.transform, tint, QRectF(tint.rect()), _texture->scale(), _smoothing);
 }
 
 }  // namespace ossel

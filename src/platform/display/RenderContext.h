@@ -1,20 +1,39 @@
 #pragma once
 
+#include <cmath>
+
+#include <QImage>
 #include <QPainter>
-#include <QRegion>
 #include <QTransform>
 
 namespace ossel {
 
 // What a display object needs to draw itself: the painter, its full transform from
-// its own space to the device, and the accumulated alpha. On a partial redraw
-// `dirtyRegion` holds the device area being redrawn; objects outside it are skipped,
-// so an object must draw only inside its localBounds() (or its children's bounds).
+// its own space to the device, and the accumulated alpha.
 struct RenderContext {
   QPainter* painter = nullptr;
   QTransform transform;
   double alpha = 1;
-  const QRegion* dirtyRegion = nullptr;
 };
+
+// Draws `image` (or a part of it) with its pixels at `pixelScale` image pixels per
+// unit of `transform`. An unscaled, unrotated image at whole-pixel offsets is copied
+// straight (the raster engine's fast path); anything else is sampled smoothly.
+inline void drawImageMapped(QPainter& painter, const QTransform& transform, const QImage& image,
+                            const QRectF& source, double pixelScale, bool smooth = true) {
+  const QTransform toDevice = QTransform::fromScale(1 / pixelScale, 1 / pixelScale) * transform;
+  const bool aligned = toDevice.type() <= QTransform::TxTranslate &&
+                       std::abs(toDevice.dx() - std::round(toDevice.dx())) < 1e-3 &&
+                       std::abs(toDevice.dy() - std::round(toDevice.dy())) < 1e-3;
+  if (aligned) {
+    painter.setTransform(QTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QPointF(std::round(toDevice.dx()), std::round(toDevice.dy())), image, source);
+    return;
+  }
+  painter.setTransform(toDevice);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  painter.drawImage(QRectF(0, 0, source.width(), source.height()), image, source);
+}
 
 }  // namespace ossel

@@ -96,15 +96,19 @@ void Stage::sendEnterFrame(double seconds) {
 }
 
 void Stage::drawTo(QPainter& painter, const QTransform& stageToDevice) {
+  _lastImageFresh = false;
   painter.save();
   painter.setTransform(stageToDevice);
+  painter.setClipRect(QRectF(0, 0, _stageWidth, _stageHeight), painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.fillRect(QRectF(0, 0, _stageWidth, _stageHeight), QColor::fromRgb(_color & 0xffffff));
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setClipRect(QRectF(0, 0, _stageWidth, _stageHeight));
+  // Cleared first: an object that changes while it is drawn asks for the next frame.
+  _dirty = false;
   RenderContext context{&painter, stageToDevice, 1.0};
   render(context);
   painter.restore();
-  _dirty = false;
 }
 
 int Stage::snapshotWidth(double scale) const { return std::max(1, static_cast<int>(std::lround(_stageWidth * scale))); }
@@ -115,14 +119,16 @@ int Stage::snapshotHeight(double scale) const {
 QImage Stage::drawToImage(double scale) {
   const int w = snapshotWidth(scale);
   const int h = snapshotHeight(scale);
-  if (!_dirty && _lastImage && _lastImageScale == scale && _lastImage->width() == w && _lastImage->height() == h)
-    return *_lastImage;
-  if (!_lastImage || _lastImage->width() != w || _lastImage->height() != h)
+  const bool sameImage = _lastImage && _lastImageScale == scale && _lastImage->width() == w && _lastImage->height() == h;
+  if (!_dirty && sameImage && _lastImageFresh) return *_lastImage;
+  if (!sameImage) {
     _lastImage = std::make_unique<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+    _lastImageScale = scale;
+  }
   QPainter painter(_lastImage.get());
   drawTo(painter, QTransform::fromScale(scale, scale));
   painter.end();
-  _lastImageScale = scale;
+  _lastImageFresh = true;
   return *_lastImage;
 }
 

@@ -137,6 +137,9 @@ class Stage : public DisplayObjectContainer {
   std::function<void()> _redrawRequest;
   std::unique_ptr<QImage> _lastImage;
   double _lastImageScale = 0;
+  // False once the stage was drawn elsewhere (the window) after the image: the
+  // dirty flag then no longer tells whether the image is current.
+  bool _lastImageFresh = false;
   std::vector<TouchState> _touches;
   std::vector<RecentTap> _recentTaps;
   double _tapInterval = 0.3;

@@ -189,10 +189,8 @@ void TextField::render(const RenderContext& context) {
     cache.imageValid = true;
   }
   QPainter& painter = *context.painter;
-  painter.setTransform(QTransform::fromScale(1 / cache.resolution, 1 / cache.resolution) * context.transform);
   painter.setOpacity(context.alpha);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QPointF(0, 0), cache.image);
+  drawImageMapped(painter, context.transform, cache.image, QRectF(cache.image.rect()), cache.resolution);
 }
 
 }  // namespace ossel

@@ -156,11 +156,14 @@ void ScrollContainer::setVerticalScrollBar(std::shared_ptr<DisplayObject> thumb)
   applyPositions();
 }
 
-// Measuring is cheap and done at every validation and frame drawn; invalidating
-// only says the next validation must look again.
-void ScrollContainer::invalidate() { invalidateContent(); }
+// The content is measured again on the next frame (or at once by validate()).
+void ScrollContainer::invalidate() {
+  _invalid = true;
+  listenToFrames(true);
+}
 
 void ScrollContainer::validate() {
+  _invalid = false;
   if (!_scrolling) {
     setPositions(std::clamp(_axes[kHorizontal].position, 0.0, maxPosition(kHorizontal)),
                  std::clamp(_axes[kVertical].position, 0.0, maxPosition(kVertical)));
@@ -217,7 +220,7 @@ void ScrollContainer::beginScrolling() {
 }
 
 void ScrollContainer::finishScrolling() {
-  listenToFrames(false);
+  if (!_invalid) listenToFrames(false);
   _throwing = false;
   for (Axis& axis : _axes) {
     axis.tweening = false;
@@ -242,6 +245,11 @@ void ScrollContainer::listenToFrames(bool listen) {
 }
 
 void ScrollContainer::onEnterFrame(double seconds) {
+  if (_invalid) validate();
+  if (!_throwing && !_axes[0].tweening && !_axes[1].tweening) {
+    listenToFrames(false);
+    return;
+  }
   if (_axes[0].tweening || _axes[1].tweening) {
     _tweenElapsed += seconds;
     const double t = _tweenDuration > 0 ? std::min(1.0, _tweenElapsed / _tweenDuration) : 1.0;
@@ -255,7 +263,6 @@ void ScrollContainer::onEnterFrame(double seconds) {
     if (t >= 1) finishScrolling();
     return;
   }
-  if (!_throwing) return;
   double positions[2];
   bool moving = false;
   for (int axis = 0; axis < 2; ++axis) {
@@ -295,7 +302,6 @@ void ScrollContainer::onTouch(TouchEvent& event) {
       validate();
       if (_throwing || _axes[0].tweening || _axes[1].tweening) {
         // A finger on a moving list holds it where it is.
-        listenToFrames(false);
         _throwing = false;
         for (Axis& axis : _axes) axis.tweening = false;
       }
@@ -336,6 +342,10 @@ void ScrollContainer::onTouch(TouchEvent& event) {
     }
     case TouchPhase::Ended:
       _touchId = -1;
+      // The finger's last place and time: one that rested before lifting throws nothing.
+      for (int axis = 0; axis < 2; ++axis) {
+        if (_axes[axis].dragging) _axes[axis].samples.push_back({touch->timestamp, coordinates[axis]});
+      }
       release();
       break;
     default:
@@ -412,9 +422,5 @@ DisplayObject* ScrollContainer::hitTest(const Point& localPoint) {
   return this;  // the empty parts of the view take touches too, for dragging
 }
 
-void ScrollContainer::render(const RenderContext& context) {
-  validate();
-  DisplayObjectContainer::render(context);
-}
 
 }  // namespace ossel

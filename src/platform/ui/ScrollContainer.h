@@ -104,7 +104,6 @@ class ScrollContainer : public DisplayObjectContainer {
 
   [[nodiscard]] Rectangle getBounds(const DisplayObject* targetSpace) const override;
   [[nodiscard]] DisplayObject* hitTest(const Point& localPoint) override;
-  void render(const RenderContext& context) override;
 
  protected:
   // Whether the finger of the latest touch has dragged the view (until the next touch).
@@ -158,6 +157,7 @@ class ScrollContainer : public DisplayObjectContainer {
   double _tweenElapsed = 0;
   double _tweenDuration = 0;
   ListenerId _frameListener = 0;
+  bool _invalid = false;
 };
 
 }  // namespace ossel
