@@ -183,36 +183,6 @@ BENCHMARK(BM_Search100kFewHits)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Search100kManyHits(benchmark::State& state) { searchBenchmark(state, "item 99"); }
 BENCHMARK(BM_Search100kManyHits)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-
-// SCRATCH-BEGIN
-void BM_ScratchPieces(benchmark::State& state) {
-  const BenchFolder folder("scratch");
-  auto store = std::make_unique<WorkerDataManager>(schemaStatements(), (folder.path() / "Ossel.db").string(),
-      folder.path().string(), "x", folder.path().string(), std::make_shared<SqlConnection>());
-  waitForStore(*store);
-  for (int i = 0; i < 50; ++i) {
-    bool d = false;
-    store->addUnit({.domainId = 3, .name = "Tray " + std::to_string(i), .content = "Tray", .type = 0, .parentId = 0, .isEnabled = true, .region = 0}, [&](std::optional<std::int64_t>) { d = true; });
-    RunLoop::current().runUntil([&] { return d; });
-  }
-  const int which = static_cast<int>(state.range(0));
-  std::optional<WorkerDataManager::UnitList> list;
-  { bool d = false; store->getConceptListByLevel(0, 3, 0, [&](auto l) { list = l; d = true; }); RunLoop::current().runUntil([&] { return d; }); }
-  Value records = Value::array();
-  for (auto& r : *list) records.push_back(r.toValue());
-  Value message = Value::array({"dataQuery", records});
-  Bytes bytes = MessageCodec::encode(message);
-  for (auto _ : state) {
-    if (which == 0) { bool d = false; store->getConceptListByLevel(0, 3, 0, [&](auto l) { benchmark::DoNotOptimize(l); d = true; }); RunLoop::current().runUntil([&] { return d; }); }
-    if (which == 1) { Value v = Value::array(); for (auto& r : *list) v.push_back(r.toValue()); benchmark::DoNotOptimize(v); }
-    if (which == 2) { auto b = MessageCodec::encode(message); benchmark::DoNotOptimize(b); }
-    if (which == 3) { auto v = MessageCodec::decode(bytes); benchmark::DoNotOptimize(v); }
-    if (which == 4) { bool d = false; store->sqlConnection()->execute("select * from mainApp where nDomainId=3 and nParentId=0 and nTypeId=0 order by nId;", Value::object(), [&](const SqlResult& r) { benchmark::DoNotOptimize(r); d = true; }); RunLoop::current().runUntil([&] { return d; }); }
-    if (which == 5) { bool d = false; RunLoop::current().post([&] { d = true; }); RunLoop::current().runUntil([&] { return d; }); }
-  }
-}
-BENCHMARK(BM_ScratchPieces)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
-// SCRATCH-END
 }  // namespace
 }  // namespace ossel
 

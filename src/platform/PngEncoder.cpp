@@ -42,9 +42,9 @@ std::optional<Bytes> PngEncoder::encodeUncompressed(const BitmapData& bitmap) {
 }
 
 void PngEncoder::encodeAsync(BitmapData bitmap, Callback done) {
-  RunLoop& caller = RunLoop::current();
+  const RunLoop::Handle caller = RunLoop::current().handle();
   auto shared = std::make_shared<BitmapData>(std::move(bitmap));
-  QThreadPool::globalInstance()->start([&caller, shared, done = std::move(done)]() mutable {
+  QThreadPool::globalInstance()->start([caller, shared, done = std::move(done)]() mutable {
     auto bytes = encodeUncompressed(*shared);
     caller.post([done = std::move(done), bytes = std::move(bytes)]() mutable { done(std::move(bytes)); });
   });

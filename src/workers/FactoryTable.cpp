@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "configurations/OsselConfig.h"
+
 namespace ossel {
 
 namespace {
@@ -9,46 +11,49 @@ namespace {
 constexpr int SLICE = 4;
 constexpr int TRAY = 0;
 constexpr int SNIPPET = 2;
-constexpr int SETTINGS = 5;
+constexpr int SETTINGS = OsselConfig::SETTINGS_DOMAIN;
+// Factory ids of the trays that hold other factory rows.
+constexpr int HELP = 11;
 constexpr int INFOBASE = 12;
+constexpr int SOUNDS = 13;
+constexpr int NOTIFICATIONS = 14;
 constexpr int DELETE = 20;
 
+// The slices carry the configuration's seeded domain names, the Settings rows its
+// Settings labels, which the Settings router and the tray views recognise.
 std::vector<FactoryRow> buildRows() {
-  return {
-      {1, 1, SLICE, "Calendar", 0, 0, ""},
-      {2, 2, SLICE, "Home", 0, 0, ""},
-      {3, 3, SLICE, "Shopping", 0, 0, ""},
-      {4, 4, SLICE, "Finances", 0, 0, ""},
-      {5, 5, SLICE, "Settings", 0, 0, ""},
-      {6, 6, SLICE, "School", 0, 0, ""},
-      {7, 7, SLICE, "Travel", 0, 0, ""},
-      {8, 8, SLICE, "Vehicles", 0, 0, ""},
-      {9, 9, SLICE, "Leisure", 0, 0, ""},
-      {10, 10, SLICE, "Family", 0, 0, ""},
-      {11, SETTINGS, TRAY, "Help", 0, 0, "[2]"},
-      {12, SETTINGS, TRAY, "Infobase", 0, 0, "[0]"},
-      {13, SETTINGS, TRAY, "Sounds", 0, 0, "[2]"},
-      {14, SETTINGS, TRAY, "Notifications", 0, 0, "[2]"},
-      {15, SETTINGS, TRAY, "Ossel Feedback", 0, 0, "[]"},
-      {16, SETTINGS, TRAY, "About", 0, 0, "[]"},
-      {17, SETTINGS, TRAY, "Export", INFOBASE, INFOBASE, ""},
-      {18, SETTINGS, TRAY, "Import", INFOBASE, INFOBASE, ""},
-      {19, SETTINGS, TRAY, "Email", INFOBASE, INFOBASE, ""},
-      {20, SETTINGS, TRAY, "Delete", INFOBASE, INFOBASE, "[2]"},
-      {21, SETTINGS, TRAY, "Restore to Factory", INFOBASE, INFOBASE, ""},
-      {22, SETTINGS, SNIPPET, "Slice", DELETE, INFOBASE, ""},
-      {23, SETTINGS, SNIPPET, "Tabs", DELETE, INFOBASE, ""},
-      {24, SETTINGS, SNIPPET, "SubTabs", DELETE, INFOBASE, ""},
-      {25, SETTINGS, SNIPPET, "Snips", DELETE, INFOBASE, ""},
-      {26, SETTINGS, SNIPPET, "Jots", DELETE, INFOBASE, ""},
-      {27, SETTINGS, SNIPPET, "Pix", DELETE, INFOBASE, ""},
-      {28, SETTINGS, SNIPPET, "Everything", DELETE, INFOBASE, ""},
-      {29, SETTINGS, SNIPPET, "Tutorial", 11, 11, ""},
-      {30, SETTINGS, SNIPPET, "Search", 13, 13, ""},
-      {31, SETTINGS, SNIPPET, "Rurarud", 13, 13, ""},
-      {32, SETTINGS, SNIPPET, "Clicks", 13, 13, ""},
-      {33, SETTINGS, SNIPPET, "Accept Notifications", 14, 14, ""},
+  using C = OsselConfig;
+  std::vector<FactoryRow> rows;
+  for (const auto& domain : C::SEEDED_DOMAINS) {
+    rows.push_back({domain.domainId, domain.domainId, SLICE, domain.name, 0, 0, ""});
+  }
+  const std::vector<FactoryRow> settings = {
+      {11, SETTINGS, TRAY, C::SETTINGS_LABEL_HELP, 0, 0, "[2]"},
+      {12, SETTINGS, TRAY, C::SETTINGS_LABEL_INFOBASE, 0, 0, "[0]"},
+      {13, SETTINGS, TRAY, C::SETTINGS_LABEL_SOUNDS, 0, 0, "[2]"},
+      {14, SETTINGS, TRAY, C::SETTINGS_LABEL_NOTIFICATIONS, 0, 0, "[2]"},
+      {15, SETTINGS, TRAY, C::SETTINGS_LABEL_EMAIL_US, 0, 0, "[]"},
+      {16, SETTINGS, TRAY, C::SETTINGS_LABEL_ABOUT, 0, 0, "[]"},
+      {17, SETTINGS, TRAY, C::SETTINGS_LABEL_INFOBASE_EXPORT, INFOBASE, INFOBASE, ""},
+      {18, SETTINGS, TRAY, C::SETTINGS_LABEL_INFOBASE_IMPORT, INFOBASE, INFOBASE, ""},
+      {19, SETTINGS, TRAY, C::SETTINGS_LABEL_INFOBASE_EMAIL, INFOBASE, INFOBASE, ""},
+      {20, SETTINGS, TRAY, C::SETTINGS_LABEL_INFOBASE_DELETE, INFOBASE, INFOBASE, "[2]"},
+      {21, SETTINGS, TRAY, C::SETTINGS_LABEL_INFOBASE_RESTORE, INFOBASE, INFOBASE, ""},
+      {22, SETTINGS, SNIPPET, C::SETTINGS_LABEL_INFOBASE_DELETE_DOMAINS, DELETE, INFOBASE, ""},
+      {23, SETTINGS, SNIPPET, C::SETTINGS_LABEL_INFOBASE_DELETE_TABS, DELETE, INFOBASE, ""},
+      {24, SETTINGS, SNIPPET, C::SETTINGS_LABEL_INFOBASE_DELETE_SUBTABS, DELETE, INFOBASE, ""},
+      {25, SETTINGS, SNIPPET, C::SETTINGS_LABEL_INFOBASE_DELETE_SNIPPETS, DELETE, INFOBASE, ""},
+      {26, SETTINGS, SNIPPET, C::SETTINGS_LABEL_INFOBASE_DELETE_JOTS, DELETE, INFOBASE, ""},
+      {27, SETTINGS, SNIPPET, C::SETTINGS_LABEL_INFOBASE_DELETE_PIXIES, DELETE, INFOBASE, ""},
+      {28, SETTINGS, SNIPPET, C::SETTINGS_LABEL_INFOBASE_DELETE_EVERYTHING, DELETE, INFOBASE, ""},
+      {29, SETTINGS, SNIPPET, C::SETTINGS_LABEL_HELP_TUTORIAL, HELP, HELP, ""},
+      {30, SETTINGS, SNIPPET, C::SETTINGS_LABEL_SOUNDS_SEARCH, SOUNDS, SOUNDS, ""},
+      {31, SETTINGS, SNIPPET, C::SETTINGS_LABEL_SOUNDS_RURARUD, SOUNDS, SOUNDS, ""},
+      {32, SETTINGS, SNIPPET, C::SETTINGS_LABEL_SOUNDS_CLICK, SOUNDS, SOUNDS, ""},
+      {33, SETTINGS, SNIPPET, C::SETTINGS_LABEL_NOTIFICATIONS_ACCEPT, NOTIFICATIONS, NOTIFICATIONS, ""},
   };
+  rows.insert(rows.end(), settings.begin(), settings.end());
+  return rows;
 }
 
 const std::vector<FactoryRow>& table() {

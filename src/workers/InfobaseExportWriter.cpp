@@ -255,7 +255,15 @@ std::string InfobaseExportWriter::formatNumber(double value) {
 }
 
 void InfobaseExportWriter::appendEscaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
+  const auto special = [](char c) {
+    return c == '&' || c == '<' || c == '"' || static_cast<unsigned char>(c) < 0x20;
+  };
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!special(c)) continue;
+    out.append(text.substr(runStart, i - runStart));
+    runStart = i + 1;
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -263,17 +271,15 @@ void InfobaseExportWriter::appendEscaped(std::string& out, std::string_view text
       case '\n': out += "&#xA;"; break;
       case '\r': out += "&#xD;"; break;
       case '\t': out += "&#x9;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          // Other control characters cannot stand in XML text; keep them as references.
-          char reference[8];
-          std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(c));
-          out += reference;
-        } else {
-          out += c;
-        }
+      default: {
+        // Other control characters cannot stand in XML text; keep them as references.
+        char reference[8];
+        std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(c));
+        out += reference;
+      }
     }
   }
+  out.append(text.substr(runStart));
 }
 
 std::string InfobaseExportWriter::exportId(const std::string& serial, std::time_t when) {

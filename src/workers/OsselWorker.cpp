@@ -7,6 +7,8 @@
 #include "platform/MessageCodec.h"
 #include "platform/SqlConnection.h"
 #include "utils/DebugLog.h"
+#include "workers/WorkerBulkDelete.h"
+#include "workers/WorkerInfobaseExport.h"
 
 namespace ossel {
 
@@ -28,6 +30,23 @@ std::int32_t intField(const Value& object, const char* key, std::int32_t fallbac
   const auto found = object.find(key);
   if (found == object.end() || !found->is_number()) return fallback;
   return found->get<std::int32_t>();
+}
+
+std::string textArgument(const Value& argument) {
+  return argument.is_string() ? argument.get<std::string>() : std::string();
+}
+
+bool boolArgument(const Value& argument, bool fallback) {
+  return argument.is_boolean() ? argument.get<bool>() : fallback;
+}
+
+// Progress texts and the answer of a bulk action: "success" or null.
+WorkerBulkDelete::Progress progressOf(const PendingReply& reply) {
+  return [reply](const std::string& text) { reply.progress(text); };
+}
+
+WorkerBulkDelete::Answer successOrNull(const PendingReply& reply) {
+  return [reply](bool success) { success ? reply.answer(SUCCESS) : reply.fail(); };
 }
 
 std::string describe(const std::exception_ptr& error) {
@@ -60,6 +79,11 @@ void OsselWorker::registerCommands() {
       {DATA_QUERY, &OsselWorker::dataQuery},
       {SEARCH, &OsselWorker::search},
       {GET_PARENT_LIST, &OsselWorker::getParentList},
+      {START_UP_USER_DATABASE, &OsselWorker::startUpUserDatabase},
+      {START_UP_DATABASE, &OsselWorker::startUpDatabase},
+      {EXPORT_FILES, &OsselWorker::exportFiles},
+      {DELETE_PIXIES, &OsselWorker::deletePixies},
+      {CLEAR_PIXIE_CACHE, &OsselWorker::clearPixieCache},
   };
 }
 
@@ -74,6 +98,14 @@ void OsselWorker::registerDataActions() {
       {"requestUpdateChildType", &OsselWorker::requestUpdateChildType},
       {"requestDeleteUnit", &OsselWorker::requestDeleteUnit},
       {"allData", &OsselWorker::allData},
+      {"globalDeleteAllTabs", &OsselWorker::globalDeleteAllTabs},
+      {"globalDeleteAllSubTabs", &OsselWorker::globalDeleteAllSubTabs},
+      {"globalDeleteAllSnippets", &OsselWorker::globalDeleteAllSnippets},
+      {"globalDeleteAllJots", &OsselWorker::globalDeleteAllJots},
+      {"globalDeleteAllPixies", &OsselWorker::globalDeleteAllPixies},
+      {"globalDeleteAllDomains", &OsselWorker::globalDeleteAllDomains},
+      {"globalDeleteAllEverything", &OsselWorker::globalDeleteAllEverything},
+      {"restoreData", &OsselWorker::restoreData},
   };
 }
 
@@ -183,6 +215,59 @@ void OsselWorker::getParentList(const Value& arguments, const PendingReply& repl
     if (!parent) return reply.fail();
     reply.answer(byteArrayOf(*parent));
   });
+}
+
+// The two start-up commands only record that their answer is owed; the start-up
+// chain answers them once the database is ready and seeded.
+void OsselWorker::startUpUserDatabase(const Value&, const PendingReply& reply) {
+  _startUp.owesAccount([reply](const std::optional<Value>& packedAccount) {
+    if (!packedAccount) return reply.fail();
+    reply.answer(MessageCodec::toByteArray(*packedAccount));
+  });
+}
+
+void OsselWorker::startUpDatabase(const Value& arguments, const PendingReply& reply) {
+  if (_dataManager) {
+    DebugLog::log("the store exists already: startUpDatabase runs once");
+    return reply.fail();
+  }
+  auto& store = createDataManager(argumentAt(arguments, 0), textArgument(argumentAt(arguments, 1)),
+                                  textArgument(argumentAt(arguments, 2)), textArgument(argumentAt(arguments, 3)),
+                                  textArgument(argumentAt(arguments, 4)));
+  _startUp.start(store, [reply](bool ready) {
+    if (!ready) return reply.fail();
+    reply.answer(WorkerStartUp::HEAVY_TASK_DONE);
+  });
+}
+
+void OsselWorker::exportFiles(const Value& arguments, const PendingReply& reply) {
+  if (!_dataManager) return reply.fail();
+  WorkerInfobaseExport::exportFiles(
+      *_dataManager,
+      [reply](const std::optional<std::string>&, const std::optional<std::string>& text) {
+        if (!text) return reply.fail();
+        reply.answer(*text);
+      },
+      boolArgument(argumentAt(arguments, 0), true), boolArgument(argumentAt(arguments, 1), false));
+}
+
+void OsselWorker::deletePixies(const Value& arguments, const PendingReply& reply) {
+  const auto record = readRecord(argumentAt(arguments, 0));
+  if (!_dataManager || !record) return reply.fail();
+  pixieFiles().deletePixies(*_dataManager, *record, textArgument(argumentAt(arguments, 1)),
+                            textArgument(argumentAt(arguments, 2)), [reply](std::optional<vODataObject> stored) {
+                              if (!stored) return reply.fail();
+                              reply.answer(byteArrayOf(*stored));
+                            });
+}
+
+void OsselWorker::clearPixieCache(const Value& arguments, const PendingReply& reply) {
+  _pixieCaches.clear(boolArgument(argumentAt(arguments, 0), true));
+  reply.answerValues({});
+}
+
+WorkerPixieFiles OsselWorker::pixieFiles() const {
+  return WorkerPixieFiles(_dataManager ? _dataManager->thumbnailPath() : std::string());
 }
 
 // ---- data actions ----
@@ -304,6 +389,46 @@ void OsselWorker::allData(const Value&, const PendingReply& reply) {
   });
 }
 
+void OsselWorker::globalDeleteAllTabs(const Value&, const PendingReply& reply) {
+  WorkerBulkDelete(*_dataManager, pixieFiles()).deleteAllTabs(progressOf(reply), successOrNull(reply));
+}
+
+void OsselWorker::globalDeleteAllSubTabs(const Value&, const PendingReply& reply) {
+  WorkerBulkDelete(*_dataManager, pixieFiles()).deleteAllSubTabs(progressOf(reply), successOrNull(reply));
+}
+
+void OsselWorker::globalDeleteAllSnippets(const Value&, const PendingReply& reply) {
+  WorkerBulkDelete(*_dataManager, pixieFiles()).deleteAllSnippets(progressOf(reply), successOrNull(reply));
+}
+
+void OsselWorker::globalDeleteAllJots(const Value&, const PendingReply& reply) {
+  WorkerBulkDelete(*_dataManager, pixieFiles()).deleteAllJots(progressOf(reply), successOrNull(reply));
+}
+
+void OsselWorker::globalDeleteAllPixies(const Value&, const PendingReply& reply) {
+  WorkerBulkDelete(*_dataManager, pixieFiles()).deleteAllPixies(progressOf(reply), successOrNull(reply));
+}
+
+void OsselWorker::globalDeleteAllDomains(const Value&, const PendingReply& reply) {
+  WorkerBulkDelete(*_dataManager, pixieFiles())
+      .deleteAllDomains(progressOf(reply), [reply](std::optional<WorkerDataManager::UnitList> slices) {
+        if (!slices) return reply.fail();
+        reply.answer(MessageCodec::toByteArray(Value{{"list", recordsValue(*slices)}}));
+      });
+}
+
+void OsselWorker::globalDeleteAllEverything(const Value&, const PendingReply& reply) {
+  WorkerBulkDelete(*_dataManager, pixieFiles()).deleteEverything(progressOf(reply), successOrNull(reply));
+}
+
+void OsselWorker::restoreData(const Value& payload, const PendingReply& reply) {
+  const auto request = readByteArray(payload);
+  if (!request || !request->is_object()) return reply.fail();
+  const auto rows = request->find("jsonObj");
+  WorkerBulkDelete(*_dataManager, pixieFiles())
+      .restoreData(rows != request->end() ? *rows : Value::array(), successOrNull(reply));
+}
+
 void OsselWorker::answerInserted(std::optional<std::int64_t> id, const PendingReply& reply) {
   if (!id) return reply.fail();
   answerStoredUnit(true, static_cast<std::int32_t>(*id), reply);
@@ -318,13 +443,7 @@ void OsselWorker::answerStoredUnit(bool written, std::int32_t id, const PendingR
 }
 
 void OsselWorker::continueDeleteChildren(std::int32_t trayId, std::int32_t parentId) {
-  const std::string column = parentId > 0 ? "nParentId" : "nRegionId";
-  _dataManager->actionCommandString(
-      "delete from mainApp where " + column + "=" + std::to_string(trayId) + ";",
-      [trayId](std::optional<WorkerDataManager::UnitList> done) {
-        DebugLog::log("children of tray " + std::to_string(trayId) +
-                      (done ? " deleted" : " not deleted"));
-      });
+  WorkerBulkDelete(*_dataManager, pixieFiles()).continueDeleteChildren(trayId, parentId);
 }
 
 }  // namespace ossel

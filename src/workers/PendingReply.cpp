@@ -22,10 +22,12 @@ struct PendingReply::Ticket {
 
 namespace {
 
-Value messageOf(std::initializer_list<Value> head, const std::vector<Value>& values) {
+Value messageOf(std::initializer_list<const char*> head, std::vector<Value> values) {
   Value message = Value::array();
-  for (const Value& part : head) message.push_back(part);
-  for (const Value& value : values) message.push_back(value);
+  auto& elements = message.get_ref<Value::array_t&>();
+  elements.reserve(head.size() + values.size());
+  for (const char* part : head) elements.emplace_back(part);
+  for (Value& value : values) elements.push_back(std::move(value));
   return message;
 }
 
@@ -39,20 +41,29 @@ const std::string& PendingReply::command() const { return _ticket->slot->command
 
 bool PendingReply::answered() const { return _ticket->slot->answered; }
 
-void PendingReply::answer(const Value& value) const { answerValues({value}); }
+void PendingReply::answer(Value value) const {
+  std::vector<Value> values;
+  values.push_back(std::move(value));
+  answerValues(std::move(values));
+}
 
-void PendingReply::answerValues(const std::vector<Value>& values) const {
-  _ticket->deliver(messageOf({command()}, values), true);
+void PendingReply::answerValues(std::vector<Value> values) const {
+  _ticket->deliver(messageOf({command().c_str()}, std::move(values)), true);
 }
 
 void PendingReply::fail() const {
   if (!answered()) answer(nullptr);
 }
 
-void PendingReply::progress(const Value& value) const { progressValues({value}); }
+void PendingReply::progress(Value value) const {
+  std::vector<Value> values;
+  values.push_back(std::move(value));
+  progressValues(std::move(values));
+}
 
-void PendingReply::progressValues(const std::vector<Value>& values) const {
-  _ticket->deliver(messageOf({ReplySequencer::PROGRESS_MARKER, command()}, values), false);
+void PendingReply::progressValues(std::vector<Value> values) const {
+  _ticket->deliver(
+      messageOf({ReplySequencer::PROGRESS_MARKER, command().c_str()}, std::move(values)), false);
 }
 
 }  // namespace ossel

@@ -19,13 +19,13 @@ class PendingReply {
   [[nodiscard]] bool answered() const;
 
   // The reply: the command's name followed by the value (or the values).
-  void answer(const Value& value) const;
-  void answerValues(const std::vector<Value>& values) const;
+  void answer(Value value) const;
+  void answerValues(std::vector<Value> values) const;
   // Answers null unless the request is answered already.
   void fail() const;
   // A progress report: "type:progress", the command's name, then the values.
-  void progress(const Value& value) const;
-  void progressValues(const std::vector<Value>& values) const;
+  void progress(Value value) const;
+  void progressValues(std::vector<Value> values) const;
 
  private:
   friend class ReplySequencer;

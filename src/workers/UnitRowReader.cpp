@@ -9,13 +9,6 @@ namespace ossel {
 
 namespace {
 
-const Value& column(const Value& row, const char* name) {
-  static const Value missing;
-  if (!row.is_object()) return missing;
-  const auto found = row.find(name);
-  return found == row.end() ? missing : *found;
-}
-
 std::int32_t readInt(const Value& value) {
   if (value.is_number_integer()) return value.get<std::int32_t>();
   if (value.is_number_float()) {
@@ -52,21 +45,35 @@ std::optional<Value> parseJson(const std::string& text) {
 
 }  // namespace
 
+// One pass over the row's columns: reads are the store's most frequent work.
 vODataObject UnitRowReader::fromRow(const Value& row, ChildTypesRule rule) {
   vODataObject record;
-  record.id = readInt(column(row, "nId"));
-  record.domainId = readInt(column(row, "nDomainId"));
-  record.typeId = readInt(column(row, "nTypeId"));
-  record.name = readText(column(row, "sName"));
-  record.content = readText(column(row, "sContent"));
-  record.parentId = readInt(column(row, "nParentId"));
-  record.path = readText(column(row, "sTarget"));
-  record.isEnabled = readBool(column(row, "bEnable"));
-  record.region = readInt(column(row, "nRegionId"));
-  record.price = readReal(column(row, "nPrice"));
+  record.id = 0;
+  record.domainId = 0;
+  record.typeId = 0;
+  record.parentId = 0;
+  record.region = 0;
+  Value childTypes;
+  Value pixieList;
+  if (row.is_object()) {
+    for (const auto& [name, value] : row.get_ref<const Value::object_t&>()) {
+      if (name == "nId") record.id = readInt(value);
+      else if (name == "nDomainId") record.domainId = readInt(value);
+      else if (name == "nTypeId") record.typeId = readInt(value);
+      else if (name == "sName") record.name = readText(value);
+      else if (name == "sContent") record.content = readText(value);
+      else if (name == "nParentId") record.parentId = readInt(value);
+      else if (name == "sTarget") record.path = readText(value);
+      else if (name == "bEnable") record.isEnabled = readBool(value);
+      else if (name == "nRegionId") record.region = readInt(value);
+      else if (name == "nPrice") record.price = readReal(value);
+      else if (name == "sPixieList") pixieList = value;
+      else if (name == "sChildTypes") childTypes = value;
+    }
+  }
   record.isSelected = false;
-  record.pixieObject = readPixieList(column(row, "sPixieList"));
-  *record.childTypes = readChildTypes(column(row, "sChildTypes"), rule);
+  record.pixieObject = readPixieList(pixieList);
+  *record.childTypes = readChildTypes(childTypes, rule);
   return record;
 }
 

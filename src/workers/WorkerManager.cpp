@@ -1,6 +1,7 @@
 #include "workers/WorkerManager.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "utils/DebugLog.h"
@@ -88,8 +89,7 @@ void WorkerManager::onMessage(const Value& message) {
     const auto entry = firstOf(_progressEntries, name);
     if (entry == _progressEntries.end()) return;
     const Handler handler = entry->handler;  // the entry stays; a copy survives its removal
-    if (handler) handler(values);
-    return;
+    return call(handler, name, values);
   }
   const auto entry = firstOf(_resultEntries, name);
   if (entry == _resultEntries.end()) return;
@@ -97,7 +97,19 @@ void WorkerManager::onMessage(const Value& message) {
   _resultEntries.erase(entry);
   const auto progress = firstOf(_progressEntries, name);
   if (progress != _progressEntries.end()) _progressEntries.erase(progress);
-  if (handler) handler(values);
+  call(handler, name, values);
+}
+
+// A failing handler is logged; the replies after it still reach their handlers.
+void WorkerManager::call(const Handler& handler, const std::string& name, const Value& values) {
+  if (!handler) return;
+  try {
+    handler(values);
+  } catch (const std::exception& error) {
+    DebugLog::log("handler of " + name + " failed: " + error.what());
+  } catch (...) {
+    DebugLog::log("handler of " + name + " failed");
+  }
 }
 
 void WorkerManager::onState(const std::string& state) {

@@ -70,6 +70,7 @@ class WorkerManager {
   void onMessage(const Value& message);
   void onState(const std::string& state);
   void withdraw(std::uint64_t request);
+  static void call(const Handler& handler, const std::string& name, const Value& values);
   static std::list<Entry>::iterator firstOf(std::list<Entry>& entries, const std::string& name);
   static std::size_t countOf(const std::list<Entry>& entries, const std::string& name);
 

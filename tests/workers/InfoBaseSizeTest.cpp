@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "StoreTestFixture.h"
 #include "configurations/OsselConfig.h"
 #include "manager/DataManager.h"
 
@@ -18,10 +19,8 @@ TEST(InfoBaseSize, SizeTable) {
 }
 
 TEST(InfoBaseSize, MeasuresTheDatabaseFileAtEachCall) {
-  const auto folder = std::filesystem::temp_directory_path() / "ossel-infobase-size";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  const auto file = folder / "Ossel.db";
+  const storetest::TemporaryFolder folder;
+  const auto file = folder.path() / "Ossel.db";
   OsselConfig::URL_DATABASE = file.string();
   auto& report = DataManager::getInstance();
 
@@ -32,7 +31,6 @@ TEST(InfoBaseSize, MeasuresTheDatabaseFileAtEachCall) {
   EXPECT_EQ(report.getInfoBase(), "0.09 MB");
 
   OsselConfig::URL_DATABASE.clear();
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

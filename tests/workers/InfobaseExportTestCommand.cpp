@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <pugixml.hpp>
+
+#include "StartUpTestHarness.h"
+#include "platform/KeyValueStore.h"
+#include "workers/WorkerInfobaseExport.h"
+
+namespace ossel::startuptest {
+namespace {
+
+class InfobaseExportTest : public InThreadWorker {
+ protected:
+  Value exportFiles(bool asDefault, bool needData) {
+    const auto messages = run(Value::array({OsselWorker::EXPORT_FILES, asDefault, needData}));
+    EXPECT_EQ(messages.size(), 1u);
+    return messages.back()[1];
+  }
+  std::string readText(const std::string& name) const {
+    return FileSystem::readText(folders.infobase / name).value_or("<missing>");
+  }
+};
+
+TEST_F(InfobaseExportTest, PopupExportAnswersTheXmlOfTheCurrentFileWithItsBackupAndCompanion) {
+  const std::string jot = "Milk & \"eggs\"\nbread\r\n\t" + std::string(470, 'x');
+  const auto tray = insert(0, 2, 0, 0, "Groceries");
+  insert(1, 2, tray, tray, jot);
+  const std::string pictures =
+      R"({"smallThumbnailURL":["file:///i/a_smallThumb.png","file:///i/b_smallThumb.png"],)"
+      R"("largeThumbnailURL":["file:///i/a_largeThumb.png","file:///i/b_largeThumb.png"],)"
+      R"("maxPictureURL":["file:///g/a.jpg","file:///g/b.jpg"]})";
+  const auto photos = insert(3, 2, tray, tray, "Photos", pictures);
+
+  const Value answer = exportFiles(false, true);
+  ASSERT_TRUE(answer.is_string());
+  EXPECT_EQ(answer, readText("Ossel_Current.xml"));
+  EXPECT_EQ(answer, readText("Ossel_Backup.xml"));
+  EXPECT_FALSE(std::filesystem::exists(folders.infobase / "Ossel_Backup.json"));
+
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_string(answer.get<std::string>().c_str()));
+  const auto root = document.child("ossel");
+  EXPECT_EQ(std::distance(root.children("domain").begin(), root.children("domain").end()), 10);
+  const auto settings = root.find_child_by_attribute("domain", "id", "5");
+  EXPECT_EQ(std::distance(settings.children("tabs").begin(), settings.children("tabs").end()), 6);
+  const auto groceries = root.find_child_by_attribute("domain", "id", "2").child("tabs");
+  EXPECT_STREQ(groceries.attribute("name").value(), "Groceries");
+  EXPECT_EQ(groceries.child("tabchildren").attribute("content").value(), jot);
+  EXPECT_EQ(groceries.child("tabchildren").attribute("name").value(), jot);
+
+  const Value companion = Value::parse(readText("Ossel_Current.json"));
+  const std::string exportId = root.child("properties").attribute("id").value();
+  EXPECT_EQ(companion["id"], exportId);
+  const Value& group = companion["pixieObject"]["Photos" + std::to_string(photos)];
+  EXPECT_EQ(group["maxPictureURL"], Value::array({"file:///g/a.jpg", "file:///g/b.jpg"}));
+  EXPECT_EQ(group["details"]["id"], photos);
+
+  const auto serial = KeyValueStore(folder.path() / "osselV1.0.0").get("xmlserial");
+  ASSERT_TRUE(serial.has_value());
+  EXPECT_EQ(serial->get<std::string>().size(), 41u);
+  EXPECT_STREQ(root.child("properties").attribute("serial").value(), serial->get<std::string>().c_str());
+  EXPECT_EQ(exportId.rfind(serial->get<std::string>(), 0), 0u);
+}
+
+TEST_F(InfobaseExportTest, MasterExportAnswersNullTextAndReplacesTheMasterPairWhole) {
+  const auto first = exportFiles(false, true);
+  std::ofstream(folders.infobase / "Ossel_Master_01012025000000.xml") << "an older, longer export...";
+  EXPECT_EQ(exportFiles(true, false), "NULL");
+  const std::string master = readText("Ossel_Master_01012025000000.xml");
+  EXPECT_EQ(master.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ossel>", 0), 0u);
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(master.c_str()));
+  EXPECT_TRUE(std::filesystem::exists(folders.infobase / "Ossel_Master_01012025000000.json"));
+  // The serial stays the one the first export made.
+  pugi::xml_document current;
+  current.load_string(first.get<std::string>().c_str());
+  EXPECT_STREQ(document.child("ossel").child("properties").attribute("serial").value(),
+               current.child("ossel").child("properties").attribute("serial").value());
+  // Nothing but the export files is left behind.
+  std::set<std::string> names;
+  for (const auto& file : std::filesystem::directory_iterator(folders.infobase)) names.insert(file.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"Ossel_Backup.xml", "Ossel_Current.json", "Ossel_Current.xml",
+                                          "Ossel_Master_01012025000000.json", "Ossel_Master_01012025000000.xml"}));
+}
+
+TEST_F(InfobaseExportTest, AnExportThatCannotBeWrittenAnswersNull) {
+  std::ofstream(folder.path() / "not-a-folder") << "x";
+  store().setXmlSourcePath((folder.path() / "not-a-folder" / "ossel_data").string());
+  EXPECT_TRUE(exportFiles(false, true).is_null());
+}
+
+}  // namespace
+}  // namespace ossel::startuptest
