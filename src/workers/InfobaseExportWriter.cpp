@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -301,11 +302,13 @@ InfobaseExport InfobaseExportWriter::build(const std::vector<vODataObject>& rows
                                            const std::string& serial) {
   DocumentBuilder builder(exportId, serial);
   builder.addTree(TreeIndex(rows));
+  // The two texts are independent: the companion is written out beside the XML.
+  auto companion = std::async(std::launch::async, [&builder] { return builder.companion().dump(); });
   InfobaseExport result;
   result.xml.reserve(rows.size() * 256 + 256);
   result.xml += DECLARATION;
   XmlTextWriter(result.xml).writeElement(builder.document().document_element(), 0);
-  result.companion = builder.companion().dump();
+  result.companion = companion.get();
   return result;
 }
 

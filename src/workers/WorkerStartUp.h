@@ -37,8 +37,6 @@ class WorkerStartUp {
   // reports the database ready.
   void start(WorkerDataManager& store, DatabaseAnswer answer);
 
-  [[nodiscard]] bool isDone() const { return _done; }
-
  private:
   void initUser();
   void onAccountRead(const std::optional<User>& found);
