@@ -1,0 +1,81 @@
+#include "featuremodule/CameraUIImagePhotoModule.h"
+
+#include "platform/CameraDevice.h"
+#include "utils/DebugLog.h"
+
+namespace ossel {
+
+CameraUIImagePhotoModule::CameraUIImagePhotoModule(std::shared_ptr<IModel> model)
+    : CameraModule(std::move(model)) {}
+
+void CameraUIImagePhotoModule::initialize() {
+  attachToCamera();
+  checkPermission();
+}
+
+void CameraUIImagePhotoModule::attachToCamera() {
+  if (_attached) return;
+  _attached = true;
+  CameraDevice& camera = CameraDevice::instance();
+  const std::weak_ptr<int> alive = _alive;
+  camera.captured.add([this, alive](const MediaFile& file) {
+    if (!alive.expired()) deliver(file);
+  });
+  camera.cancelled.add([this, alive] {
+    if (!alive.expired()) dispatchLater(PHOTO_CANCELLED);
+  });
+  camera.failed.add([this, alive](const std::string& reason) {
+    if (alive.expired()) return;
+    DebugLog::log("camera: capture failed: " + reason);
+    dispatchLater(PHOTO_ERROR);
+  });
+}
+
+void CameraUIImagePhotoModule::checkPermission() {
+  CameraDevice& camera = CameraDevice::instance();
+  if (!camera.isSupported()) {
+    DebugLog::log("camera: no camera on this device; going on without it");
+    setAvailable(false);
+    dispatchLater(CAMERA_UNAVAILABLE);
+    return;
+  }
+  if (camera.permissionStatus() == PermissionStatus::Granted) {
+    setAvailable(true);
+    dispatchLater(CAMERA_SUCCESS_PERMISSION);
+    return;
+  }
+  setAvailable(false);
+  const std::weak_ptr<int> alive = _alive;
+  const bool asked = camera.requestPermission([this, alive](PermissionStatus answer) {
+    if (!alive.expired()) onPermissionAnswer(answer);
+  });
+  if (!asked) {
+    DebugLog::log("camera: the permission request failed; going on without the camera");
+    dispatchLater(CAMERA_UNAVAILABLE);
+  }
+}
+
+void CameraUIImagePhotoModule::onPermissionAnswer(PermissionStatus answer) {
+  const bool granted = answer == PermissionStatus::Granted;
+  setAvailable(granted);
+  dispatchLater(granted ? CAMERA_SUCCESS_PERMISSION : CAMERA_DENIED_PERMISSION);
+}
+
+void CameraUIImagePhotoModule::takePicture(int trayId, const std::string& requestType) {
+  beginRequest(trayId, requestType);
+  CameraDevice& camera = CameraDevice::instance();
+  if (camera.permissionStatus() == PermissionStatus::Granted) {
+    setAvailable(true);
+    camera.capturePicture();
+    return;
+  }
+  setAvailable(false);
+  const std::weak_ptr<int> alive = _alive;
+  camera.requestPermission([this, alive](PermissionStatus answer) {
+    if (alive.expired() || answer != PermissionStatus::Granted) return;
+    setAvailable(true);
+    CameraDevice::instance().capturePicture();
+  });
+}
+
+}  // namespace ossel

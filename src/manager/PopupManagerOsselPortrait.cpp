@@ -1,0 +1,108 @@
+#include "manager/PopupManagerOsselPortrait.h"
+
+#include "configurations/Config.h"
+#include "configurations/ModelEvents.h"
+#include "manager/SceneManager.h"
+#include "mvc/view/popups/PopupRequest.h"
+#include "mvc/view/popups/UniversalConfirmationPopup.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "utils/DebugLog.h"
+
+namespace ossel {
+
+PopupManagerOsselPortrait::PopupManagerOsselPortrait(std::shared_ptr<IModel> model,
+                                                     std::shared_ptr<DisplayObjectContainer> container)
+    : Manager(std::move(model)), _container(std::move(container)) {}
+
+PopupManagerOsselPortrait::~PopupManagerOsselPortrait() {
+  if (_subscription != 0 && model()) model()->signal().remove(_subscription);
+}
+
+void PopupManagerOsselPortrait::addSceneManager(std::shared_ptr<SceneManager> sceneManager) {
+  _sceneManager = std::move(sceneManager);
+}
+
+void PopupManagerOsselPortrait::initialize() {
+  if (_initialized) return;
+  _initialized = true;
+  registerPopup(POPUPNAME_UNIVERSAL_CONFIRMATION, std::make_shared<UniversalConfirmationPopup>(model()));
+  if (model()) {
+    _subscription = model()->signal().add(
+        [this](const std::string& action, const std::string& message, const std::any& data) {
+          onModelAction(action, message, data);
+        });
+  }
+}
+
+void PopupManagerOsselPortrait::registerPopup(const std::string& name, std::shared_ptr<Popup> popup) {
+  popup->setName(name);
+  popup->initialize();
+  popup->setPosition(Config::appBounds.width / 2, Config::appBounds.height / 2);
+  popup->forceStop();
+  _popups.push_back({name, std::move(popup)});
+}
+
+bool PopupManagerOsselPortrait::hasPopup() const {
+  for (const Entry& entry : _popups) {
+    if (isOnLayer(*entry.popup) && entry.popup->visible()) return true;
+  }
+  return false;
+}
+
+void PopupManagerOsselPortrait::forceCloseOnBackPress() {
+  for (const Entry& entry : _popups) entry.popup->forceClose();
+}
+
+std::shared_ptr<Popup> PopupManagerOsselPortrait::getPopup(const std::string& name) const {
+  for (const Entry& entry : _popups) {
+    if (entry.name == name) return entry.popup;
+  }
+  return nullptr;
+}
+
+void PopupManagerOsselPortrait::onModelAction(const std::string& action, const std::string& message,
+                                              const std::any& data) {
+  if (action != ModelEvents::POPUPEVENT_SHOW_POPUP) return;
+  const auto* request = std::any_cast<PopupRequest>(&data);
+  if (request == nullptr) {
+    DebugLog::log("popup request without its data ignored");
+    return;
+  }
+  if (request->name == POPUPNAME_UNIVERSAL_CONFIRMATION) {
+    if (const auto popup = getPopup(request->name)) prepareUniversalConfirmation(*popup, message, *request);
+  }
+  showPopup(request->name);
+}
+
+void PopupManagerOsselPortrait::prepareUniversalConfirmation(Popup& popup, const std::string& message,
+                                                             const PopupRequest& request) {
+  popup.updateMessage(message);
+  popup.setAcceptCallback({});
+  popup.setExitCallback({});
+  if (request.textureName) {
+    popup.setCopyTextureName(*request.textureName);
+    popup.changeCopyTexture(*request.textureName);
+  }
+  if (request.exitCallback) popup.setExitCallback(request.exitCallback);
+  if (request.acceptCallback) popup.setAcceptCallback(request.acceptCallback);
+}
+
+void PopupManagerOsselPortrait::showPopup(const std::string& name) {
+  // Copies: showing a popup may run code that sends the next request.
+  const std::vector<Entry> popups = _popups;
+  for (const Entry& entry : popups) {
+    if (entry.name == name) {
+      if (!isOnLayer(*entry.popup) && _container) _container->addChild(entry.popup);
+      entry.popup->onShow();
+    } else if (isOnLayer(*entry.popup)) {
+      // Taken off without being hidden or told: it keeps its state and callbacks.
+      entry.popup->removeFromParent();
+    }
+  }
+}
+
+bool PopupManagerOsselPortrait::isOnLayer(const Popup& popup) const {
+  return _container && popup.parent() == _container.get();
+}
+
+}  // namespace ossel

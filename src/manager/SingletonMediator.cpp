@@ -1,0 +1,45 @@
+#include "manager/SingletonMediator.h"
+
+#include <cstdint>
+
+#include "manager/LocalNotificationManager.h"
+#include "manager/SettingsManager.h"
+
+namespace ossel {
+
+namespace {
+
+const char* counterOf(const std::string& rule) {
+  if (rule == SingletonMediator::RULE_LAUNCH_COUNT) return SettingsManager::KEY_APP_LAUNCH_COUNT;
+  if (rule == SingletonMediator::RULE_CAM_COUNT) return SettingsManager::KEY_CAM_USE_COUNT;
+  if (rule == SingletonMediator::RULE_PIX_COUNT) return SettingsManager::KEY_PIX_USE_COUNT;
+  return nullptr;
+}
+
+}  // namespace
+
+SingletonMediator& SingletonMediator::getInstance() {
+  static SingletonMediator instance;
+  return instance;
+}
+
+void SingletonMediator::callRatingPrompt(const std::string& rule) {
+  const char* counter = counterOf(rule);
+  if (counter == nullptr) return;
+  SettingsManager& settings = SettingsManager::getInstance();
+  const Value stored = settings.getProperty(counter, 0);
+  const std::int64_t count = stored.is_number_integer() ? stored.get<std::int64_t>() : 0;
+  settings.saveProperty(counter, count + 1);
+}
+
+void SingletonMediator::startNotificationService() { LocalNotificationManager::getInstance(); }
+
+void SingletonMediator::cancelAllNotifications() {
+  LocalNotificationManager::getInstance().cancelAllNotifications();
+}
+
+void SingletonMediator::startLocalNotification() {
+  LocalNotificationManager::getInstance().scheduleNotification();
+}
+
+}  // namespace ossel

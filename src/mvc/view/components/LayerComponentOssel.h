@@ -1,0 +1,78 @@
+#pragma once
+
+#include <any>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mvc/model/IModel.h"
+#include "mvc/view/Component.h"
+#include "mvc/view/components/ModelSubscription.h"
+
+namespace ossel {
+
+class Button;
+class Quad;
+class Sprite;
+class TrayComponent;
+
+// One tray layer: a list of trays with the add bar of five buttons below it. The
+// layer listens to the model for its whole life, also while it is idle in the pool.
+class LayerComponentOssel : public Component {
+ public:
+  static constexpr const char* TRAY_CONTAINER_NAME = "trayContainer";
+  static constexpr int ADD_BUTTON_COUNT = 5;
+
+  explicit LayerComponentOssel(std::shared_ptr<IModel> model);
+  ~LayerComponentOssel() override;
+
+  // Builds the containers, the add bar and the controller; called once.
+  void initialize() override;
+  // Empties the layer for the pool: indexes -1, no sub-layer flag, no records, and
+  // every tray handed back to the tray pool by the controller.
+  void reset() override;
+  void onUpdate() override;
+
+  // An asleep layer's controller ignores its add buttons; waking attaches them again.
+  [[nodiscard]] bool sleep() const { return _sleep; }
+  void setSleep(bool sleep);
+
+  [[nodiscard]] int layerIndex() const { return _layerIndex; }
+  void setLayerIndex(int index) { _layerIndex = index; }
+  [[nodiscard]] int sortIndex() const { return _sortIndex; }
+  void setSortIndex(int index) { _sortIndex = index; }
+  [[nodiscard]] bool asSubLayer() const { return _asSubLayer; }
+  void setAsSubLayer(bool asSubLayer) { _asSubLayer = asSubLayer; }
+
+  // The unit records to show, and the tray views shown, top to bottom.
+  [[nodiscard]] UnitList& trayDataList() { return _trayDataList; }
+  [[nodiscard]] std::vector<std::shared_ptr<TrayComponent>>& trayDisplayList() { return _trayDisplayList; }
+
+  // Null before initialize().
+  [[nodiscard]] const std::shared_ptr<Sprite>& childContainer() const { return _childContainer; }
+  // plusBtn, snippetBtn, jotBtn, pixBtn and cameraBtn, left to right.
+  [[nodiscard]] const std::array<std::shared_ptr<Button>, ADD_BUTTON_COUNT>& addButtons() const {
+    return _addButtons;
+  }
+
+ private:
+  void onModelAction(const std::string& action, const std::string& message, const std::any& dataObject);
+  void buildContainers();
+  void buildAddBar();
+
+  ModelSubscription _modelSubscription;
+  int _layerIndex = -1;
+  int _sortIndex = -1;
+  bool _asSubLayer = false;
+  bool _sleep = false;
+  UnitList _trayDataList;
+  std::vector<std::shared_ptr<TrayComponent>> _trayDisplayList;
+  std::shared_ptr<Quad> _protector;
+  std::shared_ptr<Sprite> _container;
+  std::shared_ptr<Sprite> _childContainer;
+  std::shared_ptr<Sprite> _bottomContainer;
+  std::array<std::shared_ptr<Button>, ADD_BUTTON_COUNT> _addButtons;
+};
+
+}  // namespace ossel

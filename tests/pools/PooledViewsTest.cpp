@@ -1,0 +1,258 @@
+// How the pooled views behave on their way through the pools: sleep, children,
+// model actions and the texts of a blank view.
+#include <any>
+#include <memory>
+#include <string>
+
+#include "PoolFixture.h"
+#include "configurations/ModelEvents.h"
+#include "mvc/controller/LayerComponentOsselController.h"
+#include "mvc/controller/OsselILPhotoController.h"
+#include "mvc/controller/OsselThumbnailLoaderController.h"
+#include "mvc/model/PixieObject.h"
+#include "mvc/model/vODataObject.h"
+#include "mvc/view/components/PixieLoadedData.h"
+#include "mvc/view/components/PixieLoadProgress.h"
+#include "platform/display/Image.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
+#include "platform/ui/TextArea.h"
+#include "platform/ui/TextInput.h"
+
+namespace ossel {
+namespace {
+
+std::shared_ptr<vODataObject> photoGroup(int id, std::vector<std::string> smallThumbnails) {
+  auto record = std::make_shared<vODataObject>();
+  record->id = id;
+  record->typeId = 3;
+  record->pixieObject = std::make_shared<PixieObject>();
+  record->pixieObject->smallThumbnailURL = smallThumbnails;
+  record->pixieObject->largeThumbnailURL = smallThumbnails;
+  record->pixieObject->maxPictureURL = std::move(smallThumbnails);
+  return record;
+}
+
+PixieLoadedData pixelsFor(const std::string& uniqueId) {
+  auto bitmap = std::make_shared<BitmapData>();
+  bitmap->width = 2;
+  bitmap->height = 2;
+  bitmap->pixels.assign(4, 0xFF336699);
+  return {bitmap, uniqueId};
+}
+
+using PooledViews = PoolTest;
+
+TEST_F(PooledViews, TrayStaysAsleepFromThePoolUntilItsCallerWakesIt) {
+  const auto tray = pools().getTray();
+  EXPECT_TRUE(tray->sleep());
+  EXPECT_FALSE(tray->controller()->isActive());
+
+  tray->setSleep(false);
+  EXPECT_FALSE(tray->sleep());
+  EXPECT_TRUE(tray->controller()->isActive());
+
+  pools().returnTray(tray);
+  EXPECT_TRUE(tray->sleep()) << "a returned tray sleeps in the pool";
+  ASSERT_EQ(pools().getTray(), tray);
+  EXPECT_TRUE(tray->sleep()) << "a reused tray is not woken by the take";
+}
+
+TEST_F(PooledViews, ReusedTrayHoldsNothingFromItsEarlierUse) {
+  const auto tray = pools().getTray();
+  auto record = std::make_shared<vODataObject>();
+  record->id = 42;
+  record->name = "Groceries";
+  tray->setData(record);
+  tray->nameField()->setText("Groceries");
+  tray->priceText()->setText("12.50");
+  tray->setAsSubTray(true);
+
+  const auto snippet = pools().getSnippet();
+  snippet->setId(7);
+  snippet->setSaved(true);
+  const auto jot = pools().getJot();
+  const auto pixie = pools().getPixie();
+  pixie->setData(photoGroup(9, {"a_smallThumb.png"}));
+  for (const auto& item : std::vector<std::shared_ptr<Component>>{snippet, jot, pixie}) tray->addItem(item);
+  ASSERT_EQ(tray->items().size(), 3U);
+
+  pools().returnTray(tray);
+  ASSERT_EQ(pools().getTray(), tray);
+  EXPECT_TRUE(tray->items().empty());
+  EXPECT_TRUE(tray->childIds().empty());
+  EXPECT_EQ(tray->data(), nullptr);
+  EXPECT_EQ(tray->nameField()->text(), "Type...");
+  EXPECT_EQ(tray->priceText()->text(), "");
+  EXPECT_FALSE(tray->asSubTray());
+  EXPECT_EQ(tray->layerIndex(), -1);
+
+  // Each child went back to its own pool, reset and off the tray.
+  ASSERT_EQ(pools().snippetPool().size(), 1U);
+  EXPECT_EQ(pools().snippetPool().front(), snippet);
+  EXPECT_EQ(snippet->id(), 10000);
+  EXPECT_FALSE(snippet->isSaved());
+  EXPECT_EQ(snippet->parent(), nullptr);
+  ASSERT_EQ(pools().jotPool().size(), 1U);
+  EXPECT_EQ(pools().jotPool().front(), jot);
+  ASSERT_EQ(pools().pixiePool().size(), 1U);
+  EXPECT_EQ(pools().pixiePool().front(), pixie);
+  EXPECT_TRUE(pixie->loaders().empty());
+  EXPECT_EQ(pools().imageLoaderPool().size(), 1U) << "the photo group handed its thumbnail back";
+}
+
+TEST_F(PooledViews, ReturnedLayerSleepsAndHandsItsTraysBack) {
+  const auto layer = pools().getLayer();
+  auto* const controller = dynamic_cast<LayerComponentOsselController*>(layer->controller().get());
+  ASSERT_NE(controller, nullptr);
+  EXPECT_TRUE(controller->hasButtonListeners()) << "a new layer is awake";
+
+  layer->setLayerIndex(1);
+  layer->setAsSubLayer(true);
+  for (int index = 0; index < 2; ++index) {
+    auto tray = pools().getTray();
+    tray->setSleep(false);
+    tray->addEventListener("selected", [](Event&) {});
+    layer->childContainer()->addChild(tray);
+    layer->trayDisplayList().push_back(tray);
+  }
+
+  pools().returnLayer(layer);
+  EXPECT_TRUE(layer->sleep());
+  EXPECT_FALSE(controller->hasButtonListeners());
+  EXPECT_EQ(layer->childContainer()->numChildren(), 0);
+  EXPECT_TRUE(layer->trayDisplayList().empty());
+  EXPECT_EQ(layer->layerIndex(), -1);
+  EXPECT_FALSE(layer->asSubLayer());
+  ASSERT_EQ(pools().trayPool().size(), 2U);
+  for (const auto& tray : pools().trayPool()) {
+    EXPECT_TRUE(tray->sleep());
+    EXPECT_FALSE(tray->hasEventListener("selected"));
+  }
+
+  ASSERT_EQ(pools().getLayer(), layer);
+  EXPECT_FALSE(layer->sleep());
+  EXPECT_TRUE(controller->hasButtonListeners());
+}
+
+TEST_F(PooledViews, ReturnedThumbnailLoaderIgnoresModelActionsUntilTakenAgain) {
+  const auto loader = pools().getImageLoader();
+  loader->setData(photoGroup(5, {"a", "b"}));
+  auto update = photoGroup(5, {"b"});
+  model->broadcastAction(ModelEvents::LOADER_DATA_UPDATE, "", update);
+  EXPECT_EQ(loader->data(), update) << "an awake loader follows its group's record";
+
+  const auto group = pools().getPixie();
+  loader->setPix(group.get());
+  pools().returnImageLoader(loader);
+  EXPECT_EQ(loader->pix(), nullptr);
+  EXPECT_TRUE(loader->sleep());
+
+  model->broadcastAction(ModelEvents::LOADER_DATA_UPDATE, "", photoGroup(5, {}));
+  model->broadcastAction(ModelEvents::PIXIE_ASYNC_THUMBNAIL_LOADED, "", pixelsFor(loader->uniqueId()));
+  EXPECT_EQ(loader->data(), update) << "the record stays while the loader is pooled";
+  EXPECT_FALSE(loader->isLoaded());
+
+  ASSERT_EQ(pools().getImageLoader(), loader);
+  model->broadcastAction(ModelEvents::PIXIE_ASYNC_THUMBNAIL_LOADED, "", pixelsFor(loader->uniqueId()));
+  EXPECT_TRUE(loader->isLoaded());
+  EXPECT_EQ(loader->picture()->texture()->nativeWidth(), 2);
+}
+
+TEST_F(PooledViews, ThumbnailPixelsGoOnlyToTheLoaderThatAskedForThem) {
+  const auto asking = pools().getImageLoader();
+  const auto other = pools().getImageLoader();
+  ASSERT_NE(asking->uniqueId(), other->uniqueId());
+  model->broadcastAction(ModelEvents::PIXIE_ASYNC_THUMBNAIL_LOADED, "", pixelsFor(asking->uniqueId()));
+  EXPECT_TRUE(asking->isLoaded());
+  EXPECT_FALSE(other->isLoaded());
+}
+
+TEST_F(PooledViews, PhotoGroupShowsOneThumbnailPerPictureAndKeepsItsRecordOnNull) {
+  const auto group = pools().getPixie();
+  const auto record = photoGroup(3, {"dummy", "a_smallThumb.png", "b_smallThumb.png"});
+  group->setData(record);
+  ASSERT_EQ(group->loaders().size(), 2U);
+  EXPECT_EQ(group->loaders()[0]->index(), 1);
+  EXPECT_EQ(group->loaders()[1]->index(), 2);
+  EXPECT_EQ(group->loaders()[0]->pix(), group.get());
+  EXPECT_NE(group->loaders()[0]->x(), group->loaders()[1]->x());
+
+  group->setData(nullptr);
+  EXPECT_EQ(group->data(), record);
+  EXPECT_EQ(group->loaders().size(), 2U);
+
+  const auto loaders = group->loaders();
+  group->reset();
+  EXPECT_TRUE(group->loaders().empty());
+  EXPECT_EQ(pools().imageLoaderPool().size(), 2U);
+  for (const auto& loader : loaders) {
+    EXPECT_EQ(loader->parent(), nullptr);
+    EXPECT_EQ(loader->pix(), nullptr);
+    EXPECT_TRUE(loader->sleep());
+  }
+}
+
+TEST_F(PooledViews, PhotoPageReportsItsOwnPictureAndForgetsItsListenersOnReset) {
+  const auto page = pools().getImageLoaderPhoto();
+  auto* const controller = page->photoController();
+  ASSERT_NE(controller, nullptr);
+  std::vector<bool> results;
+  std::vector<double> ratios;
+  controller->resultSignal().add([&results](bool shown) { results.push_back(shown); });
+  controller->loadingSignal().add([&ratios](double ratio) { ratios.push_back(ratio); });
+
+  model->broadcastAction(ModelEvents::PIXIE_LARGE_PROCESS_LOADING, "", PixieLoadProgress{0.5, page->uniqueId()});
+  model->broadcastAction(ModelEvents::PIXIE_LARGE_PROCESS_LOADING, "", PixieLoadProgress{0.7, "someone-else"});
+  model->broadcastAction(ModelEvents::PIXIE_LARGE_PHOTO_LOADED, "", PixieLoadedData{nullptr, page->uniqueId()});
+  model->broadcastAction(ModelEvents::PIXIE_LARGE_PHOTO_LOADED, "", pixelsFor(page->uniqueId()));
+  EXPECT_EQ(ratios, std::vector<double>{0.5});
+  EXPECT_EQ(results, (std::vector<bool>{false, true}));
+
+  pools().returnImageLoaderPhoto(page);
+  model->broadcastAction(ModelEvents::PIXIE_LARGE_PHOTO_LOADED, "", pixelsFor(page->uniqueId()));
+  EXPECT_EQ(results.size(), 2U) << "a pooled page is off the model signal";
+
+  ASSERT_EQ(pools().getImageLoaderPhoto(), page);
+  EXPECT_TRUE(controller->resultSignal().empty());
+  EXPECT_TRUE(controller->loadingSignal().empty());
+  EXPECT_EQ(page->index(), -1);
+}
+
+TEST_F(PooledViews, BlankJotAndSnippetComeBackFromThePool) {
+  const auto jot = pools().getJot();
+  auto note = std::make_shared<vODataObject>();
+  note->id = 12;
+  note->name = "Ideas";
+  note->content = "Buy a kite";
+  jot->setData(note);
+  EXPECT_EQ(jot->id(), 12);
+  EXPECT_EQ(jot->readText()->text(), "Buy a kite");
+  pools().returnJot(jot);
+  ASSERT_EQ(pools().getJot(), jot);
+  EXPECT_EQ(jot->editField()->text(), "Type...");
+  EXPECT_TRUE(jot->editField()->visible());
+  EXPECT_EQ(jot->readText()->text(), "");
+  EXPECT_EQ(jot->id(), 10000);
+  EXPECT_EQ(jot->data(), nullptr);
+
+  const auto snippet = pools().getSnippet();
+  auto row = std::make_shared<vODataObject>();
+  row->id = 30;
+  row->name = "Milk";
+  row->price = 1.5;
+  snippet->setData(row);
+  EXPECT_EQ(snippet->nameField()->text(), "Milk");
+  EXPECT_EQ(snippet->priceText()->text(), "1.50");
+  snippet->setAsSettings(true);
+  snippet->setSelected(true);
+  snippet->setToggle(true);
+  pools().returnSnippet(snippet);
+  ASSERT_EQ(pools().getSnippet(), snippet);
+  EXPECT_FALSE(snippet->asSettings() || snippet->isSelected() || snippet->isToggle() || snippet->isSaved());
+  EXPECT_EQ(snippet->id(), 10000);
+  EXPECT_EQ(snippet->data(), nullptr);
+}
+
+}  // namespace
+}  // namespace ossel

@@ -1,0 +1,220 @@
+#include "AppHarness.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+
+#include "configurations/Config.h"
+#include "configurations/OsselConfig.h"
+#include "manager/SettingsManager.h"
+#include "mvc/view/Ossel.h"
+#include "mvc/view/OsselApplication.h"
+#include "platform/CameraDevice.h"
+#include "platform/GalleryPicker.h"
+#include "platform/RunLoop.h"
+#include "platform/ScriptedCameraDevice.h"
+#include "platform/ScriptedGalleryPicker.h"
+#include "platform/StorageDirectory.h"
+#include "platform/WorkerThread.h"
+#include "platform/display/AppLifecycle.h"
+#include "platform/display/FrameClock.h"
+#include "utils/MyResource.h"
+#include "workers/WorkerManager.h"
+
+namespace ossel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Worker state reports come quickly in tests; the application's own delay is kept
+// as the platform's default everywhere else.
+constexpr auto TEST_STATE_REPORT_DELAY = 10ms;
+
+std::filesystem::path freshStorageFolder() {
+  static std::atomic<int> counter{0};
+  auto folder = std::filesystem::temp_directory_path() /
+                ("ossel-app-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+StageHarness::Options stageOptions(const AppHarness::Options& options) {
+  StageHarness::Options stage;
+  stage.screenWidth = options.screenWidth;
+  stage.screenHeight = options.screenHeight;
+  // The application advances its own animation clock once its frame loop runs.
+  stage.driveAnimationClock = false;
+  return stage;
+}
+
+}  // namespace
+
+AppHarness::AppHarness() : AppHarness(Options{}) {}
+
+AppHarness::AppHarness(Options options) : _options(std::move(options)) {
+  _storage = _options.storage;
+  if (_storage.empty()) {
+    _storage = freshStorageFolder();
+    _ownsStorage = true;
+  }
+  prepareProcessState();
+  installStandIns();
+  _stage = std::make_unique<StageHarness>(stageOptions(_options));
+  AppLifecycle::instance().setExitHandler([this](int code) { _exitRequests.push_back(code); });
+  if (_options.bootNow) boot();
+}
+
+AppHarness::~AppHarness() {
+  // The worker goes first, so that no reply arrives while the rest is torn down.
+  if (_ossel && _ossel->worker()) _ossel->worker()->stop();
+  pump();
+  _ossel.reset();
+  _stage.reset();
+  restoreProcessState();
+  if (_ownsStorage) {
+    std::error_code ignored;
+    std::filesystem::remove_all(_storage, ignored);
+  }
+}
+
+void AppHarness::prepareProcessState() {
+  StorageDirectory::setRoot(_storage);
+  SettingsManager::resetInstance();
+  _previousReportDelay = WorkerThread::stateReportDelay();
+  WorkerThread::setStateReportDelay(TEST_STATE_REPORT_DELAY);
+
+  // What an earlier application in this test program left in the per-thread
+  // configuration: the start-up computes some of it only while it is still unset.
+  Config::appBounds = Config::baseRectangle;
+  Config::scaleWidth = 1;
+  OsselConfig::trayConfigObject = Value();
+  OsselConfig::actualTrayArea.reset();
+  OsselConfig::trayTextAreaRegular.reset();
+  OsselConfig::trayTextAreaShort.reset();
+  OsselConfig::trayTextAreaPrice.reset();
+  OsselConfig::sliceWidth = 0;
+  OsselConfig::sliceHeight = 0;
+  OsselConfig::hasTutorial = true;
+  OsselConfig::hasTriggeredTutorial = false;
+  OsselConfig::hasCurrentObjectInFocus = false;
+  OsselConfig::searchMode = false;
+  OsselConfig::searchKeyword.clear();
+  OsselConfig::searchObject.reset();
+  OsselConfig::currentTrayId = -1;
+  OsselConfig::currentTrayName.clear();
+  OsselConfig::currentSubTrayId = -1;
+  OsselConfig::currentSubTrayName.clear();
+}
+
+void AppHarness::installStandIns() {
+  auto gallery = std::make_unique<ScriptedGalleryPicker>();
+  _gallery = gallery.get();
+  GalleryPicker::setInstance(std::move(gallery));
+  auto camera = std::make_unique<ScriptedCameraDevice>();
+  _camera = camera.get();
+  CameraDevice::setInstance(std::move(camera));
+}
+
+void AppHarness::restoreProcessState() {
+  GalleryPicker::setInstance(nullptr);
+  CameraDevice::setInstance(nullptr);
+  _gallery = nullptr;
+  _camera = nullptr;
+  MyResource::setAssetStore(nullptr);
+  MyResource::setAnimationClock(nullptr);
+  WorkerThread::setStateReportDelay(_previousReportDelay);
+  SettingsManager::resetInstance();
+}
+
+void AppHarness::boot() {
+  if (_ossel) return;
+  Ossel::Options options;
+  options.screenWidth = _options.screenWidth;
+  options.screenHeight = _options.screenHeight;
+  options.makeWorker = _options.makeWorker;
+  options.workerTimeoutSeconds = _options.workerTimeoutSeconds;
+  options.runtimeMilliseconds = [this] { return runtimeMs; };
+  _ossel = std::make_shared<Ossel>(std::move(options));
+  _stage->stage().addChild(_ossel);
+  pump();
+}
+
+OsselApplication* AppHarness::app() const { return _ossel ? _ossel->rootApplication().get() : nullptr; }
+
+// ---------------------------------------------------------------- time
+
+void AppHarness::pump() { RunLoop::current().runPending(); }
+
+void AppHarness::advanceFrames(int frames) {
+  for (int frame = 0; frame < frames; ++frame) {
+    pump();
+    _stage->advanceFrames(1);
+  }
+  pump();
+}
+
+void AppHarness::advanceSeconds(double seconds) {
+  const double until = FrameClock::current()->seconds() + seconds - 1e-9;
+  while (FrameClock::current()->seconds() < until) advanceFrames(1);
+}
+
+bool AppHarness::waitUntil(const std::function<bool()>& predicate, double maxClockSeconds,
+                           std::chrono::milliseconds realTimeout) {
+  const auto deadline = std::chrono::steady_clock::now() + realTimeout;
+  const double clockLimit = FrameClock::current()->seconds() + maxClockSeconds;
+  while (std::chrono::steady_clock::now() < deadline && FrameClock::current()->seconds() < clockLimit) {
+    // A short real wait per frame, so that the worker's work costs few clock frames.
+    if (RunLoop::current().runUntil(predicate, 2ms)) return true;
+    _stage->advanceFrames(1);
+  }
+  pump();
+  return predicate();
+}
+
+bool AppHarness::waitForStart() {
+  return waitUntil([this] { return app() != nullptr && app()->hasStarted(); });
+}
+
+// ---------------------------------------------------------------- input
+
+void AppHarness::tap(double x, double y) {
+  _stage->tap(x, y);
+  pump();
+}
+
+void AppHarness::tap(const DisplayObject& object) {
+  _stage->tap(object);
+  pump();
+}
+
+void AppHarness::drag(const Point& from, const Point& to, int steps) {
+  _stage->drag(from, to, steps);
+  pump();
+}
+
+bool AppHarness::back() {
+  const bool consumed = _stage->pressBack();
+  pump();
+  return consumed;
+}
+
+void AppHarness::activate() {
+  _stage->activate();
+  pump();
+}
+
+void AppHarness::deactivate() {
+  _stage->deactivate();
+  pump();
+}
+
+// ---------------------------------------------------------------- looking
+
+DisplayObject* AppHarness::findByName(const std::string& nameOrPath) const { return _stage->findByName(nameOrPath); }
+
+std::string AppHarness::screenshot(const std::string& name) { return _stage->screenshot(name); }
+
+}  // namespace ossel
