@@ -120,9 +120,9 @@ void DesktopLocalNotifications::persist() const {
 void DesktopLocalNotifications::arm(std::int32_t id) {
   const auto found = _pending.find(id);
   if (found == _pending.end()) return;
-  const auto delay = std::max(std::chrono::milliseconds(0),
-                              std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  found->second.fireDate - now()));
+  const auto delay = std::max(
+      std::chrono::milliseconds(0),
+      std::chrono::duration_cast<std::chrono::milliseconds>(found->second.fireDate - now()));
   const std::weak_ptr<int> alive = _alive;
   _timers[id] = RunLoop::current().postDelayed(delay, [this, alive, id] {
     if (alive.expired()) return;

@@ -38,8 +38,8 @@ QByteArray percentDecoded(std::string_view text) {
 }
 
 int clampedMilliseconds(std::chrono::milliseconds timeout) {
-  return static_cast<int>(
-      std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, std::numeric_limits<int>::max()));
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+      timeout.count(), 1, std::numeric_limits<int>::max()));
 }
 
 WebRequest::Reply failure(std::string error, int status = 0) {
@@ -139,8 +139,7 @@ void WebRequest::post(const std::string& url, const Form& form, std::chrono::mil
   request.setTransferTimeout(clampedMilliseconds(timeout));
 
   if (!_impl->manager) _impl->manager = std::make_unique<QNetworkAccessManager>();
-  QNetworkReply* reply =
-      _impl->manager->post(request, QByteArray::fromStdString(encodeForm(form)));
+  QNetworkReply* reply = _impl->manager->post(request, QByteArray::fromStdString(encodeForm(form)));
   _impl->reply = reply;
 
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
