@@ -119,6 +119,20 @@ void BM_RequestTrayList50(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestTrayList50)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The floor of every request: a command that answers at once, without the store.
+void BM_EmptyRoundTrip(benchmark::State& state) {
+  const BenchFolder folder("empty");
+  auto worker = startWorker(folder.path());
+  timeEach(state, [&] {
+    bool answered = false;
+    worker->command("clearPixieCache", [](const Value&) {}, [&answered](const Value&) { answered = true; },
+                    true);
+    return RunLoop::current().runUntil([&answered] { return answered; });
+  });
+  worker->stop();
+}
+BENCHMARK(BM_EmptyRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
 void BM_AddUnitWithReRead(benchmark::State& state) {
   const BenchFolder folder("addunit");
   auto worker = startWorker(folder.path());

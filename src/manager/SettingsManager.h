@@ -52,6 +52,8 @@ class SettingsManager {
   static constexpr const char* KEY_SOUND_GENERAL_SFX_SNIPPET_ID = "soundGeneralSFXSnippetId";
   static constexpr const char* KEY_ENABLE_DISABLE_SNIPPET_ID = "enableDisableSnippetId";
   static constexpr const char* KEY_NOTIFICATION_SNIPPET_ID = "notificationSnippetId";
+  // The host of the news endpoint ("" by default: no news request is sent).
+  static constexpr const char* KEY_NEWS_HOST = "newsHost";
   // The device account's password (a secret; its default is built in).
   static constexpr const char* KEY_DEVICE_ACCOUNT_PASSWORD = "deviceAccountPassword";
 

@@ -1,6 +1,7 @@
 #include "platform/DesktopCameraDevice.h"
 
 #include <QCamera>
+#include <QCameraDevice>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QImageCapture>

@@ -71,19 +71,15 @@ void DesktopGalleryPicker::browseForImage() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  // fileSelected comes before the dialog's finished(); a choice must not also count
-  // as a cancel.
-  auto chosen = std::make_shared<bool>(false);
-  QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                   [this, alive, chosen](const QString& file) {
-                     *chosen = true;
-                     const MediaFile picked = MediaFile::fromPath(file.toStdString());
-                     RunLoop::current().post([this, alive, picked] {
-                       if (!alive.expired()) selected.dispatch(picked);
-                     });
-                   });
-  QObject::connect(dialog, &QFileDialog::finished, dialog, [this, alive, chosen](int) {
-    if (*chosen) return;
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [this, alive](const QString& file) {
+    const MediaFile picked = MediaFile::fromPath(file.toStdString());
+    RunLoop::current().post([this, alive, picked] {
+      if (!alive.expired()) selected.dispatch(picked);
+    });
+  });
+  // An accepted dialog has reported its file above; anything else is a cancel.
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [this, alive](int result) {
+    if (result == QDialog::Accepted) return;
     RunLoop::current().post([this, alive] {
       if (!alive.expired()) cancelled.dispatch();
     });

@@ -23,7 +23,7 @@ struct LocalNotification {
   Clock::time_point fireDate;
   bool vibrate = false;
   bool lights = false;
-  std::string style;         // "image" for a picture style, empty for plain text
+  std::string style;  // "image" for a picture style, empty for plain text
   std::string styleText;
   std::string stylePicture;  // the picture of the picture style
 

@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <deque>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/RunLoop.h"
 
@@ -111,11 +114,37 @@ Value columnValue(sqlite3_stmt* statement, int column) {
   }
 }
 
-Value rowOf(sqlite3_stmt* statement) {
-  Value row = Value::object();
-  const int columns = sqlite3_column_count(statement);
-  for (int column = 0; column < columns; ++column) {
-    row[sqlite3_column_name(statement, column)] = columnValue(statement, column);
+// A result column under its name. A name that occurs twice keeps its first place and
+// the value of its last column, as assigning each column in turn would give.
+struct Column {
+  std::string name;
+  int index;
+};
+
+std::vector<Column> columnsOf(sqlite3_stmt* statement) {
+  std::vector<Column> columns;
+  const int count = sqlite3_column_count(statement);
+  columns.reserve(static_cast<std::size_t>(count));
+  for (int index = 0; index < count; ++index) {
+    const char* name = sqlite3_column_name(statement, index);
+    const std::string_view text = name != nullptr ? name : "";
+    const auto same = std::find_if(columns.begin(), columns.end(),
+                                   [text](const Column& column) { return column.name == text; });
+    if (same != columns.end()) {
+      same->index = index;
+    } else {
+      columns.push_back({std::string(text), index});
+    }
+  }
+  return columns;
+}
+
+Value rowOf(sqlite3_stmt* statement, const std::vector<Column>& columns) {
+  Value row(Value::value_t::object);
+  auto& fields = row.get_ref<Value::object_t&>();
+  fields.reserve(columns.size());
+  for (const Column& column : columns) {
+    fields.emplace_back(column.name, columnValue(statement, column.index));
   }
   return row;
 }
@@ -135,28 +164,81 @@ SqlResult failure(std::string error) {
   return result;
 }
 
-SqlResult runStatement(sqlite3* db, const std::string& sql, const Value& parameters) {
-  if (db == nullptr) return failure(NOT_OPEN);
-  sqlite3_stmt* raw = nullptr;
-  const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) !=
-      SQLITE_OK) {
-    return failure(sqlite3_errmsg(db));
+// Prepared statements kept by their SQL text, so a statement that runs again skips
+// the compiling. The store's statements are few and fixed; texts built at run time
+// (id lists) would grow it without end, so a full cache starts over.
+class StatementCache {
+ public:
+  static constexpr std::size_t CAPACITY = 64;
+
+  // The statement of the text, prepared now when it is not kept yet; null with the
+  // error text when it does not compile or holds more than one statement.
+  sqlite3_stmt* statementFor(sqlite3* db, const std::string& sql, std::string& error) {
+    const auto kept = _statements.find(sql);
+    if (kept != _statements.end()) return kept->second.get();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &raw, &tail) != SQLITE_OK) {
+      error = sqlite3_errmsg(db);
+      return nullptr;
+    }
+    Statement statement(raw);
+    if (!statement) {
+      error = "the statement is empty";
+      return nullptr;
+    }
+    if (!onlySeparatorsIn(tail)) {
+      error = "only one statement can run at a time";
+      return nullptr;
+    }
+    if (_statements.size() >= CAPACITY) _statements.clear();
+    return _statements.emplace(sql, std::move(statement)).first->second.get();
   }
-  const Statement statement(raw);
-  if (!statement) return failure("the statement is empty");
-  if (!onlySeparatorsIn(tail)) return failure("only one statement can run at a time");
-  if (auto error = bindParameters(db, statement.get(), parameters)) return failure(*error);
+
+  void clear() { _statements.clear(); }
+
+ private:
+  std::unordered_map<std::string, Statement> _statements;
+};
+
+// Leaves a kept statement as a fresh one: not running (so it holds no read lock) and
+// with every parameter null.
+class StatementReset {
+ public:
+  explicit StatementReset(sqlite3_stmt* statement) : _statement(statement) {}
+  ~StatementReset() {
+    sqlite3_reset(_statement);
+    sqlite3_clear_bindings(_statement);
+  }
+  StatementReset(const StatementReset&) = delete;
+  StatementReset& operator=(const StatementReset&) = delete;
+
+ private:
+  sqlite3_stmt* _statement;
+};
+
+SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sql,
+                       const Value& parameters) {
+  if (db == nullptr) return failure(NOT_OPEN);
+  std::string error;
+  sqlite3_stmt* statement = cache.statementFor(db, sql, error);
+  if (statement == nullptr) return failure(std::move(error));
+  const StatementReset reset(statement);
+  if (auto bindError = bindParameters(db, statement, parameters)) return failure(*bindError);
 
   SqlResult result;
+  std::vector<Column> columns;
   int status = SQLITE_OK;
-  while ((status = sqlite3_step(statement.get())) == SQLITE_ROW) {
-    result.rows.push_back(rowOf(statement.get()));
+  while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+    // Read once per run: a schema change may give the same text other columns.
+    if (result.rows.empty()) columns = columnsOf(statement);
+    result.rows.push_back(rowOf(statement, columns));
   }
   if (status != SQLITE_DONE) return failure(sqlite3_errmsg(db));
   result.ok = true;
   result.lastInsertRowId = sqlite3_last_insert_rowid(db);
-  result.rowsAffected = sqlite3_stmt_readonly(statement.get()) != 0 ? 0 : sqlite3_changes(db);
+  result.rowsAffected = sqlite3_stmt_readonly(statement) != 0 ? 0 : sqlite3_changes(db);
   return result;
 }
 
@@ -166,6 +248,7 @@ SqlResult runStatement(sqlite3* db, const std::string& sql, const Value& paramet
 // so a statement started from a completion runs after those already started.
 struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
   Database db;
+  StatementCache statements;  // after db: the statements go before the database closes
   bool closing = false;
   std::deque<std::function<void()>> queue;
   bool stepPosted = false;
@@ -202,8 +285,13 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
         });
   }
 
-  std::string openNow(const std::string& path) {
+  void closeNow() {
+    statements.clear();
     db.reset();
+  }
+
+  std::string openNow(const std::string& path) {
+    closeNow();
     closing = false;
     sqlite3* raw = nullptr;
     const int status = sqlite3_open_v2(path.c_str(), &raw,
@@ -235,14 +323,14 @@ void SqlConnection::open(const std::string& path, OpenCallback callback) {
 
 void SqlConnection::execute(const std::string& sql, const Value& parameters,
                             StatementCallback callback) {
-  _impl->enqueue([impl = _impl.get(), sql, parameters, callback = std::move(callback)] {
-    impl->complete(callback, runStatement(impl->db.get(), sql, parameters));
+  _impl->enqueue([impl = _impl.get(), sql, parameters, callback = std::move(callback)]() mutable {
+    impl->complete(std::move(callback), runStatement(impl->db.get(), impl->statements, sql, parameters));
   });
 }
 
 void SqlConnection::close() {
   _impl->closing = true;
-  _impl->enqueue([impl = _impl.get()] { impl->db.reset(); });
+  _impl->enqueue([impl = _impl.get()] { impl->closeNow(); });
 }
 
 bool SqlConnection::isOpen() const { return _impl->db != nullptr && !_impl->closing; }

@@ -1,6 +1,7 @@
 #include "workers/UnitRowReader.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
@@ -43,6 +44,34 @@ std::optional<Value> parseJson(const std::string& text) {
   return parsed;
 }
 
+enum class Column {
+  Id, DomainId, TypeId, Name, Content, ParentId, Target, Enable, RegionId, Price,
+  PixieList, ChildTypes, Other
+};
+
+// By length first: most names are told apart without reading them, and the rest are
+// compared against texts of a length known here.
+Column columnOf(std::string_view name) {
+  const auto is = [name](std::string_view known) { return name == known; };
+  switch (name.size()) {
+    case 3: return is("nId") ? Column::Id : Column::Other;
+    case 5: return is("sName") ? Column::Name : Column::Other;
+    case 6: return is("nPrice") ? Column::Price : Column::Other;
+    case 7:
+      if (is("nTypeId")) return Column::TypeId;
+      if (is("sTarget")) return Column::Target;
+      return is("bEnable") ? Column::Enable : Column::Other;
+    case 8: return is("sContent") ? Column::Content : Column::Other;
+    case 9:
+      if (is("nDomainId")) return Column::DomainId;
+      if (is("nParentId")) return Column::ParentId;
+      return is("nRegionId") ? Column::RegionId : Column::Other;
+    case 10: return is("sPixieList") ? Column::PixieList : Column::Other;
+    case 11: return is("sChildTypes") ? Column::ChildTypes : Column::Other;
+    default: return Column::Other;
+  }
+}
+
 }  // namespace
 
 // One pass over the row's columns: reads are the store's most frequent work.
@@ -53,27 +82,31 @@ vODataObject UnitRowReader::fromRow(const Value& row, ChildTypesRule rule) {
   record.typeId = 0;
   record.parentId = 0;
   record.region = 0;
-  Value childTypes;
-  Value pixieList;
+  static const Value absent;
+  const Value* childTypes = &absent;
+  const Value* pixieList = &absent;
   if (row.is_object()) {
     for (const auto& [name, value] : row.get_ref<const Value::object_t&>()) {
-      if (name == "nId") record.id = readInt(value);
-      else if (name == "nDomainId") record.domainId = readInt(value);
-      else if (name == "nTypeId") record.typeId = readInt(value);
-      else if (name == "sName") record.name = readText(value);
-      else if (name == "sContent") record.content = readText(value);
-      else if (name == "nParentId") record.parentId = readInt(value);
-      else if (name == "sTarget") record.path = readText(value);
-      else if (name == "bEnable") record.isEnabled = readBool(value);
-      else if (name == "nRegionId") record.region = readInt(value);
-      else if (name == "nPrice") record.price = readReal(value);
-      else if (name == "sPixieList") pixieList = value;
-      else if (name == "sChildTypes") childTypes = value;
+      switch (columnOf(name)) {
+        case Column::Id: record.id = readInt(value); break;
+        case Column::DomainId: record.domainId = readInt(value); break;
+        case Column::TypeId: record.typeId = readInt(value); break;
+        case Column::Name: record.name = readText(value); break;
+        case Column::Content: record.content = readText(value); break;
+        case Column::ParentId: record.parentId = readInt(value); break;
+        case Column::Target: record.path = readText(value); break;
+        case Column::Enable: record.isEnabled = readBool(value); break;
+        case Column::RegionId: record.region = readInt(value); break;
+        case Column::Price: record.price = readReal(value); break;
+        case Column::PixieList: pixieList = &value; break;
+        case Column::ChildTypes: childTypes = &value; break;
+        case Column::Other: break;
+      }
     }
   }
   record.isSelected = false;
-  record.pixieObject = readPixieList(pixieList);
-  *record.childTypes = readChildTypes(childTypes, rule);
+  record.pixieObject = readPixieList(*pixieList);
+  *record.childTypes = readChildTypes(*childTypes, rule);
   return record;
 }
 

@@ -52,7 +52,7 @@ WorkerSQLManager::~WorkerSQLManager() = default;
 void WorkerSQLManager::onOpened(bool ok, const std::string& error, bool fileExisted) {
   if (!ok) {
     _sqlConnection->close();
-    emit(CONNECTION_ERROR, error);
+    report(CONNECTION_ERROR, error);
     return;
   }
   if (fileExisted) {
@@ -75,7 +75,7 @@ void WorkerSQLManager::onTableList(const SqlResult& result) {
   if (!result.ok) {
     DebugLog::log("database file could not be read: " + result.error);
     _sqlConnection->close();
-    emit(CONNECTION_ERROR, result.error);
+    report(CONNECTION_ERROR, result.error);
     return;
   }
   std::set<std::string> present;
@@ -87,7 +87,7 @@ void WorkerSQLManager::onTableList(const SqlResult& result) {
                                       return present.count(table) > 0;
                                     });
   if (complete) {
-    emit(TABLE_CREATION_COMPLETE, "");
+    report(TABLE_CREATION_COMPLETE, "");
     return;
   }
   DebugLog::log("database file lacks tables; applying the schema");
@@ -108,7 +108,7 @@ std::vector<std::string> WorkerSQLManager::runnableStatements() const {
 void WorkerSQLManager::applySchema() {
   const std::vector<std::string> statements = runnableStatements();
   if (statements.empty()) {
-    emit(DATABASE_ERROR_CREATION, MESSAGE_SCRIPT_MISSING);
+    report(DATABASE_ERROR_CREATION, MESSAGE_SCRIPT_MISSING);
     return;
   }
   try {
@@ -118,23 +118,23 @@ void WorkerSQLManager::applySchema() {
                               guarded(_self, &WorkerSQLManager::onSchemaStatement));
     }
   } catch (const std::exception& error) {
-    emit(DATABASE_ERROR_INITIALIZATION, error.what());
+    report(DATABASE_ERROR_INITIALIZATION, error.what());
     return;
   }
-  emit(SQL_CONNECTED, MESSAGE_DB_CONNECT);
+  report(SQL_CONNECTED, MESSAGE_DB_CONNECT);
 }
 
 void WorkerSQLManager::onSchemaStatement(const SqlResult& result) {
   if (_finished) return;
   if (!result.ok) {
     DebugLog::log("schema statement failed: " + result.error);
-    emit(TABLE_CREATION_ERROR, MESSAGE_DB_CONNECT);
+    report(TABLE_CREATION_ERROR, MESSAGE_DB_CONNECT);
     return;
   }
-  if (--_pendingStatements == 0) emit(TABLE_CREATION_COMPLETE, "");
+  if (--_pendingStatements == 0) report(TABLE_CREATION_COMPLETE, "");
 }
 
-void WorkerSQLManager::emit(const char* name, const std::string& message) {
+void WorkerSQLManager::report(const char* name, const std::string& message) {
   const std::string signalName = name;
   if (signalName != SQL_CONNECTED) _finished = true;
   // A listener may destroy this manager while it is told; nothing is touched after.

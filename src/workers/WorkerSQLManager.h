@@ -48,7 +48,7 @@ class WorkerSQLManager : public WorkerBaseProcess {
   void onTableList(const SqlResult& result);
   void applySchema();
   void onSchemaStatement(const SqlResult& result);
-  void emit(const char* name, const std::string& message);
+  void report(const char* name, const std::string& message);
   [[nodiscard]] std::vector<std::string> runnableStatements() const;
 
   Value _statements;

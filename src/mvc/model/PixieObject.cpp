@@ -17,9 +17,13 @@ std::vector<std::string> readList(const Value& value, const char* key) {
 }  // namespace
 
 Value PixieObject::toValue() const {
-  return Value{{"smallThumbnailURL", smallThumbnailURL},
-               {"largeThumbnailURL", largeThumbnailURL},
-               {"maxPictureURL", maxPictureURL}};
+  Value value(Value::value_t::object);
+  auto& fields = value.get_ref<Value::object_t&>();
+  fields.reserve(3);
+  fields.emplace_back("smallThumbnailURL", smallThumbnailURL);
+  fields.emplace_back("largeThumbnailURL", largeThumbnailURL);
+  fields.emplace_back("maxPictureURL", maxPictureURL);
+  return value;
 }
 
 std::shared_ptr<PixieObject> PixieObject::fromValue(const Value& value) {

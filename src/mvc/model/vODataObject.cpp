@@ -18,21 +18,26 @@ vODataObject::vODataObject() : childTypes(std::make_shared<Value>(Value::array()
 
 vODataObject vODataObject::clone() const { return *this; }
 
+// Built in place, field by field: lists of records cross the threads in every answer.
 Value vODataObject::toValue() const {
-  return Value{{"$alias", ALIAS},
-               {"id", id},
-               {"typeId", typeId},
-               {"domainId", domainId},
-               {"content", content},
-               {"parentId", parentId},
-               {"name", name},
-               {"isEnabled", isEnabled},
-               {"path", path},
-               {"region", region},
-               {"isSelected", isSelected},
-               {"price", price},
-               {"pixieObject", pixieObject ? pixieObject->toValue() : Value(nullptr)},
-               {"childTypes", childTypesOf(childTypes)}};
+  Value value(Value::value_t::object);
+  auto& fields = value.get_ref<Value::object_t&>();
+  fields.reserve(14);
+  fields.emplace_back("$alias", ALIAS);
+  fields.emplace_back("id", id);
+  fields.emplace_back("typeId", typeId);
+  fields.emplace_back("domainId", domainId);
+  fields.emplace_back("content", content);
+  fields.emplace_back("parentId", parentId);
+  fields.emplace_back("name", name);
+  fields.emplace_back("isEnabled", isEnabled);
+  fields.emplace_back("path", path);
+  fields.emplace_back("region", region);
+  fields.emplace_back("isSelected", isSelected);
+  fields.emplace_back("price", price);
+  fields.emplace_back("pixieObject", pixieObject ? pixieObject->toValue() : Value(nullptr));
+  fields.emplace_back("childTypes", childTypesOf(childTypes));
+  return value;
 }
 
 vODataObject vODataObject::fromValue(const Value& value) {

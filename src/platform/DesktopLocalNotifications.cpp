@@ -1,0 +1,156 @@
+#include "platform/DesktopLocalNotifications.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+
+#include "platform/FileSystem.h"
+#include "platform/StorageDirectory.h"
+#include "utils/DebugLog.h"
+
+namespace ossel {
+
+namespace {
+
+constexpr const char* PENDING_MEMBER = "pending";
+
+LocalNotification::Clock::time_point now() { return LocalNotification::Clock::now(); }
+
+}  // namespace
+
+std::filesystem::path DesktopLocalNotifications::defaultStateFile() {
+  return StorageDirectory::root() / STATE_FILE;
+}
+
+void DesktopLocalNotifications::presentOnDesktop(const LocalNotification& notification) {
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("notify-send"));
+  if (program.isEmpty()) {
+    DebugLog::log("notification: " + notification.title + ": " + notification.body);
+    return;
+  }
+  // The texts go as arguments, never through a shell.
+  const QStringList arguments{QStringLiteral("--app-name=Ossel"),
+                              QString::fromStdString(notification.title),
+                              QString::fromStdString(notification.body)};
+  if (!QProcess::startDetached(program, arguments)) {
+    DebugLog::log("notification: notify-send did not start");
+  }
+}
+
+DesktopLocalNotifications::DesktopLocalNotifications(std::filesystem::path stateFile,
+                                                     Presenter present)
+    : _stateFile(std::move(stateFile)),
+      _present(present ? std::move(present) : Presenter(&presentOnDesktop)) {
+  restore();
+}
+
+// Timers still armed find the object gone through the alive token and do nothing.
+DesktopLocalNotifications::~DesktopLocalNotifications() = default;
+
+void DesktopLocalNotifications::requestAuthorisation() {
+  const std::weak_ptr<int> alive = _alive;
+  RunLoop::current().post([this, alive] {
+    if (!alive.expired()) authorisationChanged.dispatch(PermissionStatus::Granted);
+  });
+}
+
+void DesktopLocalNotifications::openSettings() {
+  DebugLog::log("notification: a desktop has no notification settings to open");
+}
+
+void DesktopLocalNotifications::setUpService(const std::vector<NotificationChannel>& channels) {
+  _channels = channels;
+}
+
+void DesktopLocalNotifications::registerService() { _registered = true; }
+
+void DesktopLocalNotifications::schedule(const LocalNotification& notification) {
+  disarm(notification.id);
+  _pending[notification.id] = notification;
+  arm(notification.id);
+  persist();
+}
+
+void DesktopLocalNotifications::cancel(std::int32_t id) {
+  disarm(id);
+  if (_pending.erase(id) > 0) persist();
+}
+
+std::vector<LocalNotification> DesktopLocalNotifications::pending() const {
+  std::vector<LocalNotification> list;
+  list.reserve(_pending.size());
+  for (const auto& [id, notification] : _pending) list.push_back(notification);
+  return list;
+}
+
+void DesktopLocalNotifications::restore() {
+  const auto text = FileSystem::readText(_stateFile);
+  if (!text) return;
+  const Value state = Value::parse(*text, nullptr, false);
+  if (!state.is_object() || !state.contains(PENDING_MEMBER) || !state[PENDING_MEMBER].is_array()) {
+    DebugLog::log("notification: the pending list could not be read");
+    return;
+  }
+  bool dropped = false;
+  for (const Value& entry : state[PENDING_MEMBER]) {
+    const auto notification = LocalNotification::fromValue(entry);
+    if (!notification || notification->fireDate <= now()) {
+      dropped = true;
+      continue;
+    }
+    _pending[notification->id] = *notification;
+    arm(notification->id);
+  }
+  if (dropped) persist();
+}
+
+void DesktopLocalNotifications::persist() const {
+  Value list = Value::array();
+  for (const auto& [id, notification] : _pending) list.push_back(notification.toValue());
+  const Value state{{PENDING_MEMBER, list}};
+  FileSystem::createFolders(_stateFile.parent_path());
+  if (!FileSystem::writeTextAtomically(_stateFile, state.dump())) {
+    DebugLog::log("notification: the pending list could not be saved");
+  }
+}
+
+void DesktopLocalNotifications::arm(std::int32_t id) {
+  const auto found = _pending.find(id);
+  if (found == _pending.end()) return;
+  const auto delay = std::max(
+      std::chrono::milliseconds(0),
+      std::chrono::duration_cast<std::chrono::milliseconds>(found->second.fireDate - now()));
+  const std::weak_ptr<int> alive = _alive;
+  _timers[id] = RunLoop::current().postDelayed(delay, [this, alive, id] {
+    if (alive.expired()) return;
+    _timers.erase(id);
+    fire(id);
+  });
+}
+
+void DesktopLocalNotifications::disarm(std::int32_t id) {
+  const auto found = _timers.find(id);
+  if (found == _timers.end()) return;
+  RunLoop::current().cancel(found->second);
+  _timers.erase(found);
+}
+
+void DesktopLocalNotifications::fire(std::int32_t id) {
+  const auto found = _pending.find(id);
+  if (found == _pending.end()) return;
+  // A delay longer than one timer can hold comes back early: wait on.
+  if (found->second.fireDate > now()) {
+    arm(id);
+    return;
+  }
+  const LocalNotification notification = found->second;
+  _pending.erase(found);
+  persist();
+  _present(notification);
+  received.dispatch(notification);
+}
+
+}  // namespace ossel
