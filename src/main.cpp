@@ -1,6 +1,67 @@
-#include <iostream>
+// Starts Ossel on the desktop: a portrait window standing in for the phone's screen,
+// the real frame clock, and the document class, which starts the worker thread and
+// everything after it.
+#include <QApplication>
+#include <QStringList>
 
-int main() {
-  std::cout << "Ossel " << OSSEL_VERSION << '\n';
-  return 0;
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mvc/view/Ossel.h"
+#include "platform/StorageDirectory.h"
+#include "platform/display/AppLifecycle.h"
+#include "platform/display/FrameClock.h"
+#include "platform/display/RealFrameClock.h"
+#include "platform/display/Stage.h"
+#include "platform/display/StageWindow.h"
+#include "workers/WorkerManager.h"
+
+namespace {
+
+// The phone screen the window stands in for, in device pixels, and the window's
+// first size on the desktop (half of it; the window may be resized).
+constexpr double SCREEN_WIDTH = 1080;
+constexpr double SCREEN_HEIGHT = 1920;
+constexpr int WINDOW_WIDTH = 540;
+constexpr int WINDOW_HEIGHT = 960;
+
+std::vector<std::string> argumentsOf(const QStringList& arguments) {
+  std::vector<std::string> list;
+  for (const QString& argument : arguments) list.push_back(argument.toStdString());
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Widgets, for the desktop's file chooser that stands in for the gallery.
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Ossel"));
+  QApplication::setApplicationVersion(QStringLiteral(OSSEL_VERSION));
+  ossel::StorageDirectory::configure(argc, argv);
+
+  auto clock = std::make_shared<ossel::RealFrameClock>();
+  ossel::FrameClock::setCurrent(clock);
+  const auto size = ossel::Stage::sizeForScreen(SCREEN_WIDTH, SCREEN_HEIGHT);
+  auto stage = std::make_shared<ossel::Stage>(size.width, size.height, clock);
+
+  ossel::StageWindow window(stage, WINDOW_WIDTH, WINDOW_HEIGHT);
+  window.setTitle(QStringLiteral("Ossel"));
+  window.show();
+
+  auto& lifecycle = ossel::AppLifecycle::instance();
+  lifecycle.attachToApplication();
+
+  ossel::Ossel::Options options;
+  options.screenWidth = SCREEN_WIDTH;
+  options.screenHeight = SCREEN_HEIGHT;
+  auto document = std::make_shared<ossel::Ossel>(options);
+  stage->addChild(document);
+  lifecycle.dispatchInvoke(argumentsOf(QApplication::arguments()));
+
+  const int code = QApplication::exec();
+  // The worker ends here, while the Qt application still exists.
+  if (document->worker()) document->worker()->stop();
+  return code;
 }

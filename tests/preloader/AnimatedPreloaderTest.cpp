@@ -9,13 +9,17 @@
 #include "support/StageHarness.h"
 #include "configurations/Config.h"
 #include "lib/LoaderSystem.h"
+#include "manager/SettingsManager.h"
 #include "mvc/view/AnimatedPreloader.h"
 #include "mvc/view/GraphicEmbed.h"
+#include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
+#include "platform/StorageDirectory.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/TextField.h"
 #include "platform/display/Texture.h"
+#include "utils/NewsFlashFetcher.h"
 #include "utils/Utils.h"
 
 namespace ossel {
@@ -25,7 +29,19 @@ Value newsItem(const std::string& title, const std::string& content) {
   return Value{{"title", title}, {"content", content}};
 }
 
+// Points the storage folder (settings, news cache) at a fresh folder while it lives.
+class FreshStorage {
+ public:
+  FreshStorage() {
+    StorageDirectory::setRoot(folder.path());
+    SettingsManager::resetInstance();
+  }
+  ~FreshStorage() { SettingsManager::resetInstance(); }
+  test::PreloaderTempFolder folder;
+};
+
 // A preloader on an offscreen stage over a fresh asset store, on the manual clock.
+// No news host is set, so the news comes from the (fresh) cache.
 class PreloaderScreen {
  public:
   explicit PreloaderScreen(double screenWidth = 1080, double screenHeight = 1920)
@@ -59,6 +75,7 @@ class PreloaderScreen {
     return preloader->newsGroup()->visible() ? preloader->newsTitleLabel()->text() : std::string();
   }
 
+  FreshStorage storage;
   StageHarness harness;
   std::shared_ptr<AssetManager> store;
   std::shared_ptr<LoaderSystem> loader;
@@ -134,7 +151,11 @@ TEST_P(AnimatedPreloaderLayout, PlacesEachGroupAsTheLayoutRulesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AnimatedPreloaderLayout,
-                         ::testing::Values(LayoutCase{1080, 1920}, LayoutCase{1080, 2340}, LayoutCase{1536, 2048}));
+                         ::testing::Values(LayoutCase{1080, 1920}, LayoutCase{1080, 2340}, LayoutCase{1536, 2048}),
+                         [](const auto& info) {
+                           return std::to_string(static_cast<int>(info.param.screenWidth)) + "x" +
+                                  std::to_string(static_cast<int>(info.param.screenHeight));
+                         });
 
 // The light moves every 2 frames through the slices in the table's order (not by
 // number); the eye swaps between open and half-closed every 8 frames.
@@ -184,6 +205,27 @@ TEST(AnimatedPreloader, AFailedLoadNeverStartsTheApplicationAndKeepsAnimating) {
   const int before = screen.preloader->frameCounter();
   screen.harness.advanceFrames(3);
   EXPECT_EQ(screen.preloader->frameCounter(), before + 3);
+}
+
+// Without an answer from a news host the cached list is shown; no cache shows no news box.
+TEST(AnimatedPreloader, ShowsTheNewsTheFetcherReports) {
+  {
+    PreloaderScreen screen;
+    ASSERT_TRUE(FileSystem::createFolders(NewsFlashFetcher::cacheFolder()));
+    ASSERT_TRUE(FileSystem::writeTextAtomically(NewsFlashFetcher::cacheFile(),
+                                                R"([{"title":"Cached","content":"from the last start"}])"));
+    screen.show();
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return screen.preloader->hasNews(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(screen.shownTitle(), "Cached");
+    EXPECT_EQ(screen.preloader->newsContentLabel()->text(), "from the last start");
+  }
+  {
+    PreloaderScreen screen;
+    screen.show();
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return screen.preloader->hasNews(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(screen.preloader->newsList().empty());
+    EXPECT_FALSE(screen.preloader->newsGroup()->visible());
+  }
 }
 
 TEST(AnimatedPreloader, OneNewsItemStaysOnShow) {
@@ -346,7 +388,8 @@ TEST_P(AnimatedPreloaderShots, DrawsThePreloaderWithNewsAndVersion) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, AnimatedPreloaderShots,
                          ::testing::Values(ShotCase{1080, 1920, "preloader_1080x1920"},
-                                           ShotCase{1080, 2340, "preloader_1080x2340"}));
+                                           ShotCase{1080, 2340, "preloader_1080x2340"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ossel

@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,8 @@ TEST_P(StaticSplash, FillsTheScreenAndPlacesTheCentrePictureByTheSplashRules) {
 // 1080 wide: the 800-point picture fits; 886 wide: it is cut down to 90 % of the width.
 INSTANTIATE_TEST_SUITE_P(Screens, StaticSplash,
                          ::testing::Values(SplashCase{1080, 1920, "splash_1080x1920"},
-                                           SplashCase{1080, 2340, "splash_1080x2340"}));
+                                           SplashCase{1080, 2340, "splash_1080x2340"}),
+                         [](const auto& info) { return std::string(info.param.shot); });
 
 TEST(StaticSplashRules, TheCentrePictureIsShrunkOnlyWhenTooWide) {
   StageHarness wide(1080, 1920);

@@ -101,7 +101,10 @@ TEST_F(PopupManagerTest, TheWheelAcceptsWhileTheMascotAndTheBackgroundLeave) {
     askConfirmation();
     harness.advanceSeconds(PAST_ENTRANCE);
     auto& confirmation = popup();
-    if (std::string(row.element) == "rurarud") harness.tap(confirmation.rurarud()->x(), confirmation.rurarud()->y());
+    // The wheel's lower left, clear of the message picture and the mascot in front of it.
+    if (std::string(row.element) == "rurarud") {
+      harness.tap(confirmation.rurarud()->x() - 400, confirmation.rurarud()->y() + 250);
+    }
     if (std::string(row.element) == "cat") harness.tap(confirmation.cat()->x(), confirmation.cat()->y());
     if (std::string(row.element) == "background") harness.tap(20, harness.stageHeight() - 20);
     EXPECT_EQ(accepted, row.accepted);

@@ -137,6 +137,8 @@ void AppHarness::boot() {
   options.makeWorker = _options.makeWorker;
   options.workerTimeoutSeconds = _options.workerTimeoutSeconds;
   options.runtimeMilliseconds = [this] { return runtimeMs; };
+  // The window has the focus when the application launches.
+  AppLifecycle::instance().dispatchActivate();
   _ossel = std::make_shared<Ossel>(std::move(options));
   _stage->stage().addChild(_ossel);
   pump();

@@ -155,5 +155,22 @@ TEST_F(ScrollContainerTest, AFingerOnAMovingListHoldsIt) {
   EXPECT_EQ(events, (std::vector<std::string>{"scrollStart", "scroll", "scrollComplete"}));
 }
 
+TEST_F(ScrollContainerTest, AnInnerScrollerKeepsTheFingerItDrags) {
+  auto inner = std::make_shared<ScrollContainer>();
+  inner->setSize(200, 100);
+  inner->setVerticalScrollPolicy(ScrollPolicy::On);
+  inner->addContent(std::make_shared<Quad>(200, 400, 0xffcc00));
+  scroller->addContent(inner);
+  inner->validate();
+  harness.drag({150, 180}, {150, 130}, 10, false);  // starts on the inner view
+  EXPECT_GT(inner->verticalScrollPosition(), 0);
+  EXPECT_DOUBLE_EQ(scroller->verticalScrollPosition(), 0);
+  harness.touchUp(150, 130);
+  // Outside the inner view the outer one drags as before.
+  harness.drag({300, 350}, {300, 250}, 10, false);
+  EXPECT_GT(scroller->verticalScrollPosition(), 0);
+  harness.touchUp(300, 250);
+}
+
 }  // namespace
 }  // namespace ossel

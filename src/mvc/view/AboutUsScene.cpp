@@ -33,8 +33,9 @@ void AboutUsScene::initialize() {
 void AboutUsScene::createBackground() {
   auto background = MyResource::getInstance().getImage("background_app");
   background->setName("background");
-  background->setWidth(appWidth());
-  background->setHeight(appHeight());
+  // The stage's own size: appWidth() is cut to whole units and would leave a sliver.
+  background->setWidth(appBounds().width);
+  background->setHeight(appBounds().height);
   container()->addChild(background);
   setBackground(std::move(background));
 }

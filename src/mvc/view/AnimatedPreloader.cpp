@@ -15,6 +15,7 @@
 #include "platform/display/Texture.h"
 #include "utils/DebugLog.h"
 #include "utils/MyResource.h"
+#include "utils/NewsFlashFetcher.h"
 #include "utils/Utils.h"
 
 namespace ossel {
@@ -155,6 +156,12 @@ Value plainNewsList(const Value& list) {
   return result;
 }
 
+Value newsListOf(const std::vector<NewsFlashFetcher::NewsItem>& items) {
+  Value list = Value::array();
+  for (const auto& item : items) list.push_back(Value{{"title", item.title}, {"content", item.content}});
+  return list;
+}
+
 }  // namespace
 
 AnimatedPreloader::AnimatedPreloader(std::shared_ptr<LoaderSystem> loader)
@@ -182,7 +189,10 @@ void AnimatedPreloader::onAddedToStage() {
   buildNewsGroup(stageWidth, stageHeight);
   buildVersionGroup(stageHeight);
 
-  _frameListener = addEventListener(Event::ENTER_FRAME, [this](Event&) { onEnterFrame(); });
+  _frameListener = addEventListener(Event::ENTER_FRAME, [this](Event& event) {
+    const auto* frame = dynamic_cast<EnterFrameEvent*>(&event);
+    onEnterFrame(frame != nullptr ? frame->passedTime() : 0.0);
+  });
   _started = true;
   startNewsRequest();
   startAssetLoad();
@@ -345,7 +355,13 @@ std::shared_ptr<TextField> AnimatedPreloader::makeLabel(double width, double hei
 
 // --- the news request and the load
 
-void AnimatedPreloader::startNewsRequest() {}
+void AnimatedPreloader::startNewsRequest() {
+  _newsFetcher = std::make_unique<NewsFlashFetcher>();
+  // The fetcher is ours and drops its pending callbacks when it goes, so `this` stays valid.
+  _newsFetcher->success.add([this] { onNewsSuccess(newsListOf(_newsFetcher->payload())); });
+  _newsFetcher->fail.add([this] { onNewsFail(); });
+  _newsFetcher->fetchNews();
+}
 
 void AnimatedPreloader::startAssetLoad() {
   if (!_loader) return;
@@ -383,8 +399,9 @@ void AnimatedPreloader::onLoaderFail() {
 
 // --- frames
 
-void AnimatedPreloader::onEnterFrame() {
+void AnimatedPreloader::onEnterFrame(double passedSeconds) {
   if (!_started || _destroyed) return;
+  if (_newsFetcher) _newsFetcher->onFrame(passedSeconds);
   if (_hasNews && nowMs() - _lastNewsChangeMs >= NEWS_CHANGE_MS) {
     _lastNewsChangeMs = nowMs();
     shuffleMessage();

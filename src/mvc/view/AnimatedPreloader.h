@@ -17,6 +17,7 @@ namespace ossel {
 class AssetManager;
 class Image;
 class LoaderSystem;
+class NewsFlashFetcher;
 class TextField;
 
 // The preloader the user sees while the assets load: background, logo, an eye of ten
@@ -66,8 +67,8 @@ class AnimatedPreloader : public Sprite {
   // Releases everything it built; later news and frames change nothing.
   void destroy();
 
-  // The outcome of the news request. Both are ignored before the contents are built
-  // and after destroy().
+  // The outcome of the news request (the fetcher's events end here). Both are
+  // ignored before the contents are built and after destroy().
   void onNewsSuccess(const Value& payload);
   void onNewsFail();
 
@@ -100,7 +101,7 @@ class AnimatedPreloader : public Sprite {
   void startNewsRequest();
   void startAssetLoad();
 
-  void onEnterFrame();
+  void onEnterFrame(double passedSeconds);
   void shuffleMessage();
   void showNews(const std::string& title, const std::string& content);
   void hideNews();
@@ -118,6 +119,8 @@ class AnimatedPreloader : public Sprite {
   std::function<void()> _startCallback;
   std::function<void()> _failCallback;
   GraphicEmbed _graphicEmbed;
+  // Kept after destroy(): a fetch still under way ends quietly, its events ignored.
+  std::unique_ptr<NewsFlashFetcher> _newsFetcher;
 
   std::shared_ptr<Image> _background;
   std::shared_ptr<Image> _title;

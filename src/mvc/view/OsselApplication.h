@@ -59,6 +59,10 @@ class OsselApplication : public ApplicationView {
   [[nodiscard]] const std::shared_ptr<WorkerManager>& workerManager() const { return _workerManager; }
   void setWorkerManager(std::shared_ptr<WorkerManager> worker) { _workerManager = std::move(worker); }
   void start() override;
+  void initialize() override;
+  void initManagers() override;
+  // The application, popup and tutorial containers, in that stacking order.
+  void initContainers() override;
   void backButtonPressed();
   void onAppAlive() override;
   void onAppDeactivate() override;
@@ -91,12 +95,6 @@ class OsselApplication : public ApplicationView {
   [[nodiscard]] const std::shared_ptr<AboutUsScene>& aboutUsScene() const { return _aboutUsScene; }
   // True once the start scene is shown and the frame loop runs.
   [[nodiscard]] bool hasStarted() const { return _started; }
-
- protected:
-  void initialize() override;
-  void initManagers() override;
-  // The application, popup and tutorial containers, in that stacking order.
-  void initContainers() override;
 
  private:
   // --- permissions

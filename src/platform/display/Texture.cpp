@@ -17,17 +17,24 @@ constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
 
 std::shared_ptr<Texture> fromSvgRenderer(QSvgRenderer& renderer, double scale) {
   if (!renderer.isValid()) return nullptr;
-  const QSizeF size = renderer.defaultSize();
-  const int w = std::max(1, static_cast<int>(std::lround(size.width() * scale)));
-  const int h = std::max(1, static_cast<int>(std::lround(size.height() * scale)));
+  // defaultSize() rounds to whole pixels; the view box keeps sizes such as 70.5.
+  const QSizeF rounded = renderer.defaultSize();
+  const QSizeF exact = renderer.viewBoxF().size();
+  const bool exactMatches = std::lround(exact.width()) == rounded.width() &&
+                            std::lround(exact.height()) == rounded.height();
+  const QSizeF size = exactMatches ? exact : QSizeF(rounded);
+  const int w = std::max(1, static_cast<int>(std::ceil(size.width() * scale)));
+  const int h = std::max(1, static_cast<int>(std::ceil(size.height() * scale)));
   QImage image(w, h, kFormat);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  renderer.render(&painter, QRectF(0, 0, w, h));
+  const QRectF frame(0, 0, size.width() * scale, size.height() * scale);
+  renderer.render(&painter, frame);
   painter.end();
-  return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
+  return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale,
+                                   Rectangle{0, 0, frame.width(), frame.height()});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/display/Stage.h"
 #include "platform/display/TouchEvent.h"
@@ -23,6 +24,25 @@ constexpr double kVelocityWindow = 0.1;
 constexpr double kSnapBackDuration = 0.3;
 
 double easeOut(double t) { return 1 - std::pow(1 - t, 3); }
+
+// The container that drags each finger. A touch reaches the innermost container
+// first, so a scroller inside another one keeps the finger it starts dragging and
+// the outer one stays still.
+thread_local std::map<int, std::weak_ptr<DisplayObject>> dragOwners;
+
+bool draggedByAnother(int touchId, const DisplayObject* self) {
+  const auto found = dragOwners.find(touchId);
+  if (found == dragOwners.end()) return false;
+  const auto owner = found->second.lock();
+  return owner && owner.get() != self;
+}
+
+void releaseDrag(int touchId, const DisplayObject* self) {
+  const auto found = dragOwners.find(touchId);
+  if (found != dragOwners.end() && (found->second.expired() || found->second.lock().get() == self)) {
+    dragOwners.erase(found);
+  }
+}
 
 }  // namespace
 
@@ -208,6 +228,7 @@ void ScrollContainer::startTween(double horizontal, double vertical, double dura
 }
 
 void ScrollContainer::stopScrolling() {
+  if (_touchId >= 0) releaseDrag(_touchId, this);
   _touchId = -1;  // the finger still down no longer drags
   for (Axis& axis : _axes) axis.dragging = false;
   finishScrolling();
@@ -297,6 +318,7 @@ void ScrollContainer::onTouch(TouchEvent& event) {
   const double coordinates[2] = {local.x, local.y};
   switch (touch->phase) {
     case TouchPhase::Began:
+      releaseDrag(touch->id, this);
       _touchId = touch->id;
       _touchDragged = false;
       validate();
@@ -316,10 +338,12 @@ void ScrollContainer::onTouch(TouchEvent& event) {
       break;
     case TouchPhase::Moved: {
       bool anyDragging = false;
+      const bool free = !draggedByAnother(touch->id, this);
       for (int axis = 0; axis < 2; ++axis) {
         Axis& a = _axes[axis];
-        if (!a.dragging && canScroll(axis) &&
+        if (free && !a.dragging && canScroll(axis) &&
             std::abs(coordinates[axis] - a.touchStart) >= _minimumDragDistance) {
+          dragOwners[touch->id] = weak_from_this();
           a.dragging = true;
           a.touchStart = coordinates[axis];
           a.positionAtStart = a.position;
@@ -342,6 +366,7 @@ void ScrollContainer::onTouch(TouchEvent& event) {
     }
     case TouchPhase::Ended:
       _touchId = -1;
+      releaseDrag(touch->id, this);
       // The finger's last place and time: one that rested before lifting throws nothing.
       for (int axis = 0; axis < 2; ++axis) {
         if (_axes[axis].dragging) _axes[axis].samples.push_back({touch->timestamp, coordinates[axis]});

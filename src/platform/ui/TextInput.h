@@ -90,7 +90,6 @@ class TextInput : public DisplayObjectContainer {
 
  private:
   void attachEditor(const std::shared_ptr<TextEditor>& editor);
-  void forward(const char* type);
   void onTouch(TouchEvent& event);
   void updatePrompt();
 

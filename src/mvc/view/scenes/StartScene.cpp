@@ -55,8 +55,9 @@ void StartScene::createBackground() {
   }
   auto background = MyResource::getInstance().getImage(texture);
   background->setName("background");
-  background->setWidth(appWidth());
-  background->setHeight(appHeight());
+  // The stage's own size: appWidth() is cut to whole units and would leave a sliver.
+  background->setWidth(appBounds().width);
+  background->setHeight(appBounds().height);
   _backgroundContainer->addChild(background);
   setBackground(std::move(background));
 }

@@ -1,0 +1,109 @@
+// What the start-up does when a part of the platform is missing or fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/AppHarness.h"
+#include "featuremodule/CameraRollModule.h"
+#include "featuremodule/CameraUIImagePhotoModule.h"
+#include "mvc/model/OsselModel.h"
+#include "mvc/view/Ossel.h"
+#include "mvc/view/OsselApplication.h"
+#include "platform/ScriptedCameraDevice.h"
+#include "platform/ScriptedGalleryPicker.h"
+#include "platform/display/TextField.h"
+#include "workers/WorkerManager.h"
+
+namespace ossel {
+namespace {
+
+namespace fs = std::filesystem;
+
+AppHarness::Options unbooted() {
+  AppHarness::Options options;
+  options.bootNow = false;
+  return options;
+}
+
+TEST(AppPictureSources, NoCameraOrARefusedGalleryDoNotStopTheStartUp) {
+  {
+    AppHarness harness(unbooted());
+    harness.camera().setNoCamera();
+    harness.boot();
+    ASSERT_TRUE(harness.waitForStart());
+    ASSERT_NE(harness.app()->osselModel()->camera(), nullptr);
+    EXPECT_FALSE(harness.app()->osselModel()->camera()->isAvailable());
+    EXPECT_TRUE(harness.app()->osselModel()->cameraRoll()->isAvailable());
+    EXPECT_FALSE(harness.hasExited());
+  }
+  {
+    AppHarness harness(unbooted());
+    harness.gallery().setPermissionStatus(PermissionStatus::NotDetermined);
+    harness.gallery().setPermissionAnswer(PermissionStatus::Denied);
+    harness.boot();
+    ASSERT_TRUE(harness.waitForStart());
+    ASSERT_NE(harness.app()->osselModel()->cameraRoll(), nullptr);
+    EXPECT_FALSE(harness.app()->osselModel()->cameraRoll()->isAvailable());
+    EXPECT_TRUE(harness.app()->osselModel()->camera()->isAvailable());
+    EXPECT_FALSE(harness.hasExited());
+  }
+}
+
+TEST(AppPictureSources, ACameraPermissionRefusedByTheUserEndsTheApplication) {
+  AppHarness harness(unbooted());
+  harness.camera().setPermissionStatus(PermissionStatus::NotDetermined);
+  harness.camera().setPermissionAnswer(PermissionStatus::Denied);
+  harness.boot();
+  ASSERT_TRUE(harness.waitUntil([&] { return harness.hasExited(); }));
+  EXPECT_EQ(harness.exitRequests(), std::vector<int>{0});
+  EXPECT_FALSE(harness.app()->hasStarted());
+  EXPECT_EQ(harness.findByName(Ossel::FAILURE_NAME), nullptr);
+}
+
+// The failure message shows over everything, and the application exits a few
+// seconds later with a failure code.
+void expectFailureScreenThenExit(AppHarness& harness) {
+  ASSERT_TRUE(harness.waitUntil([&] { return harness.ossel().hasFailed(); }, 20));
+  const auto* message = harness.find<TextField>(std::string(Ossel::FAILURE_NAME) + "/" + Ossel::FAILURE_NAME + "Text");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(), Ossel::FAILURE_MESSAGE);
+  EXPECT_EQ(harness.stage().children().back()->name(), Ossel::FAILURE_NAME);
+  EXPECT_FALSE(harness.hasExited());
+  harness.advanceSeconds(5);
+  EXPECT_EQ(harness.exitRequests(), std::vector<int>{Ossel::FAILURE_EXIT_CODE});
+}
+
+TEST(AppStartUpFailure, AWorkerThatNeverRunsEndsInAMessageAndAnExit) {
+  AppHarness::Options options;
+  // A worker whose root cannot be built never reports "running".
+  options.makeWorker = [] { return std::make_shared<WorkerManager>([](WorkerChannel&) { return nullptr; }); };
+  AppHarness harness(options);
+  harness.advanceSeconds(9.5);
+  EXPECT_FALSE(harness.ossel().hasFailed());
+  EXPECT_NE(harness.ossel().preloader(), nullptr);
+  expectFailureScreenThenExit(harness);
+  harness.screenshot("startup_failure_1080x1920");
+}
+
+TEST(AppStartUpFailure, AFailedAssetLoadEndsInAMessageAndAnExit) {
+  AppHarness harness(unbooted());
+  // A stored jot texture that cannot be read makes the asset load fail.
+  fs::create_directories(harness.storage() / "ossel" / "jot_textures");
+  std::ofstream(harness.storage() / "ossel" / "jot_textures" / "broken.png") << "not a picture";
+  harness.boot();
+  expectFailureScreenThenExit(harness);
+  EXPECT_FALSE(harness.app()->hasStarted());
+}
+
+TEST(AppStartUpFailure, ADatabaseThatCannotOpenEndsInAMessageAndAnExit) {
+  AppHarness harness(unbooted());
+  // A folder where the database file belongs: the worker answers the start-up with null.
+  fs::create_directories(harness.storage() / "ossel" / "Ossel.db");
+  harness.boot();
+  expectFailureScreenThenExit(harness);
+  EXPECT_FALSE(harness.app()->hasStarted());
+}
+
+}  // namespace
+}  // namespace ossel
