@@ -2,6 +2,7 @@
 // same folder.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>

@@ -146,6 +146,19 @@ TEST_F(PopupManagerTest, TheBackKeyClosesAtOnceEvenWhileThePopupEnters) {
   EXPECT_EQ(accepted, 1);
 }
 
+TEST_F(PopupManagerTest, APictureReplacedWhileTheDialogIsUpStillOpens) {
+  askConfirmation();
+  harness.advanceSeconds(1.0);  // the first picture has begun to open
+  const auto first = popup().copyImage();
+  askConfirmation(false);  // the dialog is still entering, so it stays up
+  harness.advanceSeconds(PAST_ENTRANCE);
+  ASSERT_TRUE(popup().copyImage());
+  EXPECT_NE(popup().copyImage(), first);
+  EXPECT_EQ(first->parent(), nullptr);
+  EXPECT_NEAR(popup().copyImage()->alpha(), 1, 1e-6);
+  EXPECT_NEAR(popup().copyImage()->scaleX(), popup().copyImageFinScale(), 1e-6);
+}
+
 TEST_F(PopupManagerTest, AnUnknownNameOnlyEmptiesTheLayer) {
   askConfirmation();
   PopupRequest unknown;

@@ -7,7 +7,10 @@
 
 #include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
+#include "manager/LocalNotificationManager.h"
+#include "manager/OsselPoolManager.h"
 #include "manager/SettingsManager.h"
+#include "mvc/controller/SettingsSingleController.h"
 #include "mvc/view/Ossel.h"
 #include "mvc/view/OsselApplication.h"
 #include "platform/CameraDevice.h"
@@ -15,11 +18,16 @@
 #include "platform/RunLoop.h"
 #include "platform/ScriptedCameraDevice.h"
 #include "platform/ScriptedGalleryPicker.h"
+#include "platform/ScriptedLocalNotifications.h"
+#include "platform/ScriptedSoundPlayer.h"
+#include "platform/LocalNotifications.h"
+#include "platform/SoundPlayer.h"
 #include "platform/StorageDirectory.h"
 #include "platform/WorkerThread.h"
 #include "platform/display/AppLifecycle.h"
 #include "platform/display/FrameClock.h"
 #include "utils/MyResource.h"
+#include "utils/SoundUtility.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel {
@@ -116,13 +124,27 @@ void AppHarness::installStandIns() {
   auto camera = std::make_unique<ScriptedCameraDevice>();
   _camera = camera.get();
   CameraDevice::setInstance(std::move(camera));
+  auto notifications = std::make_unique<ScriptedLocalNotifications>();
+  _notifications = notifications.get();
+  LocalNotifications::setInstance(std::move(notifications));
+  // The notification service sets itself up again over the scripted platform.
+  LocalNotificationManager::resetInstance();
+  ScriptedSoundPlayer::install();
 }
 
 void AppHarness::restoreProcessState() {
+  // The singletons let go of this application's model (and with it the worker handle).
+  OsselPoolManager::getInstance().setModel(nullptr);
+  SettingsSingleController::getInstance().setModel(nullptr);
+  LocalNotificationManager::resetInstance();
+  SoundUtility::reset();
+  SoundPlayer::setFactory({});
   GalleryPicker::setInstance(nullptr);
   CameraDevice::setInstance(nullptr);
+  LocalNotifications::setInstance(nullptr);
   _gallery = nullptr;
   _camera = nullptr;
+  _notifications = nullptr;
   MyResource::setAssetStore(nullptr);
   MyResource::setAnimationClock(nullptr);
   WorkerThread::setStateReportDelay(_previousReportDelay);

@@ -24,6 +24,7 @@
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/RecordAliases.h"
 #include "mvc/model/User.h"
+#include "mvc/view/AboutUsScene.h"
 #include "mvc/view/AnimatedPreloader.h"
 #include "mvc/view/FontEmbeds.h"
 #include "mvc/view/scenes/StartScene.h"
@@ -356,6 +357,14 @@ void OsselApplication::initScenes() {
   _appContainer->addChild(_startScene);
   _startScene->initialize();
   _sceneManager->addScene(_startScene);
+
+  _aboutUsScene = std::make_shared<AboutUsScene>();
+  _aboutUsScene->setName(Config::PAGE_ABOUT_US);
+  _aboutUsScene->setModel(model());
+  _aboutUsScene->addSceneManager(_sceneManager);
+  _appContainer->addChild(_aboutUsScene);
+  _aboutUsScene->initialize();
+  _sceneManager->addScene(_aboutUsScene);
 }
 
 void OsselApplication::initTutorialModule() {

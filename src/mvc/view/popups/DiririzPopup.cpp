@@ -199,6 +199,7 @@ void DiririzPopup::onShow() {
   if (isAnimating()) return;
   setVisible(true);
   setIsAnimating(true);
+  _messageOpened = false;
   onCleanTweens();
   QuorAnimator::justTween(this, {{"alpha", 1}}, Config::POPUP_ANIMATION_TIME, "easeOut",
                           [this](DisplayObject*) { onShowComplete(); });
@@ -226,6 +227,7 @@ void DiririzPopup::showOtherContents() {
 }
 
 void DiririzPopup::onRurarudStop() {
+  _messageOpened = true;
   const auto& picture = copyImage();
   if (!picture) return;
   picture->setScale(0.2);
@@ -270,6 +272,7 @@ void DiririzPopup::onHideComplete(Event* /*event*/) {
 }
 
 void DiririzPopup::forceClose() {
+  _messageOpened = false;
   stopSpin();
   setAlpha(0);
   setIsAnimating(false);
@@ -291,6 +294,9 @@ void DiririzPopup::changeCopyTexture(const std::string& textureName) {
   setCopyImage(picture, Config::scaleWidth);
   picture->setScale(0.2);
   picture->setAlpha(0);
+  // A request that replaces the picture after it has opened (the dialog is already
+  // up) would otherwise leave the dialog without its message.
+  if (_messageOpened && visible()) onRurarudStop();
 }
 
 // ---- steps and spin ----

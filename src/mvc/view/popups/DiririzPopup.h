@@ -90,6 +90,8 @@ class DiririzPopup : public Popup {
   double _baseY = 0;
   std::string _message;
   ListenerId _spinListener = 0;
+  // The message picture has sprung open during the current showing.
+  bool _messageOpened = false;
 };
 
 }  // namespace ossel

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
 
 #include "support/AppHarness.h"
 #include "configurations/Config.h"
@@ -15,6 +16,8 @@
 #include "mvc/view/popups/PopupRequest.h"
 #include "mvc/view/popups/UniversalConfirmationPopup.h"
 #include "mvc/view/scenes/StartScene.h"
+#include "platform/ScriptedLocalNotifications.h"
+#include "platform/display/AppLifecycle.h"
 #include "platform/display/Button.h"
 #include "platform/display/Image.h"
 
@@ -108,6 +111,33 @@ TEST_F(RunningApp, LiftTargetsDoNotAddUp) {
   app().osselModel()->broadcastAction(ModelEvents::GLOBAL_NORMALIZE_YPOS_SCENE);
   harness.advanceSeconds(0.3);
   EXPECT_DOUBLE_EQ(content->y(), 0);
+}
+
+TEST_F(RunningApp, DeactivationSchedulesTheReminderAndComingBackCancelsIt) {
+  using std::chrono::milliseconds;
+  auto& notifications = harness.notifications();
+  for (const bool byInvoke : {false, true}) {
+    const std::size_t scheduled = notifications.scheduledLog().size();
+    harness.deactivate();
+    EXPECT_FALSE(harness.stage().isStarted());
+    ASSERT_EQ(notifications.scheduledLog().size(), scheduled + 1);
+    const auto& reminder = notifications.scheduledLog().back();
+    EXPECT_EQ(reminder.notification.id, 100);
+    const auto ahead = std::chrono::duration_cast<milliseconds>(reminder.notification.fireDate - reminder.scheduledAt);
+    EXPECT_NEAR(static_cast<double>(ahead.count()), 43'200'000.0, 1000.0);
+    EXPECT_EQ(notifications.pending().size(), 1U);
+
+    if (byInvoke) {
+      AppLifecycle::instance().dispatchInvoke({});
+      harness.pump();
+    } else {
+      harness.activate();
+      EXPECT_TRUE(harness.stage().isStarted());
+    }
+    EXPECT_TRUE(notifications.pending().empty()) << (byInvoke ? "invoke" : "activate");
+    ASSERT_FALSE(notifications.cancelledLog().empty());
+    EXPECT_EQ(notifications.cancelledLog().back(), 100);
+  }
 }
 
 TEST(AppBackKey, BeforeTheAssetsHaveLoadedTheKeyGetsThePlatformDefault) {
