@@ -76,6 +76,7 @@ void expectFailureScreenThenExit(AppHarness& harness) {
 
 TEST(AppStartUpFailure, AWorkerThatNeverRunsEndsInAMessageAndAnExit) {
   AppHarness::Options options;
+  options.workerTimeoutSeconds = 10;
   // A worker whose root cannot be built never reports "running".
   options.makeWorker = [] { return std::make_shared<WorkerManager>([](WorkerChannel&) { return nullptr; }); };
   AppHarness harness(options);

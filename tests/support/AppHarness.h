@@ -40,7 +40,9 @@ class AppHarness {
     std::filesystem::path storage;
     // Makes the worker handle; the real worker when empty.
     std::function<std::shared_ptr<WorkerManager>()> makeWorker;
-    double workerTimeoutSeconds = 10;
+    // Longer than the application's 10 seconds by default, so that a slow machine
+    // does not fail a test in which the worker starts; the time-out's own test sets it.
+    double workerTimeoutSeconds = 60;
     // Boot in the constructor; otherwise script the stand-ins first and call boot().
     bool bootNow = true;
   };
