@@ -18,7 +18,7 @@ int Config::calculateScaleId(double scaleFactor) {
   return scaleId;
 }
 
-LayoutRect Config::stageForScreen(double screenWidth, double screenHeight) {
+Rectangle Config::stageForScreen(double screenWidth, double screenHeight) {
   const double fit = std::max(screenWidth / STAGE_WIDTH, screenHeight / STAGE_HEIGHT);
   if (fit <= 0) return {0, 0, STAGE_WIDTH, STAGE_HEIGHT};
   return {0, 0, screenWidth / fit, screenHeight / fit};

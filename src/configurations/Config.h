@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "configurations/LayoutRect.h"
+#include "platform/display/Rectangle.h"
 
 namespace ossel {
 
@@ -14,8 +14,8 @@ class Config {
  public:
   static inline thread_local double STAGE_WIDTH = 1080;
   static inline thread_local double STAGE_HEIGHT = 1920;
-  static inline thread_local LayoutRect baseRectangle{0, 0, 1080, 1920};
-  static inline thread_local LayoutRect appBounds{0, 0, 1080, 1920};  // the drawing stage
+  static inline thread_local Rectangle baseRectangle{0, 0, 1080, 1920};
+  static inline thread_local Rectangle appBounds{0, 0, 1080, 1920};  // the drawing stage
   static inline thread_local int scaleId = 1;
   static inline thread_local double scaleWidth = 1;  // the global UI scale
   static inline thread_local unsigned FPS = 60;
@@ -40,7 +40,7 @@ class Config {
   static int calculateScaleId(double scaleFactor);
   // The drawing stage for a screen of w by h device pixels: the screen's aspect
   // ratio with one side equal to the reference side.
-  static LayoutRect stageForScreen(double screenWidth, double screenHeight);
+  static Rectangle stageForScreen(double screenWidth, double screenHeight);
   // Sets appBounds and scaleId for the screen.
   static void setScreen(double screenWidth, double screenHeight);
   // The global UI scale for a stage and the background image's size.

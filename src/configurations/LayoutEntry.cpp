@@ -9,12 +9,12 @@ LayoutEntry LayoutEntry::fromValue(const Value& value) {
   entry.type = RecordFields::readText(value, "type", "");
   entry.texturename = RecordFields::readText(value, "texturename", "");
   entry.index = RecordFields::readInt(value, "index", 0);
-  entry.x = RecordFields::readReal(value, "x", 0);
-  entry.y = RecordFields::readReal(value, "y", 0);
-  entry.width = RecordFields::readReal(value, "width", 0);
-  entry.height = RecordFields::readReal(value, "height", 0);
-  entry.distx = RecordFields::readReal(value, "distx", 0);
-  entry.disty = RecordFields::readReal(value, "disty", 0);
+  RecordFields::readReals(value, {{"x", &entry.x},
+                                  {"y", &entry.y},
+                                  {"width", &entry.width},
+                                  {"height", &entry.height},
+                                  {"distx", &entry.distx},
+                                  {"disty", &entry.disty}});
   entry.label = RecordFields::readOptionalText(value, "label");
   return entry;
 }

@@ -25,7 +25,7 @@ void addCount(unsigned& count, unsigned val, const char* key) {
   SettingsManager::getInstance().saveProperty(key, count);
 }
 
-void setAreaOnce(std::optional<LayoutRect>& area, const Value& trayConfig, const char* part,
+void setAreaOnce(std::optional<Rectangle>& area, const Value& trayConfig, const char* part,
                  double width, double height) {
   if (area || !trayConfig.is_object() || !trayConfig.contains(part)) return;
   area = TrayPartEntry::fromValue(trayConfig[part]).appliedTo(width, height);

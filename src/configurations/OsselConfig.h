@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "configurations/LayoutRect.h"
 #include "mvc/model/vODataObject.h"
 #include "platform/Point.h"
 #include "platform/Value.h"
+#include "platform/display/Rectangle.h"
 
 namespace ossel {
 
@@ -166,10 +166,10 @@ class OsselConfig {
 
   // Geometry derived at start-up.
   static inline thread_local Value trayConfigObject;  // the whole "data_trays"
-  static inline thread_local std::optional<LayoutRect> actualTrayArea;
-  static inline thread_local std::optional<LayoutRect> trayTextAreaRegular;
-  static inline thread_local std::optional<LayoutRect> trayTextAreaShort;
-  static inline thread_local std::optional<LayoutRect> trayTextAreaPrice;
+  static inline thread_local std::optional<Rectangle> actualTrayArea;
+  static inline thread_local std::optional<Rectangle> trayTextAreaRegular;
+  static inline thread_local std::optional<Rectangle> trayTextAreaShort;
+  static inline thread_local std::optional<Rectangle> trayTextAreaPrice;
   static inline thread_local Point centerPtRoulette;
   static inline thread_local double sliceWidth = 0;
   static inline thread_local double sliceHeight = 0;

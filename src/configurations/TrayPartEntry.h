@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "configurations/LayoutRect.h"
 #include "platform/Value.h"
+#include "platform/display/Rectangle.h"
 
 namespace ossel {
 
@@ -22,7 +22,7 @@ struct TrayPartEntry {
 
   static TrayPartEntry fromValue(const Value& value);
   // The part laid over an image of w by h (already scaled): (x*w, y*h, width*w, height*h).
-  [[nodiscard]] LayoutRect appliedTo(double imageWidth, double imageHeight) const;
+  [[nodiscard]] Rectangle appliedTo(double imageWidth, double imageHeight) const;
 };
 
 }  // namespace ossel

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "configurations/LayoutRect.h"
+#include "platform/display/Rectangle.h"
 
 namespace ossel {
 
@@ -14,7 +14,7 @@ namespace ossel {
 // Senders may add texturename and offsetX, which the module does not use.
 struct TutorialRequest {
   std::int32_t id = -1;
-  LayoutRect rectangle;
+  Rectangle rectangle;
   double radius = 0;
   std::string texturename;
   double offsetX = 0;

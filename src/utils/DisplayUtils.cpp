@@ -3,7 +3,7 @@
 namespace ossel {
 
 DisplayUtils::FitTransform DisplayUtils::fitIntoRect(double sourceWidth, double sourceHeight,
-                                                     const LayoutRect& rect,
+                                                     const Rectangle& rect,
                                                      const std::string& align) {
   if (sourceWidth <= 0 || sourceHeight <= 0 || rect.height <= 0) return {1, rect.x, rect.y};
   const bool widerThanRect = sourceWidth / sourceHeight >= rect.width / rect.height;

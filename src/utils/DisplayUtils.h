@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "configurations/LayoutRect.h"
+#include "platform/display/Rectangle.h"
 #include "utils/Alignment.h"
 
 namespace ossel {
@@ -20,7 +20,7 @@ class DisplayUtils {
 
   // Lays a source of w by h over the rectangle so that it covers it, anchored by an
   // alignment code; what falls outside the rectangle is cut off.
-  static FitTransform fitIntoRect(double sourceWidth, double sourceHeight, const LayoutRect& rect,
+  static FitTransform fitIntoRect(double sourceWidth, double sourceHeight, const Rectangle& rect,
                                   const std::string& align = Alignment::MIDDLE);
 };
 

@@ -24,11 +24,11 @@ TEST(ConfigTest, ScaleIdOfWidthRatio) {
 }
 
 TEST(ConfigTest, StageKeepsScreenAspectWithOneReferenceSide) {
-  EXPECT_EQ(Config::stageForScreen(1080, 1920), (LayoutRect{0, 0, 1080, 1920}));
-  const LayoutRect tall = Config::stageForScreen(1080, 2340);
+  EXPECT_EQ(Config::stageForScreen(1080, 1920), (Rectangle{0, 0, 1080, 1920}));
+  const Rectangle tall = Config::stageForScreen(1080, 2340);
   EXPECT_DOUBLE_EQ(tall.height, 1920);
   EXPECT_NEAR(tall.width, 886.15, 0.01);
-  const LayoutRect large = Config::stageForScreen(2160, 3840);
+  const Rectangle large = Config::stageForScreen(2160, 3840);
   EXPECT_DOUBLE_EQ(large.width, 1080);
 }
 
@@ -60,8 +60,8 @@ TEST(OsselConfigTest, SettingsDomainIsFive) {
 
 TEST(OsselConfigTest, TrayPartAppliedToScaledImage) {
   const Value part = {{"x", 0.5}, {"y", 0.25}, {"width", 0.25}, {"height", 0.5}};
-  const LayoutRect area = TrayPartEntry::fromValue(part).appliedTo(400, 80);
-  EXPECT_EQ(area, (LayoutRect{200, 20, 100, 40}));
+  const Rectangle area = TrayPartEntry::fromValue(part).appliedTo(400, 80);
+  EXPECT_EQ(area, (Rectangle{200, 20, 100, 40}));
 
   const Value trays = {{"textarea", part}};
   OsselConfig::setTrayAreas(trays, 400, 80);

@@ -198,7 +198,7 @@ TEST(UtilsTest, PackedAccountCarriesEverythingButThePassword) {
 }
 
 TEST(DisplayUtilsTest, CoverFitAnchoredByCode) {
-  const LayoutRect thumb{0, 0, 100, 100};
+  const Rectangle thumb{0, 0, 100, 100};
   const auto centred = DisplayUtils::fitIntoRect(400, 200, thumb, Alignment::MIDDLE);
   EXPECT_DOUBLE_EQ(centred.scale, 0.5);
   EXPECT_DOUBLE_EQ(centred.tx, -50);  // the middle 100 columns show

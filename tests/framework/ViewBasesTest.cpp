@@ -4,7 +4,7 @@
 
 #include "configurations/Config.h"
 #include "lib/AnimationClock.h"
-#include "mvc/controller/IComponentController.h"
+#include "mvc/controller/BaseComponentController.h"
 #include "mvc/view/ApplicationView.h"
 #include "mvc/view/BaseScene.h"
 #include "mvc/view/Component.h"
@@ -39,7 +39,7 @@ TEST(BaseView, InitRunsOnceWhenTheViewFirstReachesTheStage) {
 TEST(BaseView, InitializeTakesTheHubTheClockAndTheWholeStageSize) {
   const auto clock = std::make_shared<AnimationClock>();
   MyResource::setAnimationClock(clock);
-  const LayoutRect reference = Config::appBounds;
+  const Rectangle reference = Config::appBounds;
   Config::appBounds = {0, 0, 1080.0 / 1.21875, 1920};  // a 1080 by 2340 screen: 886.15...
   const auto view = std::make_shared<BaseView>();
   view->initialize();
@@ -121,39 +121,9 @@ TEST(Component, DefaultsAndHooks) {
   EXPECT_DOUBLE_EQ(component->scaleX(), 1);
 }
 
-// A controller that only keeps what it is given.
-class KeepingController : public IComponentController {
- public:
-  void initialize() override {}
-  void execute() override {}
-  void onTouch(TouchEvent&) override {}
-  void onTrigger(Event&) override {}
-  void addListeners() override {}
-  void removeListeners() override {}
-  void reset() override {}
-  [[nodiscard]] bool isActive() const override { return !_sleep; }
-  void autoFocus() override {}
-  void onUpdate() override {}
-  void updateData() override {}
-  [[nodiscard]] std::shared_ptr<vODataObject> data() const override { return _data; }
-  void setData(std::shared_ptr<vODataObject> data) override { _data = std::move(data); }
-  [[nodiscard]] Component* view() const override { return _view; }
-  void setView(Component* view) override { _view = view; }
-  [[nodiscard]] std::shared_ptr<IModel> model() const override { return _model; }
-  void setModel(std::shared_ptr<IModel> model) override { _model = std::move(model); }
-  [[nodiscard]] bool sleep() const override { return _sleep; }
-  void setSleep(bool sleep) override { _sleep = sleep; }
-
- private:
-  std::shared_ptr<vODataObject> _data;
-  Component* _view = nullptr;
-  std::shared_ptr<IModel> _model;
-  bool _sleep = false;
-};
-
 TEST(Component, ControllerThatOutlivesItsViewNoLongerPointsAtIt) {
   auto component = std::make_shared<Component>();
-  const auto controller = std::make_shared<KeepingController>();
+  const auto controller = std::make_shared<BaseComponentController>(nullptr);
   controller->setView(component.get());
   component->setController(controller);
   EXPECT_EQ(component->controller(), controller);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingChannel.h"
 #include "StoreTestFixture.h"
 #include "manager/SettingsManager.h"
 #include "platform/MessageCodec.h"
@@ -19,6 +20,7 @@
 namespace ossel::startuptest {
 
 using namespace std::chrono_literals;
+using storetest::RecordingChannel;
 using storetest::TemporaryFolder;
 
 // The storage folders the application makes at start.
@@ -37,18 +39,6 @@ inline Value startUpArguments(const StorageFolders& folders) {
   return Value::array({storetest::schemaStatements(), folders.database.string(), folders.infobase.string(),
                        "Ossel_Master_01012025000000", folders.images.string()});
 }
-
-// Keeps what the worker sends, after a round through the message codec.
-class RecordingChannel : public WorkerChannel {
- public:
-  bool send(const Value& message) override {
-    const auto decoded = MessageCodec::decode(MessageCodec::encode(message));
-    EXPECT_TRUE(decoded.has_value());
-    if (decoded) messages.push_back(*decoded);
-    return true;
-  }
-  std::vector<Value> messages;
-};
 
 // The command host on the test's own thread over a new storage folder, started up
 // (store open, account made, factory table seeded).

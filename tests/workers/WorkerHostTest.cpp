@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingChannel.h"
 #include "StoreTestFixture.h"
 #include "platform/MessageCodec.h"
 #include "workers/OsselWorker.h"
@@ -8,19 +9,6 @@
 
 namespace ossel::storetest {
 namespace {
-
-// Keeps what the worker sends, after a round through the message codec as between
-// the threads.
-class RecordingChannel : public WorkerChannel {
- public:
-  bool send(const Value& message) override {
-    const auto decoded = MessageCodec::decode(MessageCodec::encode(message));
-    EXPECT_TRUE(decoded.has_value());
-    if (decoded) messages.push_back(*decoded);
-    return true;
-  }
-  std::vector<Value> messages;
-};
 
 Value payloadOf(const vODataObject& record) { return MessageCodec::toByteArray(record.toValue()); }
 

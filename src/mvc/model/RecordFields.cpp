@@ -25,6 +25,10 @@ double RecordFields::readReal(const Value& value, const char* key, double fallba
   return field->get<double>();
 }
 
+void RecordFields::readReals(const Value& value, std::initializer_list<RealField> fields) {
+  for (const RealField& field : fields) *field.target = readReal(value, field.key, 0);
+}
+
 bool RecordFields::readBool(const Value& value, const char* key, bool fallback) {
   const Value* field = findField(value, key);
   if (field == nullptr || !field->is_boolean()) return fallback;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,12 @@ class RecordFields {
  public:
   static std::int32_t readInt(const Value& value, const char* key, std::int32_t fallback);
   static double readReal(const Value& value, const char* key, double fallback);
+  // Reads each named number into its member; an absent or other-typed field gives 0.
+  struct RealField {
+    const char* key;
+    double* target;
+  };
+  static void readReals(const Value& value, std::initializer_list<RealField> fields);
   static bool readBool(const Value& value, const char* key, bool fallback);
   static std::string readText(const Value& value, const char* key, const std::string& fallback);
   // A text that may be null: absent, null or not a text gives an empty optional.

@@ -29,7 +29,7 @@ void BaseView::initContainers() {
 }
 
 Rectangle BaseView::appBounds() const {
-  const LayoutRect& bounds = Config::appBounds;
+  const Rectangle& bounds = Config::appBounds;
   return {bounds.x, bounds.y, bounds.width, bounds.height};
 }
 

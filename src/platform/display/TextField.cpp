@@ -7,33 +7,19 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "platform/display/FontRegistry.h"
 #include "platform/display/RenderContext.h"
+#include "platform/display/TextLineLayout.h"
 
 namespace ossel {
 
 struct TextLayoutCache {
-  std::unique_ptr<QTextLayout> layout;
-  bool layoutValid = false;
-  double textWidth = 0;
-  double textHeight = 0;
-  int lines = 0;
+  TextLineLayout lines;
   QImage image;
   double resolution = 0;
   bool imageValid = false;
 };
 
 namespace {
-
-constexpr double kUnbounded = 1e7;
-
-QString displayText(const std::string& text) {
-  QString result = QString::fromStdString(text);
-  result.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-  result.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  result.replace(QLatin1Char('\r'), QChar::LineSeparator);
-  return result;
-}
 
 double resolutionOf(const QTransform& t) {
   return std::clamp(std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())), 0.05, 8.0);
@@ -88,23 +74,23 @@ void TextField::setSize(double width, double height) {
 
 double TextField::textWidth() const {
   ensureLayout();
-  return _cache->textWidth;
+  return _cache->lines.textWidth();
 }
 
 double TextField::textHeight() const {
   ensureLayout();
-  return _cache->textHeight;
+  return _cache->lines.textHeight();
 }
 
 int TextField::numLines() const {
   ensureLayout();
-  return _cache->lines;
+  return _cache->lines.lineCount();
 }
 
 Rectangle TextField::localBounds() const { return {0, 0, _width, _height}; }
 
 void TextField::textChanged() {
-  _cache->layoutValid = false;
+  _cache->lines.invalidate();
   _cache->imageValid = false;
   applyAutoSize();
   invalidateContent();
@@ -115,54 +101,24 @@ void TextField::applyAutoSize() {
   const bool horizontal = _autoSize == TextFieldAutoSize::Horizontal || _autoSize == TextFieldAutoSize::Both;
   const bool vertical = _autoSize == TextFieldAutoSize::Vertical || _autoSize == TextFieldAutoSize::Both;
   if (horizontal) {
-    _cache->layoutValid = false;
-    _width = kUnbounded;  // lay out unwrapped first
+    _cache->lines.invalidate();
+    _width = TextLineLayout::UNBOUNDED;  // lay out unwrapped first
     ensureLayout();
-    _width = std::ceil(_cache->textWidth + _format.leftMargin + _format.rightMargin);
-    _cache->layoutValid = false;
+    _width = std::ceil(_cache->lines.textWidth() + _format.leftMargin + _format.rightMargin);
+    _cache->lines.invalidate();
   }
   if (vertical) {
     ensureLayout();
-    _height = std::ceil(_cache->textHeight);
+    _height = std::ceil(_cache->lines.textHeight());
   }
   _cache->imageValid = false;
 }
 
 void TextField::ensureLayout() const {
-  TextLayoutCache& cache = *_cache;
-  if (cache.layoutValid) return;
-  cache.layout = std::make_unique<QTextLayout>(displayText(_text),
-                                               FontRegistry::instance().font(_format.font, _format.size, _format.bold));
-  QTextOption option;
-  option.setWrapMode(_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-  if (_format.horizontalAlign == TextAlign::Justify) option.setAlignment(Qt::AlignJustify);
-  cache.layout->setTextOption(option);
-
-  const double available = std::max(1.0, _width - _format.leftMargin - _format.rightMargin);
-  const double lineWidth = _wordWrap ? available : kUnbounded;
-  cache.textWidth = 0;
-  cache.textHeight = 0;
-  cache.lines = 0;
-  double y = 0;
-  cache.layout->beginLayout();
-  while (true) {
-    QTextLine line = cache.layout->createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(lineWidth);
-    const double natural = line.naturalTextWidth();
-    double x = _format.leftMargin;
-    if (_format.horizontalAlign == TextAlign::Center) x += (available - natural) / 2;
-    if (_format.horizontalAlign == TextAlign::Right) x += available - natural;
-    if (cache.lines > 0) y += _format.leading;
-    line.setPosition(QPointF(x, y));
-    y += line.height();
-    cache.textWidth = std::max(cache.textWidth, natural);
-    ++cache.lines;
-  }
-  cache.layout->endLayout();
-  cache.textHeight = _text.empty() ? 0 : y;
-  if (_text.empty()) cache.lines = 0;
-  cache.layoutValid = true;
+  TextLineLayout& lines = _cache->lines;
+  if (lines.isValid()) return;
+  lines.layOut(TextLineLayout::displayText(QString::fromStdString(_text)), _format,
+               {.boxWidth = _width, .wrap = _wordWrap, .justify = true});
 }
 
 void TextField::render(const RenderContext& context) {
@@ -180,10 +136,8 @@ void TextField::render(const RenderContext& context) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(resolution, resolution);
     painter.setPen(QColor::fromRgb(_format.color & 0xffffff));
-    double top = 0;
-    if (_format.verticalAlign == VerticalAlign::Center) top = (_height - cache.textHeight) / 2;
-    if (_format.verticalAlign == VerticalAlign::Bottom) top = _height - cache.textHeight;
-    cache.layout->draw(&painter, QPointF(0, std::max(0.0, top)));
+    // The text is not empty here, so its lines' height is the content's.
+    cache.lines.layout()->draw(&painter, QPointF(0, cache.lines.top(_format.verticalAlign, _height)));
     painter.end();
     cache.resolution = resolution;
     cache.imageValid = true;

@@ -8,38 +8,19 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "platform/display/FontRegistry.h"
 #include "platform/display/KeyboardEvent.h"
 #include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextLineLayout.h"
 #include "platform/display/TouchEvent.h"
 #include "platform/ui/FocusManager.h"
 #include "platform/ui/SoftKeyboard.h"
 
 namespace ossel {
 
-struct TextEditorLayout {
-  std::unique_ptr<QTextLayout> layout;
-  bool valid = false;
-  double textWidth = 0;
-  double textHeight = 0;
-  // Also counts the empty line of an empty text, where the caret stands.
-  double contentHeight = 0;
-  int lines = 0;
-};
-
 namespace {
 
-constexpr double kUnbounded = 1e7;
 const QColor kSelectionColor = QColor::fromRgb(0xa8, 0xce, 0xff);
-
-QString displayText(const std::u16string& text) {
-  QString result = QString::fromStdU16String(text);
-  for (QChar& character : result) {
-    if (character == QLatin1Char('\n')) character = QChar::LineSeparator;
-  }
-  return result;
-}
 
 // Line breaks are kept as "\n" so indexes match what is shown.
 std::u16string normalisedText(const std::string& utf8) {
@@ -55,7 +36,7 @@ bool isControl(char32_t c) { return c < 0x20 || c == 0x7f; }
 }  // namespace
 
 TextEditor::TextEditor(double width, double height)
-    : _layout(std::make_unique<TextEditorLayout>()), _width(std::max(0.0, width)),
+    : _layout(std::make_unique<TextLineLayout>()), _width(std::max(0.0, width)),
       _height(std::max(0.0, height)) {
   addEventListener(Event::TOUCH, [this](Event& event) {
     if (auto* touch = event.as<TouchEvent>()) onTouch(*touch);
@@ -360,7 +341,7 @@ bool TextEditor::handleKey(const KeyboardEvent& event) {
       ensureLayout();
       int target = key == Qt::Key_Home ? 0 : length();
       if (_multiline) {
-        const QTextLine line = _layout->layout->lineAt(lineIndexOf(_caret));
+        const QTextLine line = _layout->layout()->lineAt(lineIndexOf(_caret));
         target = key == Qt::Key_Home ? line.textStart() : line.textStart() + line.textLength();
         // End stops before the line's break.
         if (key == Qt::Key_End && target > line.textStart() && _text[static_cast<std::size_t>(target - 1)] == u'\n') {
@@ -377,9 +358,9 @@ bool TextEditor::handleKey(const KeyboardEvent& event) {
       const int current = lineIndexOf(_caret);
       const int wanted = current + (key == Qt::Key_Up ? -1 : 1);
       int target = key == Qt::Key_Up ? 0 : length();
-      if (wanted >= 0 && wanted < _layout->layout->lineCount()) {
-        const double x = _layout->layout->lineAt(current).cursorToX(_caret);
-        target = _layout->layout->lineAt(wanted).xToCursor(x);
+      if (wanted >= 0 && wanted < _layout->layout()->lineCount()) {
+        const double x = _layout->layout()->lineAt(current).cursorToX(_caret);
+        target = _layout->layout()->lineAt(wanted).xToCursor(x);
       }
       moveCaret(target, shift);
       return true;
@@ -428,76 +409,37 @@ void TextEditor::textChanged(bool notify) {
 }
 
 void TextEditor::layoutChanged() {
-  _layout->valid = false;
+  _layout->invalidate();
   invalidateContent();
 }
 
 // The same layout as TextField's, so an editor and a text field in one format look alike.
 void TextEditor::ensureLayout() const {
-  TextEditorLayout& cache = *_layout;
-  if (cache.valid) return;
-  cache.layout = std::make_unique<QTextLayout>(displayText(_text),
-                                               FontRegistry::instance().font(_format.font, _format.size, _format.bold));
+  if (_layout->isValid()) return;
   const bool wrap = _multiline && _wordWrap;
-  QTextOption option;
-  option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-  if (wrap && _format.horizontalAlign == TextAlign::Justify) option.setAlignment(Qt::AlignJustify);
-  cache.layout->setTextOption(option);
-
-  const double available = std::max(1.0, _width - _format.leftMargin - _format.rightMargin);
-  const double lineWidth = wrap ? available : kUnbounded;
-  cache.textWidth = 0;
-  cache.lines = 0;
-  double y = 0;
-  cache.layout->beginLayout();
-  while (true) {
-    QTextLine line = cache.layout->createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(lineWidth);
-    const double natural = line.naturalTextWidth();
-    double x = _format.leftMargin;
-    if (_format.horizontalAlign == TextAlign::Center) x += (available - natural) / 2;
-    if (_format.horizontalAlign == TextAlign::Right) x += available - natural;
-    if (cache.lines > 0) y += _format.leading;
-    line.setPosition(QPointF(x, y));
-    y += line.height();
-    cache.textWidth = std::max(cache.textWidth, natural);
-    ++cache.lines;
-  }
-  cache.layout->endLayout();
-  cache.contentHeight = y;
-  cache.textHeight = _text.empty() ? 0 : y;
-  if (_text.empty()) cache.lines = 0;
-  cache.valid = true;
+  _layout->layOut(TextLineLayout::displayText(QString::fromStdU16String(_text)), _format,
+                  {.boxWidth = _width, .wrap = wrap, .justify = wrap});
 }
 
 double TextEditor::contentTop() const {
   ensureLayout();
-  const double content = _layout->contentHeight;
-  switch (_format.verticalAlign) {
-    case VerticalAlign::Center:
-      return std::max(0.0, (_height - content) / 2);
-    case VerticalAlign::Bottom:
-      return std::max(0.0, _height - content);
-    default:
-      return 0;
-  }
+  return _layout->top(_format.verticalAlign, _height);
 }
 
 Point TextEditor::toLayout(double x, double y) const { return {x + _scrollX, y - contentTop() + _scrollY}; }
 
 int TextEditor::lineIndexOf(int position) const {
   ensureLayout();
-  const QTextLine line = _layout->layout->lineForTextPosition(position);
+  const QTextLine line = _layout->layout()->lineForTextPosition(position);
   if (line.isValid()) return line.lineNumber();
-  return std::max(0, _layout->layout->lineCount() - 1);
+  return std::max(0, _layout->layout()->lineCount() - 1);
 }
 
 int TextEditor::getCharIndexAtPoint(double x, double y) const {
   if (_text.empty()) return -1;
   ensureLayout();
   const Point point = toLayout(x, y);
-  const QTextLayout& layout = *_layout->layout;
+  const QTextLayout& layout = *_layout->layout();
   for (int i = 0; i < layout.lineCount(); ++i) {
     const QTextLine line = layout.lineAt(i);
     if (point.y < line.y() || point.y >= line.y() + line.height()) continue;
@@ -513,7 +455,7 @@ int TextEditor::getCharIndexAtPoint(double x, double y) const {
 int TextEditor::getCaretIndexAtPoint(double x, double y) const {
   ensureLayout();
   const Point point = toLayout(x, y);
-  const QTextLayout& layout = *_layout->layout;
+  const QTextLayout& layout = *_layout->layout();
   if (layout.lineCount() == 0) return 0;
   int lineIndex = layout.lineCount() - 1;
   for (int i = 0; i < layout.lineCount(); ++i) {
@@ -535,27 +477,27 @@ int TextEditor::getCaretIndexAtPoint(double x, double y) const {
 
 double TextEditor::textWidth() const {
   ensureLayout();
-  return _layout->textWidth;
+  return _layout->textWidth();
 }
 
 double TextEditor::textHeight() const {
   ensureLayout();
-  return _layout->textHeight;
+  return _layout->textHeight();
 }
 
 int TextEditor::numLines() const {
   ensureLayout();
-  return _layout->lines;
+  return _layout->lineCount();
 }
 
 double TextEditor::measuredHeight() const {
   ensureLayout();
-  return _layout->contentHeight;
+  return _layout->contentHeight();
 }
 
 Rectangle TextEditor::caretBounds() const {
   ensureLayout();
-  const QTextLayout& layout = *_layout->layout;
+  const QTextLayout& layout = *_layout->layout();
   if (layout.lineCount() == 0) return {};
   const QTextLine line = layout.lineAt(lineIndexOf(_caret));
   const double caretWidth = std::max(1.0, _format.size / 20);
@@ -565,14 +507,14 @@ Rectangle TextEditor::caretBounds() const {
 void TextEditor::keepCaretVisible() {
   if (!_hasFocus) return;
   ensureLayout();
-  const QTextLayout& layout = *_layout->layout;
+  const QTextLayout& layout = *_layout->layout();
   if (layout.lineCount() == 0) return;
   const QTextLine line = layout.lineAt(lineIndexOf(_caret));
   const double caretWidth = std::max(1.0, _format.size / 20);
   const double left = _format.leftMargin;
   const double right = _width - _format.rightMargin - caretWidth;
   if (!_multiline) {
-    if (_layout->textWidth <= right - left) {
+    if (_layout->textWidth() <= right - left) {
       _scrollX = 0;
       return;
     }
@@ -584,7 +526,7 @@ void TextEditor::keepCaretVisible() {
     return;
   }
   const double top = contentTop();
-  const double maxScroll = std::max(0.0, _layout->contentHeight + top - _height);
+  const double maxScroll = std::max(0.0, _layout->contentHeight() + top - _height);
   if (line.y() + top - _scrollY < 0) _scrollY = line.y() + top;
   if (line.y() + line.height() + top - _scrollY > _height) _scrollY = line.y() + line.height() + top - _height;
   _scrollY = std::clamp(_scrollY, 0.0, maxScroll);
@@ -595,7 +537,7 @@ void TextEditor::keepCaretVisible() {
 void TextEditor::render(const RenderContext& context) {
   if (_width <= 0 || _height <= 0) return;
   ensureLayout();
-  const QTextLayout& layout = *_layout->layout;
+  const QTextLayout& layout = *_layout->layout();
   QPainter& painter = *context.painter;
   painter.save();
   painter.setTransform(context.transform);

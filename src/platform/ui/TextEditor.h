@@ -12,7 +12,7 @@ namespace ossel {
 
 class KeyboardEvent;
 class TouchEvent;
-struct TextEditorLayout;
+class TextLineLayout;
 
 // The editing core of the text controls: text in a box of width by height points in
 // one of the registered faces, a caret and a selection, typing from the window (the
@@ -139,7 +139,7 @@ class TextEditor : public DisplayObject {
   void sendKeyboardEvent(const char* type);
 
   std::u16string _text;
-  std::unique_ptr<TextEditorLayout> _layout;
+  std::unique_ptr<TextLineLayout> _layout;
   TextFormat _format;
   double _width;
   double _height;

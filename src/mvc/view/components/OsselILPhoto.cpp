@@ -12,17 +12,16 @@
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Texture.h"
-#include "utils/Utils.h"
 
 namespace ossel {
 
 OsselILPhoto::OsselILPhoto(std::shared_ptr<IModel> model)
-    : Component(std::move(model)), _uniqueId(Utils::getUniqueId()) {}
+    : Component(std::move(model)) {}
 
 OsselILPhoto::~OsselILPhoto() = default;
 
 void OsselILPhoto::initialize() {
-  listenToModel();
+  listenToModel(true);
   buildView();
   auto controller = std::make_shared<OsselILPhotoController>(model());
   controller->setView(this);
@@ -35,9 +34,9 @@ void OsselILPhoto::buildView() {
   _picture = addChild(std::make_shared<Image>());
 }
 
-void OsselILPhoto::listenToModel() {
-  _modelSubscription.listen(model(), [this](const std::string& action, const std::string& message,
-                                            const std::any& dataObject) {
+void OsselILPhoto::listenToModel(bool listen) {
+  _modelListener.setAwake(listen, model(), [this](const std::string& action, const std::string& message,
+                                                  const std::any& dataObject) {
     onModelAction(action, message, dataObject);
   });
 }
@@ -58,11 +57,7 @@ void OsselILPhoto::reset() {
 
 void OsselILPhoto::setSleep(bool sleep) {
   _sleep = sleep;
-  if (sleep) {
-    _modelSubscription.stop();
-  } else {
-    listenToModel();
-  }
+  listenToModel(!sleep);
   if (controller()) controller()->setSleep(sleep);
 }
 
@@ -81,8 +76,8 @@ void OsselILPhoto::onModelAction(const std::string& action, const std::string& /
 }
 
 void OsselILPhoto::onPictureLoaded(const std::any& dataObject) {
-  const auto* loaded = std::any_cast<PixieLoadedData>(&dataObject);
-  if (loaded == nullptr || loaded->uniqueId != _uniqueId) return;
+  const auto* loaded = _modelListener.addressed<PixieLoadedData>(dataObject);
+  if (loaded == nullptr) return;
   auto texture = loaded->texture();
   const bool shown = texture && _picture && _page;
   if (shown) {
@@ -97,8 +92,8 @@ void OsselILPhoto::onPictureLoaded(const std::any& dataObject) {
 }
 
 void OsselILPhoto::onLoadProgress(const std::any& dataObject) {
-  const auto* progress = std::any_cast<PixieLoadProgress>(&dataObject);
-  if (progress == nullptr || progress->uniqueId != _uniqueId) return;
+  const auto* progress = _modelListener.addressed<PixieLoadProgress>(dataObject);
+  if (progress == nullptr) return;
   if (auto* const pageController = photoController()) pageController->loadingSignal().dispatch(progress->ratio);
 }
 

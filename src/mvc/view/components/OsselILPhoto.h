@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mvc/view/Component.h"
-#include "mvc/view/components/ModelSubscription.h"
+#include "mvc/view/components/TaggedModelListener.h"
 
 namespace ossel {
 
@@ -37,7 +37,7 @@ class OsselILPhoto : public Component {
   // The picture's position in the group's lists; -1 while unused.
   [[nodiscard]] int index() const { return _index; }
   void setIndex(int index) { _index = index; }
-  [[nodiscard]] const std::string& uniqueId() const { return _uniqueId; }
+  [[nodiscard]] const std::string& uniqueId() const { return _modelListener.uniqueId(); }
   [[nodiscard]] bool isLoaded() const { return _isLoaded; }
   [[nodiscard]] bool isSelected() const { return _isSelected; }
   void setSelected(bool selected) { _isSelected = selected; }
@@ -47,14 +47,13 @@ class OsselILPhoto : public Component {
   [[nodiscard]] const std::shared_ptr<Image>& picture() const { return _picture; }
 
  private:
-  void listenToModel();
+  void listenToModel(bool listen);
   void onModelAction(const std::string& action, const std::string& message, const std::any& dataObject);
   void onPictureLoaded(const std::any& dataObject);
   void onLoadProgress(const std::any& dataObject);
   void buildView();
 
-  ModelSubscription _modelSubscription;
-  const std::string _uniqueId;
+  TaggedModelListener _modelListener;
   std::shared_ptr<vODataObject> _data;
   int _index = -1;
   bool _sleep = false;

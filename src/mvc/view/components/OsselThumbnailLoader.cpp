@@ -12,7 +12,6 @@
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Texture.h"
-#include "utils/Utils.h"
 
 namespace ossel {
 namespace {
@@ -31,12 +30,12 @@ std::shared_ptr<vODataObject> recordIn(const std::any& dataObject) {
 }  // namespace
 
 OsselThumbnailLoader::OsselThumbnailLoader(std::shared_ptr<IModel> model)
-    : Component(std::move(model)), _uniqueId(Utils::getUniqueId()) {}
+    : Component(std::move(model)) {}
 
 OsselThumbnailLoader::~OsselThumbnailLoader() = default;
 
 void OsselThumbnailLoader::initialize() {
-  listenToModel();
+  listenToModel(true);
   buildView();
   auto controller = std::make_shared<OsselThumbnailLoaderController>(model());
   controller->setView(this);
@@ -50,9 +49,9 @@ void OsselThumbnailLoader::buildView() {
   _picture = addChild(std::make_shared<Image>());
 }
 
-void OsselThumbnailLoader::listenToModel() {
-  _modelSubscription.listen(model(), [this](const std::string& action, const std::string& message,
-                                            const std::any& dataObject) {
+void OsselThumbnailLoader::listenToModel(bool listen) {
+  _modelListener.setAwake(listen, model(), [this](const std::string& action, const std::string& message,
+                                                  const std::any& dataObject) {
     onModelAction(action, message, dataObject);
   });
 }
@@ -69,11 +68,7 @@ void OsselThumbnailLoader::destroy() {
 
 void OsselThumbnailLoader::setSleep(bool sleep) {
   _sleep = sleep;
-  if (sleep) {
-    _modelSubscription.stop();
-  } else {
-    listenToModel();
-  }
+  listenToModel(!sleep);
   if (!controller()) return;
   controller()->setSleep(sleep);
   if (sleep) {
@@ -98,8 +93,8 @@ void OsselThumbnailLoader::onModelAction(const std::string& action, const std::s
 }
 
 void OsselThumbnailLoader::onPixelsLoaded(const std::any& dataObject) {
-  const auto* loaded = std::any_cast<PixieLoadedData>(&dataObject);
-  if (loaded == nullptr || loaded->uniqueId != _uniqueId || !_picture) return;
+  const auto* loaded = _modelListener.addressed<PixieLoadedData>(dataObject);
+  if (loaded == nullptr || !_picture) return;
   auto texture = loaded->texture();
   if (!texture) return;
   _picture->setTexture(std::move(texture));
