@@ -1,28 +1,34 @@
-// The steps of one "requestTrayList" answer of 50 trays, each alone: rows to records,
-// records to values, the message to bytes and back, and the copy a reader may make.
+// The steps of one "requestTrayList" answer of 50 trays, each alone: the select, rows
+// to records, records to values, the message to bytes and back, and the copy a reader
+// may make.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mvc/model/vODataObject.h"
 #include "platform/MessageCodec.h"
+#include "platform/RunLoop.h"
+#include "platform/SqlConnection.h"
 #include "platform/Value.h"
 #include "workers/UnitRowReader.h"
+
+#include <QCoreApplication>
 
 namespace ossel {
 namespace {
 
 constexpr int TRAYS = 50;
 
-// A row as the store reads it: every column of the table, in table order.
+// A row as the store reads it: the columns of a unit record.
 Value trayRow(int id) {
   const std::string name = "Tray " + std::to_string(id);
   return Value{{"nId", id},          {"nDomainId", 3},   {"nTypeId", 0},   {"sName", name},
-               {"sContent", name},   {"nCountId", nullptr}, {"nParentId", 0}, {"sTarget", ""},
-               {"sThumbPath", ""},   {"bEnable", 1},     {"nRegionId", 0}, {"nPrice", 0.0},
-               {"sPixieList", ""},   {"sChildTypes", ""}, {"sUid", "1700000000000-" + std::to_string(id)},
-               {"nSubTrayCount", 0}};
+               {"sContent", name},   {"nParentId", 0},   {"sTarget", ""},  {"bEnable", 1},
+               {"nRegionId", 0},     {"nPrice", 0.0},    {"sPixieList", ""}, {"sChildTypes", ""}};
 }
 
 std::vector<Value> trayRows() {
@@ -42,6 +48,58 @@ Value answerMessage() {
   const auto records = UnitRowReader::fromRows(trayRows());
   return Value::array({"dataQuery", recordsValue(*records)});
 }
+
+SqlResult run(SqlConnection& connection, const std::string& sql, const Value& parameters) {
+  std::optional<SqlResult> result;
+  connection.execute(sql, parameters, [&result](const SqlResult& done) { result = done; });
+  RunLoop::current().runUntil([&result] { return result.has_value(); });
+  return result.value_or(SqlResult{});
+}
+
+// The store's select of the trays under a slice, on a table of 50 trays; the rows are
+// taken as the store takes them, by reference, and dropped.
+void BM_SelectTrayRows(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("ossel-bench-select-" + std::to_string(::getpid()) + ".db");
+  std::filesystem::remove(path);
+  SqlConnection connection;
+  bool opened = false;
+  connection.open(path.string(), [&opened](bool, const std::string&) { opened = true; });
+  RunLoop::current().runUntil([&opened] { return opened; });
+  run(connection,
+      "CREATE TABLE mainApp (nId INTEGER PRIMARY KEY AUTOINCREMENT, nDomainId INTEGER, nTypeId "
+      "INTEGER, sName TEXT, sContent TEXT, nCountId INTEGER, nParentId INTEGER, sTarget TEXT, "
+      "sThumbPath TEXT, bEnable INTEGER, nRegionId INTEGER, nPrice REAL, sPixieList TEXT, "
+      "sChildTypes TEXT, sUid TEXT, nSubTrayCount INTEGER DEFAULT 0)",
+      nullptr);
+  for (int id = 1; id <= TRAYS; ++id) {
+    run(connection,
+        "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
+        "nRegionId,nPrice,sPixieList,sChildTypes,sUid) "
+        "values(3,0,:name,:name,0,'','',1,0,0,'','',:uid)",
+        Value{{":name", "Tray " + std::to_string(id)},
+              {":uid", "1700000000000-" + std::to_string(id)}});
+  }
+  const std::string select =
+      "select nId, nDomainId, nTypeId, sName, sContent, nParentId, sTarget, bEnable, nRegionId, "
+      "nPrice, sPixieList, sChildTypes from mainApp where nDomainId=:pDomainId and "
+      "nParentId=:pParentId and nTypeId=:pTypeId order by nId;";
+  const Value parameters{{":pDomainId", 3}, {":pParentId", 0}, {":pTypeId", 0}};
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    bool done = false;
+    connection.execute(select, parameters, [&](const SqlResult& result) {
+      rows = result.rows.size();
+      done = true;
+    });
+    RunLoop::current().runUntil([&done] { return done; });
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  connection.close();
+  run(connection, "select 1", nullptr);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SelectTrayRows)->Unit(benchmark::kMicrosecond);
 
 void BM_RowsToRecords(benchmark::State& state) {
   const std::vector<Value> rows = trayRows();
@@ -81,4 +139,11 @@ BENCHMARK(BM_CopyAnswer)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace ossel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  QCoreApplication application(argc, argv);
+  ::benchmark::Initialize(&argc, argv);
+  ::benchmark::RunSpecifiedBenchmarks();
+  ::benchmark::Shutdown();
+  return 0;
+}

@@ -2,16 +2,17 @@
 
 #include <exception>
 
+#include "platform/MessagePackReader.h"
+#include "platform/MessagePackWriter.h"
+
 namespace ossel {
 
-Bytes MessageCodec::encode(const Value& message) { return Value::to_msgpack(message); }
+Bytes MessageCodec::encode(const Value& message) { return MessagePackWriter::write(message); }
 
 std::optional<Value> MessageCodec::decode(const Bytes& bytes) {
   if (bytes.empty()) return std::nullopt;
   try {
-    Value value = Value::from_msgpack(bytes, /*strict=*/true, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
+    return MessagePackReader::read(bytes);
   } catch (const std::exception&) {
     return std::nullopt;
   }

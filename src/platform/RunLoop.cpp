@@ -51,6 +51,23 @@ struct RunLoop::Impl {
   std::shared_ptr<Shared> shared = std::make_shared<Shared>();
   std::unordered_map<TimerId, QTimer*> timers;  // owned by the receiver
   TimerId nextTimerId = 0;
+  // What runUntil() waits with, made on its first call and kept (owned by the receiver):
+  // waits are frequent, and making a Qt loop and timer for each one is not free.
+  QEventLoop* eventLoop = nullptr;
+  QTimer* wake = nullptr;
+  int waits = 0;  // runUntil() calls under way, nested ones included
+
+  void beginWait() {
+    if (eventLoop == nullptr) {
+      eventLoop = new QEventLoop(receiver.get());
+      wake = new QTimer(receiver.get());
+    }
+    if (waits++ == 0) wake->start(WAKE_INTERVAL_MS);
+  }
+
+  void endWait() {
+    if (--waits == 0) wake->stop();
+  }
 };
 
 RunLoop::RunLoop() : _impl(std::make_unique<Impl>()) {
@@ -119,14 +136,19 @@ void RunLoop::cancel(TimerId id) {
 
 bool RunLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   if (done()) return true;
-  QEventLoop loop;
-  QTimer wake;
-  wake.start(WAKE_INTERVAL_MS);
+  struct WaitScope {
+    explicit WaitScope(Impl& impl) : impl(impl) { impl.beginWait(); }
+    ~WaitScope() { impl.endWait(); }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+    Impl& impl;
+  };
+  const WaitScope scope(*_impl);
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
     if (clock.elapsed() >= timeout.count()) return false;
-    loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    _impl->eventLoop->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }

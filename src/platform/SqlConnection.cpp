@@ -94,19 +94,26 @@ std::optional<std::string> bindParameters(sqlite3* db, sqlite3_stmt* statement,
   return std::nullopt;
 }
 
+// Read through the cell's value: one engine call per cell rather than one per part.
+// The value is "unprotected" (not locked), which is sound on the one thread that owns
+// the connection.
 Value columnValue(sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
+  sqlite3_value* cell = sqlite3_column_value(statement, column);
+  switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
-      return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+      return static_cast<std::int64_t>(sqlite3_value_int64(cell));
     case SQLITE_FLOAT:
-      return sqlite3_column_double(statement, column);
+      return sqlite3_value_double(cell);
     case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(cell));
+      Value value(Value::value_t::string);
+      if (text != nullptr) value.get_ref<std::string&>().assign(text, size);
+      return value;
     }
     case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
-      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_value_blob(cell));
+      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(cell));
       return Value::binary(bytes == nullptr ? Bytes{} : Bytes(bytes, bytes + size));
     }
     default:
@@ -271,11 +278,11 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
     if (queue.empty()) return;
     auto operation = std::move(queue.front());
     queue.pop_front();
-    postStep();  // the next operation waits behind this one's completion
+    postStep();  // the next operation runs in a later task
     operation();
   }
 
-  // Completions are posted too, and dropped once the connection is gone.
+  // An opening's completion is posted, and dropped once the connection is gone.
   template <typename Callback, typename... Args>
   void complete(Callback callback, Args... args) {
     if (!callback) return;
@@ -294,8 +301,10 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
     closeNow();
     closing = false;
     sqlite3* raw = nullptr;
-    const int status = sqlite3_open_v2(path.c_str(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Only the owning thread ever uses the connection, so SQLite need not lock it
+    // around every call (it does for each column read otherwise).
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int status = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Database opened(raw);
     if (status != SQLITE_OK) {
       return opened ? sqlite3_errmsg(opened.get()) : sqlite3_errstr(status);
@@ -323,8 +332,11 @@ void SqlConnection::open(const std::string& path, OpenCallback callback) {
 
 void SqlConnection::execute(const std::string& sql, const Value& parameters,
                             StatementCallback callback) {
-  _impl->enqueue([impl = _impl.get(), sql, parameters, callback = std::move(callback)]() mutable {
-    impl->complete(std::move(callback), runStatement(impl->db.get(), impl->statements, sql, parameters));
+  _impl->enqueue([impl = _impl.get(), sql, parameters, callback = std::move(callback)] {
+    const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters);
+    // The statement ran in a posted task of its own, so its completion follows at once,
+    // before the next operation's task.
+    if (callback) callback(result);
   });
 }
 

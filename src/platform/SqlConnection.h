@@ -20,8 +20,8 @@ struct SqlResult {
 
 // An asynchronous SQLite connection owned by one thread. Statements take named
 // parameters (an object {":name": value}); they run one at a time in the order
-// started, and a new statement is accepted while one runs. Each completion is
-// posted to the owning thread's loop, never called inside the call that started it.
+// started, and a new statement is accepted while one runs. Each completion comes
+// later from the owning thread's loop, never inside the call that started it.
 class SqlConnection {
  public:
   using OpenCallback = std::function<void(bool ok, const std::string& error)>;

@@ -29,7 +29,7 @@ class Inbox {
       const Bytes next = std::move(_waiting.front());
       _waiting.pop_front();
       // A message that does not decode is dropped; the others still arrive.
-      if (const auto message = MessageCodec::decode(next)) deliver(*message);
+      if (auto message = MessageCodec::decode(next)) deliver(std::move(*message));
     }
     _delivering = false;
   }
@@ -48,6 +48,15 @@ struct MainSide {
   std::string state = WorkerThread::STATE_NEW;
   std::deque<std::string> pendingStates;
   Inbox inbox;
+  WorkerThread::MessageTaker taker;
+
+  void deliver(Value message) {
+    if (owner == nullptr) return;
+    owner->messageReceived.dispatch(message);
+    if (owner == nullptr || !taker) return;
+    const WorkerThread::MessageTaker take = taker;  // a listener may replace it meanwhile
+    take(std::move(message));
+  }
 };
 
 struct WorkerSide;
@@ -86,9 +95,8 @@ struct WorkerSide final : WorkerChannel {
     return link->mainLoop.post([weak = link->main, bytes = MessageCodec::encode(message)]() mutable {
       const auto side = weak.lock();
       if (!side) return;
-      side->inbox.receive(std::move(bytes), [&side](const Value& decoded) {
-        if (side->owner != nullptr) side->owner->messageReceived.dispatch(decoded);
-      });
+      side->inbox.receive(std::move(bytes),
+                          [&side](Value decoded) { side->deliver(std::move(decoded)); });
     });
   }
 
@@ -189,6 +197,8 @@ bool WorkerThread::send(const Value& message) {
   return _impl->link->workerLoop.post(
       [side, bytes = MessageCodec::encode(message)]() mutable { side->receive(std::move(bytes)); });
 }
+
+void WorkerThread::setMessageTaker(MessageTaker taker) { _impl->main->taker = std::move(taker); }
 
 void WorkerThread::setStateReportDelay(std::chrono::milliseconds delay) {
   reportDelayMs = delay.count();

@@ -51,6 +51,11 @@ class WorkerThread {
   Signal<const std::string&> stateChanged;  // on the main thread
   Signal<const Value&> messageReceived;     // on the main thread, in the order sent
 
+  // The one owner of each message once messageReceived's listeners have heard it:
+  // it gets the decoded message to keep or take apart, so nothing is copied.
+  using MessageTaker = std::function<void(Value message)>;
+  void setMessageTaker(MessageTaker taker);
+
   static void setStateReportDelay(std::chrono::milliseconds delay);  // 500 ms by default
   static std::chrono::milliseconds stateReportDelay();
 

@@ -168,7 +168,9 @@ std::optional<vODataObject> OsselWorker::readRecord(const Value& payload) {
 
 Value OsselWorker::recordsValue(const WorkerDataManager::UnitList& records) {
   Value list = Value::array();
-  for (const vODataObject& record : records) list.push_back(record.toValue());
+  auto& items = list.get_ref<Value::array_t&>();
+  items.reserve(records.size());
+  for (const vODataObject& record : records) items.push_back(record.toValue());
   return list;
 }
 

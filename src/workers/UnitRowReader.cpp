@@ -38,6 +38,12 @@ std::string readText(const Value& value) {
   return {};
 }
 
+// What readText gives as "" (the column's default), told without copying the text.
+bool isEmptyText(const Value& value) {
+  if (value.is_string()) return value.get_ref<const std::string&>().empty();
+  return !value.is_number();
+}
+
 std::optional<Value> parseJson(const std::string& text) {
   Value parsed = Value::parse(text, nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
@@ -105,8 +111,9 @@ vODataObject UnitRowReader::fromRow(const Value& row, ChildTypesRule rule) {
     }
   }
   record.isSelected = false;
-  record.pixieObject = readPixieList(*pixieList);
-  *record.childTypes = readChildTypes(*childTypes, rule);
+  if (!isEmptyText(*pixieList)) record.pixieObject = readPixieList(*pixieList);
+  // A new record's child types are the empty list already.
+  if (!isEmptyText(*childTypes)) *record.childTypes = readChildTypes(*childTypes, rule);
   return record;
 }
 

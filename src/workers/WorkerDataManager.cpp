@@ -14,14 +14,22 @@ namespace ossel {
 
 namespace {
 
-constexpr const char* SELECT_BY_TYPE = "select * from mainApp where nTypeId=:pTypeId order by nId;";
+// The columns a unit record is read from; the frequent reads name them rather than
+// take every column of the table.
+std::string selectUnits(const char* rest) {
+  return std::string(
+             "select nId, nDomainId, nTypeId, sName, sContent, nParentId, sTarget, bEnable, "
+             "nRegionId, nPrice, sPixieList, sChildTypes from mainApp ") +
+         rest;
+}
+
+const std::string SELECT_BY_TYPE = selectUnits("where nTypeId=:pTypeId order by nId;");
 constexpr const char* SELECT_ALL = "select * from mainApp order by nId";
-constexpr const char* SELECT_BY_ID = "select * from mainApp where nId=:pId order by nId;";
-constexpr const char* SELECT_TRAYS_UNDER =
-    "select * from mainApp where nDomainId=:pDomainId and nParentId=:pParentId and "
-    "nTypeId=:pTypeId order by nId;";
-constexpr const char* SELECT_CHILDREN =
-    "select * from mainApp where nParentId=:pParentId and nTypeId in (0,1,2,3) order by nId;";
+const std::string SELECT_BY_ID = selectUnits("where nId=:pId order by nId;");
+const std::string SELECT_TRAYS_UNDER = selectUnits(
+    "where nDomainId=:pDomainId and nParentId=:pParentId and nTypeId=:pTypeId order by nId;");
+const std::string SELECT_CHILDREN =
+    selectUnits("where nParentId=:pParentId and nTypeId in (0,1,2,3) order by nId;");
 constexpr const char* INSERT_UNIT =
     "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
     "nRegionId,nPrice,sPixieList,sChildTypes,sUid) values(:pDomainId,:pTypeId,:pName,:pContent,"

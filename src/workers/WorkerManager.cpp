@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/ValueDisposal.h"
 #include "utils/DebugLog.h"
 #include "workers/OsselWorker.h"
 
@@ -14,7 +15,7 @@ WorkerManager::WorkerManager()
 
 WorkerManager::WorkerManager(WorkerThread::RootFactory rootFactory)
     : _thread(std::make_unique<WorkerThread>(std::move(rootFactory))) {
-  _thread->messageReceived.add([this](const Value& message) { onMessage(message); });
+  _thread->setMessageTaker([this](Value message) { onMessage(std::move(message)); });
   _thread->stateChanged.add([this](const std::string& state) { onState(state); });
 }
 
@@ -77,27 +78,34 @@ std::size_t WorkerManager::waitingProgress(const std::string& name) const {
   return countOf(_progressEntries, name);
 }
 
-void WorkerManager::onMessage(const Value& message) {
+// The message is taken apart in place: its values are handed on without a copy.
+void WorkerManager::onMessage(Value message) {
   if (!message.is_array() || message.empty() || !message[0].is_string()) return;
   const bool isProgress = message[0] == PROGRESS_MARKER;
   const std::size_t nameIndex = isProgress ? 1 : 0;
   if (message.size() <= nameIndex || !message[nameIndex].is_string()) return;
-  const std::string name = message[nameIndex].get<std::string>();
-  const Value values(message.begin() + static_cast<std::ptrdiff_t>(nameIndex + 1), message.end());
+  const std::string name = std::move(message[nameIndex].get_ref<std::string&>());
+  auto& parts = message.get_ref<Value::array_t&>();
+  parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(nameIndex + 1));
+  const Value& values = message;
+  call(takeHandler(isProgress, name), name, values);
+  ValueDisposal::dispose(message);  // long record lists go in half the time
+}
 
+// The handler of a reply is removed with its entry and the oldest progress entry of
+// its name; a progress entry stays, so its handler is copied.
+WorkerManager::Handler WorkerManager::takeHandler(bool isProgress, const std::string& name) {
   if (isProgress) {
     const auto entry = firstOf(_progressEntries, name);
-    if (entry == _progressEntries.end()) return;
-    const Handler handler = entry->handler;  // the entry stays; a copy survives its removal
-    return call(handler, name, values);
+    return entry == _progressEntries.end() ? Handler() : entry->handler;
   }
   const auto entry = firstOf(_resultEntries, name);
-  if (entry == _resultEntries.end()) return;
-  const Handler handler = std::move(entry->handler);
+  if (entry == _resultEntries.end()) return {};
+  Handler handler = std::move(entry->handler);
   _resultEntries.erase(entry);
   const auto progress = firstOf(_progressEntries, name);
   if (progress != _progressEntries.end()) _progressEntries.erase(progress);
-  call(handler, name, values);
+  return handler;
 }
 
 // A failing handler is logged; the replies after it still reach their handlers.

@@ -67,7 +67,8 @@ class WorkerManager {
     Handler handler;
   };
 
-  void onMessage(const Value& message);
+  void onMessage(Value message);
+  Handler takeHandler(bool isProgress, const std::string& name);
   void onState(const std::string& state);
   void withdraw(std::uint64_t request);
   static void call(const Handler& handler, const std::string& name, const Value& values);
