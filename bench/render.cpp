@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -106,12 +105,3 @@ void BM_RenderStageScale2(benchmark::State& state) { renderFrames(state, 2); }
 BENCHMARK(BM_RenderStageScale2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 
 #include <chrono>
 #include <filesystem>
@@ -77,6 +76,8 @@ StartUp startOnce(const std::filesystem::path& storage) {
 }
 
 void BM_StartUpFirstRun(benchmark::State& state) {
+  // The worker reports its state 500 ms after a change; the figure leaves that wait out.
+  WorkerThread::setStateReportDelay(std::chrono::milliseconds(0));
   const auto folder = benchFolder("first");
   double resident = 0;
   for (auto _ : state) {
@@ -91,6 +92,8 @@ void BM_StartUpFirstRun(benchmark::State& state) {
 BENCHMARK(BM_StartUpFirstRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_StartUpLaterRun(benchmark::State& state) {
+  // The worker reports its state 500 ms after a change; the figure leaves that wait out.
+  WorkerThread::setStateReportDelay(std::chrono::milliseconds(0));
   const auto folder = benchFolder("later");
   std::filesystem::remove_all(folder);
   startOnce(folder);
@@ -107,13 +110,3 @@ BENCHMARK(BM_StartUpLaterRun)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 }  // namespace
 }  // namespace ossel
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-  QGuiApplication application(argc, argv);
-  ossel::WorkerThread::setStateReportDelay(std::chrono::milliseconds(0));
-  ::benchmark::Initialize(&argc, argv);
-  ::benchmark::RunSpecifiedBenchmarks();
-  ::benchmark::Shutdown();
-  return 0;
-}

@@ -1,6 +1,8 @@
 // Round trips through the worker and the item-tree search, on real database files
 // in a temporary folder.
 #include <benchmark/benchmark.h>
+
+#include "BenchFolder.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,35 +24,11 @@
 #include "workers/WorkerManager.h"
 
 // After the system's headers: Qt's keyword macros would clash with their names.
-#include <QCoreApplication>
 
 namespace ossel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class BenchFolder {
- public:
-  explicit BenchFolder(const std::string& name)
-      : _path(std::filesystem::temp_directory_path() /
-              ("ossel-bench-" + name + "-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(_path);
-    std::filesystem::create_directories(_path);
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(_path, ignored);
-  }
-  [[nodiscard]] const std::filesystem::path& path() const { return _path; }
-
- private:
-  std::filesystem::path _path;
-};
-
-Value schemaStatements() {
-  const auto text = FileSystem::readText(ApplicationDirectory::assets() / "data" / "dbScript.json");
-  return text ? Value::parse(*text) : Value::array();
-}
 
 void waitForStore(WorkerDataManager& store) {
   bool ready = false;
@@ -62,7 +40,7 @@ void waitForStore(WorkerDataManager& store) {
 std::unique_ptr<WorkerManager> startWorker(const std::filesystem::path& folder) {
   auto handle = std::make_unique<WorkerManager>([folder](WorkerChannel& channel) {
     auto host = std::make_unique<OsselWorker>(channel);
-    waitForStore(host->createDataManager(schemaStatements(), (folder / "Ossel.db").string(),
+    waitForStore(host->createDataManager(BenchFolder::schemaStatements(), (folder / "Ossel.db").string(),
                                          folder.string(), "Ossel_Master_Bench", folder.string()));
     return host;
   });
@@ -155,7 +133,7 @@ BENCHMARK(BM_AddUnitWithReRead)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 class SearchTable {
  public:
   SearchTable() : folder("search") {
-    store = std::make_unique<WorkerDataManager>(schemaStatements(), (folder.path() / "Ossel.db").string(),
+    store = std::make_unique<WorkerDataManager>(BenchFolder::schemaStatements(), (folder.path() / "Ossel.db").string(),
                                                 folder.path().string(), "Ossel_Master_Bench",
                                                 folder.path().string(), std::make_shared<SqlConnection>());
     waitForStore(*store);
@@ -199,12 +177,3 @@ BENCHMARK(BM_Search100kManyHits)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ossel
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-  QCoreApplication application(argc, argv);
-  ::benchmark::Initialize(&argc, argv);
-  ::benchmark::RunSpecifiedBenchmarks();
-  ::benchmark::Shutdown();
-  return 0;
-}

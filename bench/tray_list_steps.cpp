@@ -16,7 +16,6 @@
 #include "platform/Value.h"
 #include "workers/UnitRowReader.h"
 
-#include <QCoreApplication>
 
 namespace ossel {
 namespace {
@@ -138,12 +137,3 @@ BENCHMARK(BM_CopyAnswer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ossel
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-  QCoreApplication application(argc, argv);
-  ::benchmark::Initialize(&argc, argv);
-  ::benchmark::RunSpecifiedBenchmarks();
-  ::benchmark::Shutdown();
-  return 0;
-}

@@ -3,6 +3,8 @@
 // "HEAVY TASK DONE"; and the Infobase export of 10,000 units.
 
 #include <benchmark/benchmark.h>
+
+#include "BenchFolder.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -22,38 +24,11 @@
 #include "workers/WorkerInfobaseExport.h"
 #include "workers/WorkerManager.h"
 
-#include <QCoreApplication>
 
 namespace ossel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class BenchFolder {
- public:
-  explicit BenchFolder(const std::string& name)
-      : _path(std::filesystem::temp_directory_path() / ("ossel-bench-" + name + "-" + std::to_string(::getpid()))) {
-    reset();
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(_path, ignored);
-  }
-  void reset() const {
-    std::filesystem::remove_all(_path);
-    std::filesystem::create_directories(_path / "ossel" / "ossel_data");
-    std::filesystem::create_directories(_path / "ossel" / "images");
-  }
-  [[nodiscard]] const std::filesystem::path& path() const { return _path; }
-
- private:
-  std::filesystem::path _path;
-};
-
-Value schemaStatements() {
-  const auto text = FileSystem::readText(ApplicationDirectory::assets() / "data" / "dbScript.json");
-  return text ? Value::parse(*text) : Value::array();
-}
 
 Value startUpArguments(const std::filesystem::path& root, const Value& schema) {
   return Value::array({schema, (root / "ossel" / "Ossel.db").string(), (root / "ossel" / "ossel_data").string(),
@@ -83,9 +58,9 @@ double timedStartUp(const std::filesystem::path& root, const Value& schema) {
 
 void BM_FreshFirstStart(benchmark::State& state) {
   WorkerThread::setStateReportDelay(std::chrono::milliseconds(1));
-  const BenchFolder folder("fresh-start");
+  const BenchFolder folder("fresh-start", {"ossel/ossel_data", "ossel/images"});
   StorageDirectory::setRoot(folder.path());
-  const Value schema = schemaStatements();
+  const Value schema = BenchFolder::schemaStatements();
   for (auto _ : state) {
     folder.reset();
     state.SetIterationTime(timedStartUp(folder.path(), schema));
@@ -95,9 +70,9 @@ BENCHMARK(BM_FreshFirstStart)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 void BM_LaterStart(benchmark::State& state) {
   WorkerThread::setStateReportDelay(std::chrono::milliseconds(1));
-  const BenchFolder folder("later-start");
+  const BenchFolder folder("later-start", {"ossel/ossel_data", "ossel/images"});
   StorageDirectory::setRoot(folder.path());
-  const Value schema = schemaStatements();
+  const Value schema = BenchFolder::schemaStatements();
   timedStartUp(folder.path(), schema);
   for (auto _ : state) state.SetIterationTime(timedStartUp(folder.path(), schema));
 }
@@ -151,11 +126,11 @@ void fillInfobase(WorkerDataManager& store) {
 }
 
 void BM_ExportFiles10k(benchmark::State& state) {
-  const BenchFolder folder("export");
+  const BenchFolder folder("export", {"ossel/ossel_data", "ossel/images"});
   StorageDirectory::setRoot(folder.path());
   SettingsManager::resetInstance();
   const auto root = folder.path() / "ossel";
-  WorkerDataManager store(schemaStatements(), (root / "Ossel.db").string(), (root / "ossel_data").string(),
+  WorkerDataManager store(BenchFolder::schemaStatements(), (root / "Ossel.db").string(), (root / "ossel_data").string(),
                           "Ossel_Master_01012025000000", (root / "images").string(), std::make_shared<SqlConnection>());
   waitForStore(store);
   fillInfobase(store);
@@ -178,11 +153,3 @@ BENCHMARK(BM_ExportFiles10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ossel
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  ::benchmark::Initialize(&argc, argv);
-  ::benchmark::RunSpecifiedBenchmarks();
-  ::benchmark::Shutdown();
-  return 0;
-}
