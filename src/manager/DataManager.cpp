@@ -25,7 +25,11 @@ std::string DataManager::sizeTextOf(const std::filesystem::path& file) {
   if (file.empty() || !FileSystem::exists(file)) return NO_FILE;
   // A file whose size cannot be read reports as no file.
   const auto bytes = FileSystem::size(file);
-  return bytes ? sizeText(*bytes) : NO_FILE;
+  if (!bytes) return NO_FILE;
+  // The database writes ahead into "<file>-wal" and folds it back only now and then,
+  // so the recent part of the Infobase lies in that side file.
+  const auto aheadLog = FileSystem::size(std::filesystem::path(file.string() + "-wal"));
+  return sizeText(*bytes + aheadLog.value_or(0));
 }
 
 std::string DataManager::sizeText(std::uintmax_t bytes) {

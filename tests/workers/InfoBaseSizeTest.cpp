@@ -30,6 +30,10 @@ TEST(InfoBaseSize, MeasuresTheDatabaseFileAtEachCall) {
   std::ofstream(file, std::ios::binary | std::ios::app) << std::string(102400 - 1024, 'x');
   EXPECT_EQ(report.getInfoBase(), "0.09 MB");
 
+  // What the database has written ahead but not yet folded back counts too.
+  std::ofstream(file.string() + "-wal", std::ios::binary) << std::string(1048576 - 102400, 'x');
+  EXPECT_EQ(report.getInfoBase(), "1 MB");
+
   OsselConfig::URL_DATABASE.clear();
 }
 
