@@ -29,7 +29,8 @@ bool wantsSecondFinger(Qt::KeyboardModifiers modifiers) {
 StageWindow::StageWindow(std::shared_ptr<Stage> stage, int width, int height) : _stage(std::move(stage)) {
   resize(width, height);
   setTitle(QStringLiteral("Ossel"));
-  _stage->setRedrawRequestHandler([this] { requestUpdate(); });
+  // update() marks the window dirty; requestUpdate() alone would paint nothing.
+  _stage->setRedrawRequestHandler([this] { update(); });
 }
 
 StageWindow::~StageWindow() { _stage->setRedrawRequestHandler(nullptr); }
@@ -53,7 +54,7 @@ void StageWindow::paintEvent(QPaintEvent*) {
 
 void StageWindow::resizeEvent(QResizeEvent*) {
   _stage->markDirty();
-  requestUpdate();
+  update();
 }
 
 void StageWindow::sendMouse(TouchPhase phase, const QPointF& stagePoint, Qt::KeyboardModifiers modifiers) {
