@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "BuildPaths.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,5 @@
 #include "StageHarness.h"
+#include "BuildPaths.h"
 
 #include <algorithm>
 #include <cmath>
