@@ -83,6 +83,18 @@ void LayerComponentOssel::setSleep(bool sleep) {
   if (controller()) controller()->setSleep(sleep);
 }
 
+void LayerComponentOssel::setData(std::shared_ptr<vODataObject> data) { _data = std::move(data); }
+
+void LayerComponentOssel::setTrayDataList(const UnitList& trays) { _trayDataList = trays; }
+
+void LayerComponentOssel::sortTray() {}
+
+Point LayerComponentOssel::getSelectedTrayCoords() const { return {}; }
+
+double LayerComponentOssel::getScopedHeight() const {
+  return _bottomContainer ? _bottomContainer->y() + _bottomContainer->height() : 0;
+}
+
 void LayerComponentOssel::onModelAction(const std::string& /*action*/, const std::string& /*message*/,
                                         const std::any& /*dataObject*/) {
   // The layer has no model actions of its own yet; its tray screens add them.

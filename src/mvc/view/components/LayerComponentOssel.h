@@ -9,6 +9,7 @@
 #include "mvc/model/IModel.h"
 #include "mvc/view/Component.h"
 #include "mvc/view/components/ModelSubscription.h"
+#include "platform/Point.h"
 
 namespace ossel {
 
@@ -44,6 +45,22 @@ class LayerComponentOssel : public Component {
   void setSortIndex(int index) { _sortIndex = index; }
   [[nodiscard]] bool asSubLayer() const { return _asSubLayer; }
   void setAsSubLayer(bool asSubLayer) { _asSubLayer = asSubLayer; }
+  // The greatest height the layer's list may take; set before data.
+  [[nodiscard]] int maxContainerHeight() const { return _maxContainerHeight; }
+  void setMaxContainerHeight(int height) { _maxContainerHeight = height; }
+
+  // The slice (primary layer) or tray (sub-layer) whose trays the layer shows.
+  [[nodiscard]] const std::shared_ptr<vODataObject>& data() const { return _data; }
+  void setData(std::shared_ptr<vODataObject> data);
+  // Builds the trays of the list at once, top to bottom.
+  void setTrayDataList(const UnitList& trays);
+  // Toggles between id order and name order.
+  void sortTray();
+
+  // Stage position of the top-left corner of the selected tray ((0,0) with none).
+  [[nodiscard]] Point getSelectedTrayCoords() const;
+  // The layer's height down to the bottom of its add bar.
+  [[nodiscard]] double getScopedHeight() const;
 
   // The unit records to show, and the tray views shown, top to bottom.
   [[nodiscard]] UnitList& trayDataList() { return _trayDataList; }
@@ -63,6 +80,8 @@ class LayerComponentOssel : public Component {
 
   ModelSubscription _modelSubscription;
   int _layerIndex = -1;
+  int _maxContainerHeight = 0;
+  std::shared_ptr<vODataObject> _data;
   int _sortIndex = -1;
   bool _asSubLayer = false;
   bool _sleep = false;
