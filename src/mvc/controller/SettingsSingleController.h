@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "mvc/controller/BaseComponentController.h"
 
 namespace ossel {
@@ -13,6 +16,10 @@ class SettingsSingleController : public BaseComponentController {
   // It has no view of its own.
   [[nodiscard]] Component* view() const override { return nullptr; }
   void setView(Component* /*view*/) override {}
+
+  // Acts on a Settings tray or row the user tapped: its id, name and type, and the
+  // row's selection.
+  void executeWithParams(std::int32_t /*id*/, const std::string& /*name*/, std::int32_t /*typeId*/, bool /*flag*/) {}
 
  private:
   SettingsSingleController() : BaseComponentController(nullptr) {}

@@ -34,6 +34,11 @@ class SnippetComponentOssel : public Component {
   void setSelected(bool selected) { _isSelected = selected; }
   [[nodiscard]] bool isToggle() const { return _isToggle; }
   void setToggle(bool toggle) { _isToggle = toggle; }
+  // The region of the snippet's tray tree, copied into its record when it is saved.
+  [[nodiscard]] int regionId() const { return _regionId; }
+  void setRegionId(int region) { _regionId = region; }
+  // Sets the selection and shows it.
+  void forceUpdateStateChange(bool selected) { setSelected(selected); }
 
   // Null before initialize().
   [[nodiscard]] const std::shared_ptr<TextInput>& nameField() const { return _nameField; }
@@ -48,6 +53,7 @@ class SnippetComponentOssel : public Component {
   bool _isSaved = false;
   bool _isSelected = false;
   bool _isToggle = false;
+  int _regionId = -1;
   std::shared_ptr<Quad> _background;
   std::shared_ptr<TextInput> _nameField;
   std::shared_ptr<TextField> _priceText;
