@@ -31,6 +31,7 @@
 #include "platform/display/Image.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
+#include "platform/TemporaryFolder.h"
 #include "support/AppHarness.h"
 #include "workers/WorkerManager.h"
 
@@ -76,9 +77,23 @@ class TrayFixture : public ::testing::Test {
   explicit TrayFixture(AppHarness::Options options = {}) : _options(std::move(options)) {}
 
   void SetUp() override {
+    if (_options.storage.empty()) _options.storage = _storage.path();
+    start();
+  }
+
+  void TearDown() override { stop(); }
+
+  // The application again on the same storage folder, as after a restart.
+  void restart() {
+    stop();
+    start();
+  }
+
+  void start() {
     drainPools();
     harness = std::make_unique<AppHarness>(_options);
     ASSERT_TRUE(harness->waitForStart());
+    harness->advanceSeconds(1);  // the preloader fades out over the scene
     OsselConfig::hasTutorial = false;
     OsselConfig::maxLayerHeight = static_cast<int>(stageHeight() - 221);
     _connection = model().signal().add([this](const std::string& action, const std::string& message,
@@ -88,9 +103,12 @@ class TrayFixture : public ::testing::Test {
     });
   }
 
-  void TearDown() override {
-    if (_connection != 0) model().signal().remove(_connection);
+  void stop() {
+    if (!harness) return;
+    if (_connection != 0 && harness->app() != nullptr) model().signal().remove(_connection);
+    _connection = 0;
     closeLayers(0);
+    log.clear();
     harness.reset();
     drainPools();
   }
@@ -315,6 +333,7 @@ class TrayFixture : public ::testing::Test {
   bool openLayersOnActions = true;
 
  private:
+  TemporaryFolder _storage;
   AppHarness::Options _options;
   ModelSignal::Connection _connection = 0;
 };
