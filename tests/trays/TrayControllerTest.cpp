@@ -202,6 +202,25 @@ TEST_F(TrayControllerTest, ASwipeLeftDeletesOnlyPastAFifthOfTheTrayAndARestartKe
   for (const auto& entry : rows()) EXPECT_NE(entry.name, "Inside") << "its items went with it";
 }
 
+TEST_F(TrayControllerTest, DeletingASubTrayTakesItsItemsOutOfTheStoreAndTheSearch) {
+  auto parent = addTrayRow(2, "Parent");
+  auto child = addTrayRow(2, "Child", parent.id, parent.id);
+  addRow(2, 2, child.id, parent.id, "Orphan candidate", 2);
+  addTrayRow(2, "Sibling", parent.id, parent.id);
+  setChildTypes(parent, Value::array({0}));
+  setChildTypes(child, Value::array({2}));
+  openSlice(2);
+  settle();
+  ASSERT_EQ(layers.size(), 2U) << "the only tray opens and lists its sub-trays";
+  const auto tray = trayNamed("Child", 1);
+  swipe(*tray, -0.5 * tray->width());
+  settle(1);
+  EXPECT_EQ(trayNames(1), (std::vector<std::string>{"Sibling"}));
+  EXPECT_FALSE(row(child.id).has_value());
+  for (const auto& entry : rows()) EXPECT_NE(entry.name, "Orphan candidate");
+  EXPECT_TRUE(call("search", Value::array({"Orphan"})).front().is_null()) << "no orphan left for the search";
+}
+
 TEST_F(TrayControllerTest, AFailedDeleteBringsTheTrayBackAndTellsTheUser) {
   addTrayRow(2, "Stubborn");
   addTrayRow(2, "Other");

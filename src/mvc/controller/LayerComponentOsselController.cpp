@@ -192,9 +192,20 @@ void LayerComponentOsselController::addTray(const std::shared_ptr<TrayComponent>
   arrangeVertical();
 }
 
+void LayerComponentOsselController::holdArrangement(bool hold) {
+  _arrangementHeld = hold;
+  if (hold || !_arrangementDue) return;
+  _arrangementDue = false;
+  arrangeVertical();
+}
+
 void LayerComponentOsselController::arrangeVertical(double /*scrollStep*/, const std::string& /*action*/) {
   auto* const owner = layer();
   if (owner == nullptr || !owner->scrollContainer()) return;
+  if (_arrangementHeld) {
+    _arrangementDue = true;
+    return;
+  }
   const auto& list = owner->scrollContainer();
   const auto& trays = owner->trayDisplayList();
   list->invalidate();
@@ -301,12 +312,12 @@ void LayerComponentOsselController::requestChildren(const std::shared_ptr<TrayCo
           if (_awaitingSubLayer && _generation == layerUse && _selectionSerial == selection) endDescent();
           return;
         }
-        onChildren(asked, values);
+        showChildren(asked, values);
       },
       ModelEvents::DATA_REQUEST_CHILDREN_AS_SUBTRAYS, MessageCodec::toByteArray(tray->data()->toValue()));
 }
 
-void LayerComponentOsselController::onChildren(const std::shared_ptr<TrayComponent>& tray, const Value& values) {
+void LayerComponentOsselController::showChildren(const std::shared_ptr<TrayComponent>& tray, const Value& values) {
   auto* const owner = layer();
   const bool awaiting = _awaitingSubLayer;
   _awaitingSubLayer = false;
@@ -332,7 +343,7 @@ void LayerComponentOsselController::onChildren(const std::shared_ptr<TrayCompone
   if (owner == nullptr || _selectedTray != tray) return;
   if (!children.empty()) {
     if (tray->hasChildrenOfTypes()) tray->showChildrenTypes();
-    for (const auto& child : children) tray->addChildren(child);
+    tray->addChildrenList(children);
   }
   arrangeVertical();
   owner->scrollToTray(_selectedIndex);

@@ -49,10 +49,15 @@ class LayerComponentOsselController : public BaseComponentController {
   void addTray(const std::shared_ptr<TrayComponent>& tray);
   // Stacks the trays, sizes the list and tells the view to place its add bar.
   void arrangeVertical(double scrollStep = 0, const std::string& action = "listOnly");
+  // While held, arrangements wait; releasing runs the one they were waiting for.
+  void holdArrangement(bool hold);
   // Selects down to the search hit in this layer.
   void selectOnSearchMode();
   // Ends a search descent that is still under way (the wheel was touched).
   void cancelSearchDescent();
+  // Shows the worker's children answer for the selected tray: its sub-trays open the
+  // sub-layer, its items hang under it.
+  void showChildren(const std::shared_ptr<TrayComponent>& tray, const Value& values);
 
   [[nodiscard]] const std::shared_ptr<TrayComponent>& getSelectedTray() const { return _selectedTray; }
   void setSelectedTray(std::shared_ptr<TrayComponent> tray) { _selectedTray = std::move(tray); }
@@ -81,7 +86,6 @@ class LayerComponentOsselController : public BaseComponentController {
   void onTraySelected(const std::shared_ptr<TrayComponent>& tray);
   void onTrayDeleted(const std::shared_ptr<TrayComponent>& tray);
   void requestChildren(const std::shared_ptr<TrayComponent>& tray);
-  void onChildren(const std::shared_ptr<TrayComponent>& tray, const Value& values);
   // Selects the first tray with that record id, deselecting the trays before it.
   bool matchId(std::int32_t id);
   void requestParent(const vODataObject& hit);
@@ -97,6 +101,8 @@ class LayerComponentOsselController : public BaseComponentController {
   std::uint64_t _generation = 0;
   std::uint64_t _selectionSerial = 0;
   bool _inDescent = false;
+  bool _arrangementHeld = false;
+  bool _arrangementDue = false;
   bool _awaitingSubLayer = false;
   bool _pixiePressed = false;
   // Counts the descents begun by any layer of this thread, so a layer that hands the

@@ -1,6 +1,7 @@
 #include "mvc/view/components/LayerComponentOssel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "configurations/ComponentEvents.h"
@@ -12,7 +13,6 @@
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/TrayComponent.h"
 #include "platform/display/Button.h"
-#include "platform/display/DropShadowFilter.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
@@ -30,6 +30,11 @@ constexpr double SNIPPET_BASE_WIDTH = 457.5;
 constexpr double GAP_SHARE = 0.7;
 constexpr double OVERLAP_SHARE = 0.22;
 constexpr double CUT_SHARE = 0.05;
+// The list's shadow: 12 points away at 0.72 radians, black at a quarter.
+constexpr double SHADOW_DISTANCE = 12;
+constexpr double SHADOW_ANGLE = 0.72;
+constexpr double SHADOW_ALPHA = 0.25;
+constexpr double SHADOW_FRINGE = 2;
 
 double snippetBaseWidth() {
   const Value& layout = OsselConfig::trayConfigObject;
@@ -78,6 +83,21 @@ void LayerComponentOssel::buildContainers() {
   _protector->setAlpha(0);
   _container = addChild(std::make_shared<Sprite>());
 
+  // The list's drop shadow: the two bands it casts to the right and below, drawn
+  // behind the list. Scrolling moves only the list's content, so the shadow costs
+  // no more than two rectangles per frame, however long the list.
+  _listShadow = _container->addChild(std::make_shared<Sprite>());
+  _listShadow->setName("listShadow");
+  _listShadow->setTouchable(false);
+  _shadowColumn = _listShadow->addChild(std::make_shared<Quad>(1, 1, 0x000000));
+  _shadowBottom = _listShadow->addChild(std::make_shared<Quad>(1, 1, 0x000000));
+  // A fainter fringe outside each band softens its edge, as the blur of a drop shadow does.
+  _shadowColumnEdge = _listShadow->addChild(std::make_shared<Quad>(1, 1, 0x000000));
+  _shadowBottomEdge = _listShadow->addChild(std::make_shared<Quad>(1, 1, 0x000000));
+  _shadowColumnEdge->setAlpha(0.5);
+  _shadowBottomEdge->setAlpha(0.5);
+  _listShadow->setAlpha(SHADOW_ALPHA);
+
   _scrollContainer = _container->addChild(std::make_shared<ScrollContainer>());
   _scrollContainer->setName(SCROLL_CONTAINER_NAME);
   _scrollContainer->setHorizontalScrollPolicy(ScrollPolicy::Off);
@@ -87,7 +107,31 @@ void LayerComponentOssel::buildContainers() {
   _scrollBg->setAlpha(0);
   _childContainer = _scrollContainer->addContent(std::make_shared<Sprite>());
   _childContainer->setName(TRAY_CONTAINER_NAME);
-  _scrollContainer->setFilter(std::make_shared<DropShadowFilter>(12, 0.72, 0x000000, 0.25, 2));
+  _scrollContainer->addEventListener(ScrollContainer::SCROLL, [this](Event&) { shapeListShadow(); });
+}
+
+void LayerComponentOssel::shapeListShadow() {
+  if (!_listShadow) return;
+  double contentBottom = 0;
+  if (!_trayDisplayList.empty()) {
+    const auto& last = _trayDisplayList.back();
+    contentBottom = last->y() + last->getMinimalHeight() - _scrollContainer->verticalScrollPosition();
+  }
+  const double top = _scrollContainer->y();
+  const double bottom = std::clamp(contentBottom, 0.0, _scrollContainer->viewHeight());
+  const double width = trayPictureWidth();
+  const double dx = SHADOW_DISTANCE * std::cos(SHADOW_ANGLE);
+  const double dy = SHADOW_DISTANCE * std::sin(SHADOW_ANGLE);
+  _listShadow->setVisible(bottom > dy);
+  if (bottom <= dy) return;
+  const auto place = [](Quad& band, double x, double y, double w, double h) {
+    if (band.x() != x || band.y() != y) band.setPosition(x, y);
+    if (band.quadWidth() != w || band.quadHeight() != h) band.setSize(w, h);
+  };
+  place(*_shadowColumn, width, top + dy, dx, bottom);
+  place(*_shadowBottom, dx, top + bottom, width - dx, dy);
+  place(*_shadowColumnEdge, width + dx, top + dy + SHADOW_FRINGE, SHADOW_FRINGE, bottom);
+  place(*_shadowBottomEdge, dx + SHADOW_FRINGE, top + bottom + dy, width - SHADOW_FRINGE, SHADOW_FRINGE);
 }
 
 void LayerComponentOssel::buildAddBar() {
@@ -202,6 +246,8 @@ void LayerComponentOssel::fillList(const UnitList& records, bool namingMode) {
   const std::int32_t layerRecordId = _data ? _data->id : -1;
   std::shared_ptr<TrayComponent> previous;
   double y = 0;
+  // The trays are stacked once, after the last is in.
+  if (owner) owner->holdArrangement(true);
   for (std::size_t index = 0; index < records.size(); ++index) {
     const auto& record = records[index];
     if (!record) continue;
@@ -246,6 +292,7 @@ void LayerComponentOssel::fillList(const UnitList& records, bool namingMode) {
     tray->normalizeSubTabButton();
     previous = tray;
   }
+  if (owner) owner->holdArrangement(false);
   arrangeBottomButtons();
   if (OsselConfig::searchMode && owner) owner->selectOnSearchMode();
 }
@@ -287,6 +334,7 @@ void LayerComponentOssel::updateGlobalSpecs() {
     _bottomContainer->setY(cut);
   }
   _scrollContainer->readjustLayout();
+  shapeListShadow();
   Value change{{"index", _layerIndex},
                {"height", height()},
                {"trayList", static_cast<int>(_trayDisplayList.size())},

@@ -115,6 +115,7 @@ class LayerComponentOssel : public Component {
   void layoutAddBar();
   void fillList(const UnitList& records, bool namingMode);
   void showAddBar(bool show);
+  void shapeListShadow();
   [[nodiscard]] double stageHeight() const;
 
   ModelSubscription _modelSubscription;
@@ -129,6 +130,11 @@ class LayerComponentOssel : public Component {
   std::vector<std::shared_ptr<TrayComponent>> _trayDisplayList;
   std::shared_ptr<Quad> _protector;
   std::shared_ptr<Sprite> _container;
+  std::shared_ptr<Sprite> _listShadow;
+  std::shared_ptr<Quad> _shadowColumn;
+  std::shared_ptr<Quad> _shadowBottom;
+  std::shared_ptr<Quad> _shadowColumnEdge;
+  std::shared_ptr<Quad> _shadowBottomEdge;
   std::shared_ptr<ScrollContainer> _scrollContainer;
   std::shared_ptr<Quad> _scrollBg;
   std::shared_ptr<Sprite> _childContainer;

@@ -24,6 +24,7 @@
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TextField.h"
+#include "platform/ui/FocusManager.h"
 #include "platform/ui/TextInput.h"
 #include "utils/DebugLog.h"
 #include "utils/MyResource.h"
@@ -362,9 +363,18 @@ void TrayComponent::setScrolling(bool scrolling) {
 }
 
 void TrayComponent::setVisibleBand(double top, double bottom) {
+  // Items out of sight leave the display list, so neither drawing nor the stage's
+  // per-frame walk visits them; an item being edited always stays.
+  const auto focused = FocusManager::focusedEditor();
   for (const auto& item : _childLists) {
     const double itemTop = item->y();
-    item->setVisible(itemTop <= bottom && itemTop + item->height() >= top);
+    const bool inSight = itemTop <= bottom && itemTop + item->height() >= top;
+    const bool attached = item->parent() == _childContainer.get();
+    if (inSight && !attached) {
+      _childContainer->addChild(item);
+    } else if (!inSight && attached && !(focused && item->contains(focused.get()))) {
+      item->removeFromParent();
+    }
   }
 }
 
@@ -540,6 +550,13 @@ void TrayComponent::addChildren(const std::shared_ptr<vODataObject>& record) {
     default:
       break;
   }
+}
+
+void TrayComponent::addChildrenList(const std::vector<std::shared_ptr<vODataObject>>& records) {
+  _deferArrangement = true;
+  for (const auto& record : records) addChildren(record);
+  _deferArrangement = false;
+  arrangeChild();
 }
 
 void TrayComponent::attachItem(const std::shared_ptr<Component>& item, int type, int orderType) {
@@ -780,7 +797,7 @@ void TrayComponent::updateChildType() {
 }
 
 void TrayComponent::arrangeChild() {
-  if (!_childContainer) return;
+  if (!_childContainer || _deferArrangement) return;
   _childContainer->setVisible(true);
   sortItems(_childLists, [](const Component& item) { return itemId(item); });
   layoutItems();
@@ -809,7 +826,7 @@ void TrayComponent::layoutItems() {
   const Rectangle body = trayBody();
   double h = 0;
   for (const auto& item : _childLists) {
-    item->setVisible(true);
+    if (item->parent() != _childContainer.get()) _childContainer->addChild(item);
     if (item->type() == Config::UNIT_TYPE_PIX && _pix) {
       item->relocate(body.right() - _pix->getBgWidth(), h);
       h += _pix->getBgHeight();

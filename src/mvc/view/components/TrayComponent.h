@@ -148,6 +148,8 @@ class TrayComponent : public Component {
   // --- items
   // Shows one stored item by its type: jot, snippet or photo group.
   void addChildren(const std::shared_ptr<vODataObject>& record);
+  // Shows stored items in turn and arranges them once at the end.
+  void addChildrenList(const std::vector<std::shared_ptr<vODataObject>>& records);
   void addSnippet(const std::shared_ptr<vODataObject>& record, bool asInquiry = false);
   void addJot(const std::shared_ptr<vODataObject>& record, bool asInquiry = false);
   void addPixies(const std::shared_ptr<vODataObject>& record, bool asInquiry = false);
@@ -258,6 +260,7 @@ class TrayComponent : public Component {
   VerticalChange _currentEditedObject;
   int _sortIndex = 1;
   double _childAreaHeight = 0;
+  bool _deferArrangement = false;
 
   std::shared_ptr<Image> _bg;
   std::shared_ptr<Image> _hiderBottom;
