@@ -8,6 +8,7 @@
 #include "featuremodule/TutorialRequest.h"
 #include "lib/QuorAnimator.h"
 #include "manager/SettingsManager.h"
+#include "mvc/view/components/TrayComponent.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
@@ -105,6 +106,7 @@ void TutorialModule::showTutorial(const std::any& data) {
   }
   _hasTutorialProcess = true;
   _state = request->id;
+  _trayComponent = request->trayComponent;
   if (_state == OsselConfig::TUTORIAL_ID_WHEEL || _state == OsselConfig::TUTORIAL_ID_DOMAIN ||
       _state == OsselConfig::TUTORIAL_ID_EDITTAB) {
     SettingsManager::getInstance().saveProperty(SettingsManager::KEY_TUTORIAL_STATE,
@@ -152,6 +154,11 @@ void TutorialModule::dismiss() {
   }
   applyTutorialState(_state);
   onHide();
+  // A new tray that waited for the tray tutorial opens its name field now.
+  if (_state == OsselConfig::TUTORIAL_ID_EDITTAB) {
+    if (const auto tray = _trayComponent.lock(); tray && !tray->isSaved()) tray->autoFocus();
+  }
+  _trayComponent.reset();
 }
 
 void TutorialModule::applyTutorialState(std::int32_t id) {

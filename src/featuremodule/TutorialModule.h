@@ -9,6 +9,8 @@
 
 namespace ossel {
 
+class TrayComponent;
+
 class DisplayObjectContainer;
 class Event;
 class Image;
@@ -70,6 +72,8 @@ class TutorialModule {
   bool _hasModuleShowed = false;
   bool _canClick = false;
   int _state = -1;
+  // The tray that asked for the tray tutorial; focused for naming once it is seen.
+  std::weak_ptr<TrayComponent> _trayComponent;
 };
 
 }  // namespace ossel

@@ -249,7 +249,21 @@ TEST_F(TrayTest, TheTrayTutorialIsAskedForTheFirstOpenTrayAndHoldsTheFocusBackUn
   const auto layer = openSlice(8);  // empty: one tray to be named
   const auto placeholder = layer->trayDisplayList().front();
   EXPECT_FALSE(placeholder->textInput()->hasFocus()) << "waits for the tray tutorial";
+  // Tapped, the new tray asks for the tray tutorial; once it is seen, the name opens.
+  tapTray(*placeholder);
+  settle();
+  ASSERT_TRUE(placeholder->isSelected());
+  model().broadcastAction(TutorialEvents::TUTORIAL_EVENT_SHOW_ADDTAB_TUTORIAL);
+  ASSERT_TRUE(app().tutorialModule()->hasModuleShowed());
+  harness->advanceSeconds(1.5);
+  harness->tap(stageWidth() / 2, stageHeight() / 2);
+  harness->advanceSeconds(0.5);
+  EXPECT_EQ(intSetting("helpTabTutorial"), 1);
+  EXPECT_TRUE(placeholder->textInput()->hasFocus());
+  placeholder->textInput()->clearFocus();
+  settle();
 
+  SettingsManager::getInstance().saveProperty("helpTabTutorial", 0);
   auto first = addTrayRow(8, "Bikes");
   closeLayers(0);
   const auto tray = openOne(first);
