@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "DialogPoints.h"
 #include "configurations/ModelEvents.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/model/OsselModel.h"
@@ -70,12 +71,6 @@ class PopupFixture : public shelltest::ShellFixture {
     return popupNamed<UniversalConfirmationPopup>(CONFIRMATION);
   }
 
-  // A point on the wheel clear of the message picture and of the mascot in front of it.
-  // (The wheel's bounds grow as it turns, so its size is taken from its texture.)
-  [[nodiscard]] static Point onTheWheel(const DiririzPopup& popup) {
-    const double size = popup.rurarud()->texture()->width() * popup.rurarud()->scaleX();
-    return {popup.rurarud()->x() - 0.35 * size, popup.rurarud()->y() + 0.22 * size};
-  }
   [[nodiscard]] Point onTheBackground() const { return {20, harness.stageHeight() - 20}; }
 
   std::shared_ptr<OsselModel> model = std::make_shared<OsselModel>();
