@@ -176,6 +176,23 @@ TEST_F(PopupManagerTest, HasPopupIsFalseOnceEveryShownPopupHasClosed) {
   EXPECT_FALSE(manager->hasPopup());
 }
 
+TEST_F(PopupManagerTest, ARequestDuringTheFadeShowsTheDialogAnew) {
+  askDelete(DiririzPopup::TYPE_DELETION_JOTS);
+  harness.advanceSeconds(PAST_ENTRANCE);
+  harness.tap(onTheBackground());
+  harness.advanceSeconds(0.1);  // half-way through the fade
+  askDelete(DiririzPopup::TYPE_DELETION_PIXIE);
+  auto& popup = popupNamed(DELETE);
+  EXPECT_TRUE(popup.visible());
+  EXPECT_TRUE(popup.isAnimating());
+  harness.advanceSeconds(PAST_ENTRANCE);
+  EXPECT_TRUE(popup.visible());
+  EXPECT_FALSE(popup.isAnimating());
+  EXPECT_DOUBLE_EQ(popup.alpha(), 1);
+  EXPECT_EQ(popup.copyTextureName(), "Messages/message_delete_pix");
+  EXPECT_TRUE(manager->hasPopup());
+}
+
 TEST_F(PopupManagerTest, CloseAllHidesEveryPopupAlsoThoseOffTheLayer) {
   askConfirmation();
   harness.advanceSeconds(PAST_ENTRANCE);
