@@ -160,8 +160,8 @@ TEST_F(PopupManagerTest, TheRestoreDialogTakesItsTextAndHangsItsPictureHigher) {
   harness.advanceSeconds(PAST_ENTRANCE + 1);
   const auto& picture = *popup.copyImage();
   EXPECT_NEAR(picture.y(), popup.baseY() + 0.45 * picture.height(), 0.5);
-  EXPECT_EQ(popup.confirmBtn()->upState(), projectAssets()->getTexture(RestoreInfobasePopup::SKIN_UP));
-  EXPECT_EQ(popup.confirmBtn()->downState(), projectAssets()->getTexture(RestoreInfobasePopup::SKIN_DOWN));
+  EXPECT_EQ(popup.confirmBtn()->upState(), projectAssets()->getTexture(DiririzPopup::DELETE_SKIN_UP));
+  EXPECT_EQ(popup.confirmBtn()->downState(), projectAssets()->getTexture(DiririzPopup::DELETE_SKIN_DOWN));
   EXPECT_FALSE(popup.sendBtn()->visible());
 }
 

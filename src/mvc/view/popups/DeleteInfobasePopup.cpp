@@ -51,7 +51,7 @@ DeleteInfobasePopup::DeleteInfobasePopup(std::shared_ptr<IModel> model) : Diriri
 
 void DeleteInfobasePopup::initialize() {
   DiririzPopup::initialize();
-  setConfirmSkins(SKIN_UP, SKIN_DOWN);
+  setConfirmSkins(DELETE_SKIN_UP, DELETE_SKIN_DOWN);
   top()->setVisible(false);
 }
 

@@ -15,9 +15,6 @@ class DataQueryReply;
 // model's slice list and the wheel follow. A failed delete shows the failure picture.
 class DeleteInfobasePopup : public DiririzPopup {
  public:
-  static constexpr const char* SKIN_UP = "button_delete";
-  static constexpr const char* SKIN_DOWN = "button_delete_down";
-
   // One kind of bulk delete: its dialog type, the worker action, and the question
   // (message text and the picture that carries it).
   struct Kind {

@@ -52,6 +52,12 @@ class DiririzPopup : public Popup {
   static constexpr const char* PICTURE_WAITING = "Messages/message_waiting";
   static constexpr const char* PICTURE_FAILED = "Messages/message_failed";
   static constexpr const char* PICTURE_DONE = "Messages/message_done";
+  // The confirmation skins, with which the confirm button is built.
+  static constexpr const char* CONFIRMATION_SKIN_UP = "confirmation_passive";
+  static constexpr const char* CONFIRMATION_SKIN_DOWN = "confirmation_active";
+  // The confirm skins of the Infobase dialogs (delete, restore, export, import).
+  static constexpr const char* DELETE_SKIN_UP = "button_delete";
+  static constexpr const char* DELETE_SKIN_DOWN = "button_delete_down";
   // The message text while a dialog waits for the worker, and after a failure.
   static constexpr const char* TEXT_PROCESSING = "Processing.  Please wait...";
   static constexpr const char* TEXT_FAILED = "Sorry, that did not work.\nPlease try again.";
@@ -107,8 +113,8 @@ class DiririzPopup : public Popup {
   // A button of the given skins at the global UI scale, unplaced; its label (none is
   // set) would be drawn in the semibold face in textColor.
   [[nodiscard]] std::shared_ptr<Button> createButton(std::uint32_t textColor = 0,
-                                                     const std::string& upSkin = SKIN_UP,
-                                                     const std::string& downSkin = SKIN_DOWN) const;
+                                                     const std::string& upSkin = CONFIRMATION_SKIN_UP,
+                                                     const std::string& downSkin = CONFIRMATION_SKIN_DOWN) const;
   // New skins for the confirm (or send) button, centred again on the layout's button point.
   void setConfirmSkins(const std::string& upSkin, const std::string& downSkin);
   void setSendSkins(const std::string& upSkin, const std::string& downSkin);
@@ -158,9 +164,6 @@ class DiririzPopup : public Popup {
   void refreshSlicesThenClose(std::uint64_t showing);
 
  private:
-  static constexpr const char* SKIN_UP = "confirmation_passive";
-  static constexpr const char* SKIN_DOWN = "confirmation_active";
-
   struct PressedTouch {
     std::string element;
     Point start;

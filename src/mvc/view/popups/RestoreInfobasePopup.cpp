@@ -15,7 +15,7 @@ RestoreInfobasePopup::RestoreInfobasePopup(std::shared_ptr<IModel> model) : Diri
 
 void RestoreInfobasePopup::initialize() {
   DiririzPopup::initialize();
-  setConfirmSkins(SKIN_UP, SKIN_DOWN);
+  setConfirmSkins(DELETE_SKIN_UP, DELETE_SKIN_DOWN);
   top()->setVisible(false);
 }
 

@@ -13,8 +13,6 @@ namespace ossel {
 // wheel and closes. A failed restore shows the failure picture.
 class RestoreInfobasePopup : public DiririzPopup {
  public:
-  static constexpr const char* SKIN_UP = "button_delete";
-  static constexpr const char* SKIN_DOWN = "button_delete_down";
   static constexpr const char* MESSAGE =
       "This will restore your\nOssel data to its original content.\n\nThis is not reversible.";
   // The data file of the factory rows.

@@ -10,7 +10,7 @@ UniversalConfirmationPopup::UniversalConfirmationPopup(std::shared_ptr<IModel> m
 
 void UniversalConfirmationPopup::initialize() {
   DiririzPopup::initialize();
-  setConfirmSkins(SKIN_UP, SKIN_DOWN);
+  setConfirmSkins(CONFIRMATION_SKIN_UP, CONFIRMATION_SKIN_DOWN);
   if (const auto& button = confirmBtn()) {
     button->setX(centredButtonX());
     setBtnPt({centredButtonX(), btnPt().y});

@@ -13,9 +13,6 @@ namespace ossel {
 // background runs the exit callback.
 class UniversalConfirmationPopup : public DiririzPopup {
  public:
-  static constexpr const char* SKIN_UP = "confirmation_passive";
-  static constexpr const char* SKIN_DOWN = "confirmation_active";
-
   explicit UniversalConfirmationPopup(std::shared_ptr<IModel> model);
 
   void initialize() override;
