@@ -1,8 +1,11 @@
 // A dialog's entrance at 1080 x 1920 drawn in software: the median time of one frame
 // (the clock step that runs the tweens, then the drawing of the whole stage), and the
-// time from the popup request to the first frame drawn.
+// time from the popup request to the first frame drawn. Beside the wall-clock figures,
+// the process's CPU time per frame (all threads: the painter spreads large image
+// draws over a pool), which a busy machine does not inflate.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,18 @@ constexpr int ENTRANCE_FRAMES = 156;  // 2.6 s: the confirm button has landed
 
 double msSince(Clock::time_point begin) {
   return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 // The stage, the project's textures and layouts, the animation clock on the stage's
@@ -93,6 +108,7 @@ void BM_DialogEntranceFrame(benchmark::State& state) {
   scene.ask();
   (void)scene.frame();  // rasterises the dialog's textures once
   std::vector<double> frameMs;
+  std::vector<double> cpuMs;
   int frame = 0;
   for (auto _ : state) {
     if (frame++ % ENTRANCE_FRAMES == 0) {
@@ -100,34 +116,38 @@ void BM_DialogEntranceFrame(benchmark::State& state) {
       scene.ask();
     }
     const auto begin = Clock::now();
+    const double cpuBegin = processCpuMs();
     QImage image = scene.frame();
     benchmark::DoNotOptimize(image.constBits());
+    cpuMs.push_back(processCpuMs() - cpuBegin);
     frameMs.push_back(msSince(begin));
   }
+  state.counters["median_ms"] = median(frameMs);
+  state.counters["median_cpu_ms"] = median(cpuMs);
   std::sort(frameMs.begin(), frameMs.end());
-  if (!frameMs.empty()) {
-    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
-    state.counters["p95_ms"] = frameMs[frameMs.size() * 95 / 100];
-  }
+  if (!frameMs.empty()) state.counters["p95_ms"] = frameMs[frameMs.size() * 95 / 100];
 }
 BENCHMARK(BM_DialogEntranceFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_RequestToFirstFrame(benchmark::State& state) {
   DialogStage scene;
   std::vector<double> latencyMs;
+  std::vector<double> cpuMs;
   for (auto _ : state) {
     state.PauseTiming();
     scene.manager->forceCloseOnBackPress();
     (void)scene.frame();
     state.ResumeTiming();
     const auto begin = Clock::now();
+    const double cpuBegin = processCpuMs();
     scene.ask();
     QImage image = scene.frame();
     benchmark::DoNotOptimize(image.constBits());
+    cpuMs.push_back(processCpuMs() - cpuBegin);
     latencyMs.push_back(msSince(begin));
   }
-  std::sort(latencyMs.begin(), latencyMs.end());
-  if (!latencyMs.empty()) state.counters["median_ms"] = latencyMs[latencyMs.size() / 2];
+  state.counters["median_ms"] = median(latencyMs);
+  state.counters["median_cpu_ms"] = median(cpuMs);
 }
 BENCHMARK(BM_RequestToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
