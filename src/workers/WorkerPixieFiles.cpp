@@ -157,8 +157,13 @@ void WorkerPixieFiles::deletePixies(WorkerDataManager& store, const vODataObject
       callback(std::nullopt);
       return;
     }
-    for (const auto& file : thumbnails) FileSystem::removeAsync(file, [](bool) {});
-    store.getIndividualUnit(id, callback);
+    store.getIndividualUnit(id, [thumbnails, callback](std::optional<vODataObject> stored) {
+      // Only a delete the store has taken removes the files the lists referred to.
+      if (stored) {
+        for (const auto& file : thumbnails) FileSystem::removeAsync(file, [](bool) {});
+      }
+      callback(std::move(stored));
+    });
   });
 }
 

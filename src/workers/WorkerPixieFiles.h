@@ -35,8 +35,8 @@ class WorkerPixieFiles {
 
   // Saves the photo group (the picture already taken out of its lists), then deletes
   // that picture's two thumbnails in the background and answers the row as stored.
-  // When the row cannot be saved the thumbnails stay, as the stored lists still
-  // refer to them.
+  // When the row cannot be saved or read back the thumbnails stay, as the lists
+  // the main thread keeps still refer to them.
   void deletePixies(WorkerDataManager& store, const vODataObject& record, const std::string& smallThumbnailUrl,
                     const std::string& pictureUrl, RecordCallback callback) const;
 

@@ -173,15 +173,16 @@ void PixieComponentOssel::addPlaceholder() {
   reportHeight(Utils::getPixieAddedHeight(_loaders.size(), cell));
 }
 
-void PixieComponentOssel::updateData(std::shared_ptr<vODataObject> record, int layerIndex, int parentId,
+bool PixieComponentOssel::updateData(std::shared_ptr<vODataObject> record, int layerIndex, int parentId,
                                      bool /*flag*/) {
-  if (!record || layerIndex != _layerIndex || parentId != _parentId) return;
+  if (!record || layerIndex != _layerIndex || parentId != _parentId) return false;
   setData(std::move(record));
   if (model()) model()->broadcastAction(ModelEvents::LOADER_DATA_UPDATE, "", std::make_shared<vODataObject>(_data->clone()));
+  return true;
 }
 
-void PixieComponentOssel::storeFailed(int layerIndex, int parentId) {
-  if (layerIndex != _layerIndex || parentId != _parentId) return;
+bool PixieComponentOssel::storeFailed(int layerIndex, int parentId) {
+  if (layerIndex != _layerIndex || parentId != _parentId) return false;
   const auto placeholder = std::find_if(_loaders.rbegin(), _loaders.rend(), [](const auto& view) {
     return view->shown() == OsselThumbnailLoader::Shown::Placeholder && view->path().empty();
   });
@@ -200,9 +201,11 @@ void PixieComponentOssel::storeFailed(int layerIndex, int parentId) {
   }
   if (_loaders.empty()) {
     _bgHeight = 0;
-    return dispatchEventWith(ComponentEvents::COMPONENT_DELETE);
+    dispatchEventWith(ComponentEvents::COMPONENT_DELETE);
+    return true;
   }
   reportHeight(0);
+  return true;
 }
 
 void PixieComponentOssel::reset() {

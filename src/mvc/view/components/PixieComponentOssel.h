@@ -58,11 +58,13 @@ class PixieComponentOssel : public Component {
   void addPlaceholder();
   // The record the worker answered after storing a picture; refused when the layer
   // index or the tray differs (the group has moved on since). The flag is unused.
-  void updateData(std::shared_ptr<vODataObject> record, int layerIndex, int parentId, bool flag = false);
+  // True when the group took it.
+  bool updateData(std::shared_ptr<vODataObject> record, int layerIndex, int parentId, bool flag = false);
   // The worker could not store the picture: its placeholder goes, and the tray
   // layer may ask for the next picture ("loaderDataUpdate" with the record as it
-  // stands). A group left without pictures reports "componentDelete".
-  void storeFailed(int layerIndex, int parentId);
+  // stands). A group left without pictures reports "componentDelete". False when
+  // the group has moved on (see updateData).
+  bool storeFailed(int layerIndex, int parentId);
 
   [[nodiscard]] double getBgWidth() const;
   [[nodiscard]] double getBgHeight() const { return _bgHeight; }
