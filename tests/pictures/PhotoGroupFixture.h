@@ -16,6 +16,7 @@
 #include "configurations/OsselConfig.h"
 #include "featuremodule/CameraRollModule.h"
 #include "manager/OsselPoolManager.h"
+#include "manager/PopupManagerOsselPortrait.h"
 #include "manager/SettingsManager.h"
 #include "mvc/controller/PixieStoreRequest.h"
 #include "mvc/model/OsselModel.h"
@@ -43,6 +44,7 @@ inline std::shared_ptr<AssetManager> projectTextures() {
   static std::shared_ptr<AssetManager> assets = [] {
     auto store = std::make_shared<AssetManager>(1);
     store->enqueue(std::string(OSSEL_SOURCE_DIR) + "/assets/textures");
+    store->enqueue(std::string(OSSEL_SOURCE_DIR) + "/assets/data");
     bool done = false;
     store->loadQueue([](double) {}, {}, [&done] { done = true; });
     RunLoop::current().runUntil([&done] { return done; });
@@ -145,6 +147,9 @@ class PhotoGroupFixture : public ::testing::Test {
     harness.stage().addChild(tray.area);
     tray.trayId = insertTray("Kitchen");
     std::filesystem::create_directories(picturesFolder());
+    harness.stage().addChild(popupLayer);
+    popups = std::make_unique<PopupManagerOsselPortrait>(model, popupLayer);
+    popups->initialize();
     model->signal().add([this](const std::string& action, const std::string& message, const std::any& data) {
       actions.push_back(action);
       if (action == ModelEvents::POPUPEVENT_SHOW_POPUP) popupMessages.push_back(message);
@@ -153,6 +158,7 @@ class PhotoGroupFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    popups.reset();
     if (tray.group) {
       tray.group->removeFromParent();
       tray.group->reset();
@@ -296,6 +302,8 @@ class PhotoGroupFixture : public ::testing::Test {
   std::shared_ptr<CameraRollModule> galleryModule;
   std::shared_ptr<Quad> backdrop;
   TrayStandIn tray;
+  std::shared_ptr<Sprite> popupLayer = std::make_shared<Sprite>();
+  std::unique_ptr<PopupManagerOsselPortrait> popups;
   std::vector<std::string> actions;
   std::vector<std::string> popupMessages;
 };

@@ -4,7 +4,9 @@
 #include "featuremodule/TutorialRequest.h"
 #include "mvc/controller/OsselThumbnailLoaderController.h"
 #include "mvc/model/voPhotoObject.h"
+#include "mvc/view/popups/UniversalConfirmationPopup.h"
 #include "platform/display/Image.h"
+#include "platform/display/Stage.h"
 #include "platform/display/Texture.h"
 
 namespace ossel::picturetest {
@@ -101,6 +103,13 @@ TEST_F(PhotoGroupTest, ARefusedFileTakesItsPlaceholderAwayAndTheNextPickWorks) {
   EXPECT_EQ(views().size(), 1u);
   EXPECT_EQ(views()[0]->typeSize(), OsselConfig::INDEX_PHOTO_MEDIUM);  // the lone picture is medium again
   EXPECT_EQ(count(ModelEvents::LOADER_DATA_UPDATE), 2);  // the tray layer may ask again
+  harness.advanceSeconds(3);
+  const auto& message = dynamic_cast<UniversalConfirmationPopup&>(
+      *popups->getPopup(PopupManagerOsselPortrait::POPUPNAME_UNIVERSAL_CONFIRMATION));
+  ASSERT_TRUE(popups->hasPopup());
+  EXPECT_EQ(message.copyImage()->texture(), MyResource::assetStore()->getTexture(PixieStoreRequest::UNSUPPORTED_TEXTURE));
+  harness.screenshot("photos_unsupported_message");
+  popups->forceCloseOnBackPress();
 
   pickAndWait(picture("second.png"));
   EXPECT_EQ(views().size(), 2u);
@@ -234,6 +243,47 @@ TEST_F(PhotoGroupTest, AfterARestartTheGroupShowsTheSamePictures) {
   ASSERT_EQ(views().size(), 2u);
   EXPECT_EQ(tray.heightReports.back(), 229);
   ASSERT_TRUE(waitFor([&] { return allShown(); }));
+}
+
+}  // namespace
+}  // namespace ossel::picturetest
+
+namespace ossel::picturetest {
+namespace {
+
+TEST_F(PhotoGroupTest, TheSpotlightCutOutOfAStageSnapshotLeavesTheGroupLit) {
+  pickAndWait(scene("s1.png", 200));
+  pickAndWait(scene("s2.png", 20));
+  Stage& stage = harness.stage();
+  const Bytes pixels = stage.snapshotArgb();
+  const Value request{{"appWidth", 1080},
+                      {"appHeight", 1920},
+                      {"centerPt", {{"x", 540}, {"y", 1093}}},
+                      {"sliceWidth", 476},
+                      {"sliceHeight", 200},
+                      {"data", {{"source", "newPixieTutorialStorage"}, {"id", 5},
+                                {"rectangle", {{"x", 291}, {"y", 220}, {"width", 498}, {"height", 269}}}}}};
+  std::optional<Value> reply;
+  worker->command(OsselWorker::GET_IMAGE_SHOT, nullptr, [&reply](const Value& values) { reply = values; },
+                  MessageCodec::toByteArray(request), stage.snapshotWidth(), stage.snapshotHeight(),
+                  Value::binary(pixels));
+  ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
+  const auto shot = MessageCodec::fromByteArray((*reply)[0]);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ((*shot)["data"]["toolTipPoint"], (Value{{"x", 540.0}, {"y", 489.0}}));
+  const auto texture = [&](const char* field, int width, int height) {
+    const auto& bytes = (*shot)[field].get_binary();
+    return Texture::fromArgbPixels(width, height, Bytes(bytes.begin(), bytes.end()));
+  };
+  auto layer = std::make_shared<Image>(texture("bmdBA", 1080, 1920));
+  layer->setAlpha(0.72);
+  stage.addChild(layer);
+  harness.advanceFrames(1);
+  harness.screenshot("photos_spotlight_cutout");
+  const QImage overlay = stage.drawToImage();
+  EXPECT_TRUE(isWhite(overlay.pixel(312, 241)));           // the lit group's frame
+  EXPECT_LT(qRed(overlay.pixel(900, 1500)), 80);            // the dimmed stage around it
+  EXPECT_EQ(texture("sShotHoleBA", 1080, 1920)->toImage().pixelColor(400, 300).alpha(), 0);
 }
 
 }  // namespace
