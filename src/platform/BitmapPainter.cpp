@@ -66,18 +66,22 @@ void BitmapPainter::copyPixels(BitmapData& target, const BitmapData& source, int
   }
 }
 
-BitmapData BitmapPainter::cutHole(const BitmapData& source, const std::optional<Hole>& hole) {
-  if (!source.isValid()) return {};
-  // The mask: black where covered, drawn anti-aliased into a transparent bitmap.
-  auto mask = filled(source.width, source.height, 0x00000000);
-  if (!mask) return {};
+std::vector<std::uint8_t> BitmapPainter::maskCoverage(int width, int height, const std::optional<Hole>& hole) {
+  if (width <= 0 || height <= 0) return {};
+  std::vector<std::uint8_t> coverage;
+  try {
+    coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  QImage canvas(width, height, QImage::Format_Alpha8);
+  canvas.fill(0);
   {
-    QImage canvas = wrapWritable(*mask);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath shape;
     shape.setFillRule(Qt::OddEvenFill);
-    shape.addRect(0, 0, source.width, source.height);
+    shape.addRect(0, 0, width, height);
     QPainterPath outline;
     if (hole && hole->points.size() >= 2) {
       outline.moveTo(hole->points.front().x, hole->points.front().y);
@@ -92,12 +96,27 @@ BitmapData BitmapPainter::cutHole(const BitmapData& source, const std::optional<
       painter.strokePath(outline, QPen(Qt::black, hole->strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     }
   }
-  // The source's colours under the mask's coverage.
-  BitmapData result = std::move(*mask);
-  for (std::size_t i = 0; i < result.pixels.size(); ++i) {
-    result.pixels[i] = (result.pixels[i] & 0xFF000000u) | (source.pixels[i] & 0x00FFFFFFu);
+  for (int y = 0; y < height; ++y) {
+    const uchar* line = canvas.constScanLine(y);
+    std::copy(line, line + width, coverage.begin() + static_cast<std::ptrdiff_t>(y) * width);
   }
-  return result;
+  return coverage;
+}
+
+BitmapData BitmapPainter::scaledNearest(const BitmapData& source, int width, int height, double factor) {
+  auto target = filled(width, height, 0x00000000);
+  if (!target) return {};
+  if (!source.isValid() || !(factor > 0)) return std::move(*target);
+  std::vector<int> columns(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) columns[x] = static_cast<int>(x / factor);
+  for (int y = 0; y < height; ++y) {
+    const int sourceRow = static_cast<int>(y / factor);
+    if (sourceRow >= source.height) break;
+    const std::uint32_t* from = source.pixels.data() + static_cast<std::size_t>(sourceRow) * source.width;
+    std::uint32_t* to = target->pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width && columns[x] < source.width; ++x) to[x] = from[columns[x]];
+  }
+  return std::move(*target);
 }
 
 }  // namespace ossel

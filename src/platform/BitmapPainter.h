@@ -29,12 +29,16 @@ class BitmapPainter {
     bool closed = true;         // false: the fill closes it, the stroke does not
     double strokeWidth = 0;     // a stroke along the path that stays covered
   };
-  // The source's colours under an alpha that is opaque where the mask covers and
-  // transparent inside the hole; anti-aliased along its edges. The mask is the
-  // bitmap's whole rectangle together with the hole's path, filled under the
-  // even-odd rule. Without a hole, or with a hole of no area, the whole bitmap stays
-  // opaque.
-  static BitmapData cutHole(const BitmapData& source, const std::optional<Hole>& hole);
+  // The coverage (0 to 255 a pixel, rows from the top) of a mask that is the
+  // width x height rectangle together with the hole's path, filled under the
+  // even-odd rule and anti-aliased: 255 where the mask covers, 0 inside the hole.
+  // Without a hole, or with a hole of no area, everything is covered.
+  static std::vector<std::uint8_t> maskCoverage(int width, int height, const std::optional<Hole>& hole);
+
+  // `source` scaled by `factor` on both axes to the nearest pixel into a width x
+  // height bitmap; rows and columns the scaled source does not reach stay
+  // transparent.
+  static BitmapData scaledNearest(const BitmapData& source, int width, int height, double factor);
 };
 
 }  // namespace ossel

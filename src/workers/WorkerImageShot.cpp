@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/MessageCodec.h"
+#include "platform/MessagePackWriter.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {
@@ -66,29 +67,59 @@ std::optional<BitmapPainter::Hole> rectangleHole(const Box& box) {
                              0};
 }
 
-BitmapData fromArgbBytes(const Bytes& bytes, int width, int height) {
-  BitmapData bitmap;
-  bitmap.width = width;
-  bitmap.height = height;
-  bitmap.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
-    const std::uint8_t* p = bytes.data() + i * 4;
-    bitmap.pixels[i] = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+// Writes into `out` (4 bytes a pixel: alpha, red, green, blue) the snapshot scaled
+// by `factor` to the nearest pixel into width x height, under the coverage as
+// alpha; without a snapshot, black under the coverage. What the scaled snapshot does
+// not reach has no colour.
+void underCoverage(std::uint8_t* out, const std::vector<std::uint8_t>& coverage, int width, int height,
+                   const Bytes* snapshot, int snapshotWidth, int snapshotHeight, double factor) {
+  std::vector<int> columns;
+  if (snapshot != nullptr) {
+    columns.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) columns[x] = static_cast<int>(x / factor);
   }
-  return bitmap;
+  for (int y = 0; y < height; ++y) {
+    const int sourceRow = snapshot != nullptr ? static_cast<int>(y / factor) : -1;
+    const bool coloured = sourceRow >= 0 && sourceRow < snapshotHeight;
+    const std::uint8_t* alpha = coverage.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x, out += 4) {
+      out[0] = alpha[x];
+      const bool inside = coloured && columns[x] < snapshotWidth;
+      const std::uint8_t* in =
+          inside ? snapshot->data() + (static_cast<std::size_t>(sourceRow) * snapshotWidth + columns[x]) * 4 : nullptr;
+      out[1] = inside ? in[1] : 0;
+      out[2] = inside ? in[2] : 0;
+      out[3] = inside ? in[3] : 0;
+    }
+  }
 }
 
-Bytes toArgbBytes(const BitmapData& bitmap) {
-  Bytes bytes(bitmap.pixels.size() * 4);
-  for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
-    const std::uint32_t pixel = bitmap.pixels[i];
-    bytes[i * 4] = static_cast<std::uint8_t>(pixel >> 24);
-    bytes[i * 4 + 1] = static_cast<std::uint8_t>(pixel >> 16);
-    bytes[i * 4 + 2] = static_cast<std::uint8_t>(pixel >> 8);
-    bytes[i * 4 + 3] = static_cast<std::uint8_t>(pixel);
+// The serialised answer, written in one pass: the two pictures go straight into
+// their place in the message instead of through picture-sized copies.
+class AnswerWriter {
+ public:
+  explicit AnswerWriter(std::size_t pictureBytes) { _bytes.reserve(2 * pictureBytes + 1024); }
+
+  void mapHead(std::size_t fields) { _bytes.push_back(static_cast<std::uint8_t>(0x80 | fields)); }
+  void field(const std::string& key, const Value& value) {
+    append(MessagePackWriter::write(Value(key)));
+    append(MessagePackWriter::write(value));
   }
-  return bytes;
-}
+  // The key and the head of a 32-bit binary; the caller fills the `size` bytes.
+  std::uint8_t* binaryField(const std::string& key, std::size_t size) {
+    append(MessagePackWriter::write(Value(key)));
+    _bytes.push_back(0xc6);
+    for (int shift : {24, 16, 8, 0}) _bytes.push_back(static_cast<std::uint8_t>(size >> shift));
+    const std::size_t at = _bytes.size();
+    _bytes.resize(at + size);
+    return _bytes.data() + at;
+  }
+  Bytes take() { return std::move(_bytes); }
+
+ private:
+  void append(const Bytes& bytes) { _bytes.insert(_bytes.end(), bytes.begin(), bytes.end()); }
+  Bytes _bytes;
+};
 
 std::optional<int> sideOf(const Value& value) {
   if (!value.is_number()) return std::nullopt;
@@ -160,23 +191,24 @@ Value WorkerImageShot::getImageShot(const Value& arguments) {
     return nullptr;
   }
   try {
-    const BitmapData snapshot = fromArgbBytes(screenData, *screenWidth, *screenHeight);
     const double factor = static_cast<double>(*appWidth) / *screenWidth;
-    const BitmapData scaled = BitmapPainter::drawScaled(snapshot, *appWidth, *appHeight, 0x00000000, factor, 0, 0, false);
-    const BitmapData black{*appWidth, *appHeight,
-                           std::vector<std::uint32_t>(static_cast<std::size_t>(*appWidth) * *appHeight, 0xFF000000)};
-    const BitmapData shot = BitmapPainter::cutHole(scaled, shape->hole);
-    const BitmapData layer = BitmapPainter::cutHole(black, shape->hole);
-    if (!shot.isValid() || !layer.isValid()) return nullptr;
+    // One mask cuts the hole into the snapshot and into the black layer alike.
+    const std::vector<std::uint8_t> coverage = BitmapPainter::maskCoverage(*appWidth, *appHeight, shape->hole);
+    if (coverage.empty()) return nullptr;
     Value data = request->value("data", Value::object());
     data["toolTipPoint"] = Value{{"x", shape->toolTipPoint.x}, {"y", shape->toolTipPoint.y}};
-    return MessageCodec::toByteArray(Value{{"sShotHoleBA", Value::binary(toArgbBytes(shot))},
-                                           {"sShotWidth", shot.width},
-                                           {"sShotHeight", shot.height},
-                                           {"bmdBA", Value::binary(toArgbBytes(layer))},
-                                           {"bmdWidth", layer.width},
-                                           {"bmdHeight", layer.height},
-                                           {"data", std::move(data)}});
+    const std::size_t pictureBytes = coverage.size() * 4;
+    AnswerWriter answer(pictureBytes);
+    answer.mapHead(7);
+    underCoverage(answer.binaryField("sShotHoleBA", pictureBytes), coverage, *appWidth, *appHeight, &screenData,
+                  *screenWidth, *screenHeight, factor);
+    answer.field("sShotWidth", *appWidth);
+    answer.field("sShotHeight", *appHeight);
+    underCoverage(answer.binaryField("bmdBA", pictureBytes), coverage, *appWidth, *appHeight, nullptr, 0, 0, 1);
+    answer.field("bmdWidth", *appWidth);
+    answer.field("bmdHeight", *appHeight);
+    answer.field("data", data);
+    return Value::binary(answer.take());
   } catch (const std::bad_alloc&) {
     DebugLog::log("getImageShot: out of memory");
     return nullptr;
