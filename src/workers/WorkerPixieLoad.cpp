@@ -51,8 +51,8 @@ void WorkerPixieLoad::deliver(const PendingReply& reply, const BitmapData& bitma
   reply.answerValues({Value::binary(argbBytes(bitmap)), bitmap.width, bitmap.height, uniqueId});
 }
 
-void WorkerPixieLoad::fail(const PendingReply& reply, const std::string& url) {
-  reply.answerValues({nullptr, 0, 0, url});
+void WorkerPixieLoad::fail(const PendingReply& reply, const std::string& uniqueId) {
+  reply.answerValues({nullptr, 0, 0, uniqueId});
 }
 
 void WorkerPixieLoad::remember(PixieCaches::Cache& cache, const std::string& key, BitmapData bitmap) {
@@ -74,7 +74,7 @@ void WorkerPixieLoad::loadPixies(const Value& arguments, const PendingReply& rep
   const auto path = url.rfind(FILE_SCHEME, 0) == 0 ? FileSystem::urlToPath(url) : std::nullopt;
   if (!path || !FileSystem::exists(*path) || (isThumbnail && !isInside(*path, _imagesFolder()))) {
     if (!url.empty()) DebugLog::log("loadPixies: refused " + url);
-    return fail(reply, url);
+    return fail(reply, uniqueId);
   }
   PictureDecoder::Options options;
   // The cut width arrives as a whole number; the large picture never exceeds it.
@@ -88,7 +88,7 @@ void WorkerPixieLoad::loadPixies(const Value& arguments, const PendingReply& rep
         if (flag.expired()) return;
         if (!decoded.ok()) {
           DebugLog::log("loadPixies: not a readable picture: " + url);
-          return fail(reply, url);
+          return fail(reply, uniqueId);
         }
         reply.progressValues({1.0, uniqueId});
         deliver(reply, decoded.bitmap, uniqueId);

@@ -14,7 +14,7 @@ namespace ossel {
 
 // loadPixies: hands a thumbnail or a large picture to the main thread as raw ARGB
 // pixels with its width, height and the asker's tag; a failure answers null, 0, 0
-// and the requested URL. Thumbnails come only from the images folder and are kept in
+// and the tag too, so the view that asked learns of it whichever answer it gets. Thumbnails come only from the images folder and are kept in
 // the thumbnail cache; a large picture is scaled down to the target width on the
 // way (never up). Only file URLs are read.
 class WorkerPixieLoad {
@@ -37,7 +37,7 @@ class WorkerPixieLoad {
 
  private:
   void deliver(const PendingReply& reply, const BitmapData& bitmap, const std::string& uniqueId) const;
-  static void fail(const PendingReply& reply, const std::string& url);
+  static void fail(const PendingReply& reply, const std::string& uniqueId);
   void remember(PixieCaches::Cache& cache, const std::string& key, BitmapData bitmap);
 
   PixieCaches& _caches;

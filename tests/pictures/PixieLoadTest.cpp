@@ -59,7 +59,7 @@ TEST_F(PixieLoadTest, ALargePictureIsScaledDownToTheStageWidthButNeverShrunkBelo
   }
 }
 
-TEST_F(PixieLoadTest, RefusedLoadsAnswerNullWithTheRequestedUrl) {
+TEST_F(PixieLoadTest, RefusedLoadsAnswerNullWithTheAskersTag) {
   writeHalves(gallery() / "outside_smallThumb.png", 10, 10);
   writeBytes(folders.images / "words_smallThumb.png", "not a picture");
   writeBmpHeader(gallery() / "huge.bmp", 20000, 6000);
@@ -71,10 +71,10 @@ TEST_F(PixieLoadTest, RefusedLoadsAnswerNullWithTheRequestedUrl) {
         (folders.images / "words_smallThumb.png").string(),  // a path, not a file URL
         FileSystem::pathToUrl(folders.images / "words_smallThumb.png")}) {
     SCOPED_TRACE(url);
-    EXPECT_EQ(load(url, true), Value::array({nullptr, 0, 0, url}));
+    EXPECT_EQ(load(url, true, "Kitchen-3-1-x"), Value::array({nullptr, 0, 0, "Kitchen-3-1-x"}));
   }
   const std::string huge = FileSystem::pathToUrl(gallery() / "huge.bmp");
-  EXPECT_EQ(load(huge, false), Value::array({nullptr, 0, 0, huge}));
+  EXPECT_EQ(load(huge, false, "page-2"), Value::array({nullptr, 0, 0, "page-2"}));
 }
 
 TEST_F(PixieLoadTest, TheThumbnailCacheHoldsElevenAndStillDeliversAfterTheFileIsGone) {

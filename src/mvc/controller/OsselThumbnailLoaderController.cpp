@@ -91,13 +91,10 @@ void OsselThumbnailLoaderController::loadImage(const std::string& path) {
       },
       [this, alive](const Value& values) {
         if (alive.expired()) return;
-        PixieLoadedData loaded = PixieLoadedData::fromReply(values);
-        if (!loaded.bmd) {
-          // Answers of one command come in the order asked: a failure is this view's.
-          if (loader() != nullptr) loader()->onLoadResults(nullptr);
-          return;
+        // A picture, or a failure (no bitmap), goes to the view with the answer's tag.
+        if (model()) {
+          model()->broadcastAction(ModelEvents::PIXIE_ASYNC_THUMBNAIL_LOADED, "", PixieLoadedData::fromReply(values));
         }
-        if (model()) model()->broadcastAction(ModelEvents::PIXIE_ASYNC_THUMBNAIL_LOADED, "", std::move(loaded));
       },
       path, true, Config::scaleWidth, OsselConfig::addPixelsWidth, OsselConfig::addPixelsHeight, view->uniqueId());
 }

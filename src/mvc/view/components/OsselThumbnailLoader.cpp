@@ -146,9 +146,11 @@ void OsselThumbnailLoader::onModelAction(const std::string& action, const std::a
   if (_sleep) return;
   if (action == ModelEvents::PIXIE_ASYNC_THUMBNAIL_LOADED || action == ModelEvents::PIXIE_LARGE_PHOTO_LOADED) {
     const auto* loaded = _modelListener.addressed<PixieLoadedData>(dataObject);
-    if (loaded == nullptr || !loaded->bmd) return;
-    auto texture = loaded->texture();
-    if (!texture) return;
+    if (loaded == nullptr) return;
+    // A failure counts only while the view waits for its picture.
+    if (!loaded->bmd && (_shown != Shown::Placeholder || _path.empty())) return;
+    auto texture = loaded->bmd ? loaded->texture() : nullptr;
+    if (loaded->bmd && !texture) return;
     if (_spinner) _spinner->setRotation(0);
     onLoadResults(texture);
   } else if (action == ModelEvents::LOADER_DATA_UPDATE) {

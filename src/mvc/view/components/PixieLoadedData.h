@@ -21,8 +21,7 @@ struct PixieLoadedData {
   [[nodiscard]] std::shared_ptr<Texture> texture() const;
 
   // The values of a loadPixies answer (pixels, width, height, tag). A failure
-  // (no pixels, or pixels that do not match the sizes) gives no bitmap and the
-  // answer's last value, the requested URL, as the tag.
+  // (no pixels, or pixels that do not match the sizes) gives no bitmap, only the tag.
   static PixieLoadedData fromReply(const Value& values);
 };
 
