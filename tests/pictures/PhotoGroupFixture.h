@@ -15,6 +15,7 @@
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "featuremodule/CameraRollModule.h"
+#include "featuremodule/CameraUIImagePhotoModule.h"
 #include "manager/OsselPoolManager.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "manager/SettingsManager.h"
@@ -23,6 +24,7 @@
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "platform/RunLoop.h"
+#include "platform/ScriptedCameraDevice.h"
 #include "platform/ScriptedGalleryPicker.h"
 #include "platform/StorageDirectory.h"
 #include "platform/WorkerThread.h"
@@ -138,6 +140,13 @@ class PhotoGroupFixture : public ::testing::Test {
     galleryModule->initialize();
     model->setCameraRoll(galleryModule);
     galleryModule->urlSignal().add([this](const CameraObject& picked) { tray.onPicture(picked); });
+    auto scriptedCamera = std::make_unique<ScriptedCameraDevice>();
+    camera = scriptedCamera.get();
+    CameraDevice::setInstance(std::move(scriptedCamera));
+    cameraModule = std::make_shared<CameraUIImagePhotoModule>(model);
+    cameraModule->initialize();
+    model->setCamera(cameraModule);
+    cameraModule->urlSignal().add([this](const CameraObject& taken) { tray.onPicture(taken); });
 
     backdrop = std::make_shared<Quad>(harness.stageWidth(), harness.stageHeight(), 0xDCE5EF);
     harness.stage().addChild(backdrop);
@@ -165,8 +174,11 @@ class PhotoGroupFixture : public ::testing::Test {
     }
     tray.group.reset();
     galleryModule.reset();
+    cameraModule.reset();
     model->setCameraRoll(nullptr);
+    model->setCamera(nullptr);
     GalleryPicker::setInstance(nullptr);
+    CameraDevice::setInstance(nullptr);
     stopWorker();
     drainPools();
     OsselPoolManager::getInstance().setModel(nullptr);
@@ -272,6 +284,12 @@ class PhotoGroupFixture : public ::testing::Test {
     galleryModule->browseImage(tray.trayId, CameraModule::ORIGIN_REQUEST_TRAY);
   }
 
+  // Takes the file with the camera module for the tray, as the add bar does.
+  void shoot(const MediaFile& file) {
+    camera->queuePicture(file);
+    cameraModule->takePicture(tray.trayId, CameraModule::ORIGIN_REQUEST_TRAY);
+  }
+
   // Picks and waits until the group shows every picture it holds.
   void pickAndWait(const MediaFile& file) {
     const std::size_t before = tray.group ? tray.group->loaders().size() : 0;
@@ -300,6 +318,8 @@ class PhotoGroupFixture : public ::testing::Test {
   std::chrono::milliseconds previousDelay{};
   ScriptedGalleryPicker* gallery = nullptr;
   std::shared_ptr<CameraRollModule> galleryModule;
+  ScriptedCameraDevice* camera = nullptr;
+  std::shared_ptr<CameraUIImagePhotoModule> cameraModule;
   std::shared_ptr<Quad> backdrop;
   TrayStandIn tray;
   std::shared_ptr<Sprite> popupLayer = std::make_shared<Sprite>();

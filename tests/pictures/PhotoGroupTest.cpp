@@ -75,7 +75,7 @@ TEST_F(PhotoGroupTest, MorePicturesSitTwoARowInTheSmallSize) {
   EXPECT_EQ(tray.group->getBgHeight(), 229);
   harness.screenshot("photos_two_pictures");
 
-  pick(scene("c.png", 300));
+  shoot(scene("c.png", 300));  // the third from the camera
   ASSERT_TRUE(waitFor([&] { return views().size() == 3; }));
   EXPECT_EQ(tray.heightReports.back(), 229);  // a new row
   ASSERT_TRUE(waitFor([&] { return allShown(); }));
