@@ -288,3 +288,33 @@ TEST_F(PhotoGroupTest, TheSpotlightCutOutOfAStageSnapshotLeavesTheGroupLit) {
 
 }  // namespace
 }  // namespace ossel::picturetest
+
+namespace ossel::picturetest {
+namespace {
+
+TEST_F(PhotoGroupTest, TheStandInPicturesOfAThumbnailKeepTheFrameLook) {
+  double y = 80;
+  for (const char* name : {OsselConfig::THUMB_DEFAULT_MEDIUM, OsselConfig::IMAGE_DEFAULT_MEDIUM_ERROR}) {
+    auto image = MyResource::getInstance().getImage(name);
+    image->setPosition(60, y);
+    harness.stage().addChild(image);
+    y += 520;
+  }
+  y = 80;
+  for (const char* name : {OsselConfig::THUMB_DEFAULT_SMALL, OsselConfig::IMAGE_DEFAULT_SMALL_ERROR,
+                           OsselConfig::LOADER_ROTATING_SMALL}) {
+    auto image = MyResource::getInstance().getImage(name);
+    image->setPosition(640, y);
+    harness.stage().addChild(image);
+    y += 300;
+  }
+  harness.advanceFrames(1);
+  harness.screenshot("photos_thumbnail_pictures");
+  const QImage sheet = harness.stage().drawToImage();
+  EXPECT_TRUE(isWhite(sheet.pixel(61, 81)));                     // the frame of the placeholder
+  EXPECT_FALSE(isWhite(sheet.pixel(70, 90)));                    // its inside
+  EXPECT_NE(sheet.pixel(640 + 36, 680 + 12), sheet.pixel(640 + 2, 680 + 2));  // the spinner's top dot
+}
+
+}  // namespace
+}  // namespace ossel::picturetest
