@@ -251,8 +251,14 @@ TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {
   // The hub shows the eye's dark pupil.
   EXPECT_GT(shareNear(rest, {center.x - 6, center.y - 6, 12, 12}, qRgb(0x0B, 0x21, 0x40), scale), 0.5);
 
+  // Mid-turn the wheel is drawn from one cached picture.
   tapSlice(app, 5);
+  app.stageHarness().advanceFrames(8);
+  EXPECT_TRUE(wheel(app).isTurning());
+  const QImage turning = shot(app, "wheel_turning_" + size);
+  EXPECT_GT(shareNear(turning, {center.x - 6, center.y - 6, 12, 12}, qRgb(0x0B, 0x21, 0x40), scale), 0.5);
   ASSERT_TRUE(app.waitUntil([&] { return !scene(app).activeLayers().empty(); }, 2));
+  EXPECT_FALSE(wheel(app).isTurning());
   app.advanceSeconds(0.2);
   const QImage selected = shot(app, "wheel_selection_" + size);
   EXPECT_GT(shareNear(selected, right, qRgb(0x6A, 0x1B, 0x9A), scale), 0.5) << "School on the right";

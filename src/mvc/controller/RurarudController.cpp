@@ -340,6 +340,8 @@ void RurarudController::endSelection() {
   _selectType = SelectType::Idle;
   _hasProcess = false;
   _isAutoAligning = false;
+  // A wheel that stopped without a turn to a slice (a tutorial was asked) rests too.
+  if (_wheel != nullptr && !_isDragging && !_isValidClick && _speed == 0) _wheel->setTurning(false);
 }
 
 // ---------------------------------------------------------------- tutorials
@@ -407,6 +409,7 @@ std::int64_t RurarudController::now() { return FrameClock::current()->millisecon
 
 void RurarudController::hideOverlay() {
   if (_wheel == nullptr || !_wheel->grayCover()) return;
+  _wheel->setTurning(true);
   Image* cover = _wheel->grayCover().get();
   QuorAnimator::removeTween(cover);
   cover->setVisible(false);
@@ -415,6 +418,7 @@ void RurarudController::hideOverlay() {
 
 void RurarudController::showOverlay() {
   if (_wheel == nullptr || !_wheel->grayCover()) return;
+  _wheel->setTurning(false);
   Image* cover = _wheel->grayCover().get();
   QuorAnimator::removeTween(cover);
   cover->setAlpha(1);

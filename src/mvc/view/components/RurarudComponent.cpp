@@ -13,6 +13,7 @@
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/LayoutTextures.h"
 #include "mvc/view/components/RurarudHitterComponent.h"
+#include "platform/display/BitmapCacheFilter.h"
 #include "platform/display/Image.h"
 #include "platform/display/Sprite.h"
 #include "utils/MyResource.h"
@@ -202,6 +203,13 @@ void RurarudComponent::onEntranceDone() {
   _grayCover->setVisible(true);
   _grayCover->setAlpha(1);
   if (_tmCallback) _tmCallback(true);
+}
+
+void RurarudComponent::setTurning(bool turning) {
+  if (turning == _turning || !_rurarud) return;
+  _turning = turning;
+  if (!_turningCache) _turningCache = std::make_shared<BitmapCacheFilter>();
+  _rurarud->setFilter(turning ? _turningCache : nullptr);
 }
 
 void RurarudComponent::onUpdate() {

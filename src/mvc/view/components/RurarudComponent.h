@@ -17,6 +17,7 @@
 namespace ossel {
 
 class DisplayObject;
+class Filter;
 class Image;
 class RurarudController;
 class RurarudHitterComponent;
@@ -112,6 +113,10 @@ class RurarudComponent : public Component {
   void setTmCallback(std::function<void(bool)> callback) { _tmCallback = std::move(callback); }
   [[nodiscard]] bool isDragging() const { return _isDragging; }
   void setIsDragging(bool dragging) { _isDragging = dragging; }
+  // While the wheel moves, its turning layer is drawn from one cached picture; at rest
+  // the labels are drawn afresh, crisp.
+  void setTurning(bool turning);
+  [[nodiscard]] bool isTurning() const { return _turning; }
 
  private:
   void onModelAction(const std::string& action);
@@ -137,6 +142,8 @@ class RurarudComponent : public Component {
   double _placementWidth = 0;
   bool _entranceRunning = false;
   bool _isDragging = false;
+  bool _turning = false;
+  std::shared_ptr<Filter> _turningCache;
   std::function<void(bool)> _tmCallback;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
