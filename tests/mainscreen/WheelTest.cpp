@@ -178,6 +178,7 @@ TEST_F(WheelTest, TheFingerKeepsItsPointOfTheWheelWhileDragging) {
   EXPECT_NEAR(rotationDegrees(), 39, 1e-9);
   for (const auto& hitter : wheel->hitters()) EXPECT_TRUE(hitter->hitterController()->isRurarudDragging());
   EXPECT_TRUE(wheel->isDragging());
+  EXPECT_TRUE(wheel->isTurning());
   harness.touchUp(pointAt(40.2, distance).x, pointAt(40.2, distance).y);
   EXPECT_FALSE(wheel->isDragging());
 }
@@ -249,6 +250,7 @@ TEST_F(WheelTest, ALongPressOnTheSelectedSliceOpensItsLabelAndAShortOneIsATap) {
   EXPECT_EQ(std::any_cast<int>(last(ModelEvents::UPDATE_RURARUD_SLICE_FOCUS_IN)->data), 0);
   EXPECT_TRUE(wheel->hitters()[2]->userLabel()->hasFocus());
   EXPECT_TRUE(OsselConfig::hasCurrentObjectInFocus);
+  EXPECT_FALSE(wheel->isTurning()) << "a label being typed into is drawn afresh";
   EXPECT_EQ(count(ModelEvents::RURARUD_SELECTED), 1) << "the lift of that press is ignored";
 }
 

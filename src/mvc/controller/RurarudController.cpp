@@ -186,6 +186,7 @@ void RurarudController::onTouchUp(const Point& point, int tapCount) {
 void RurarudController::setIsDragging(bool dragging) {
   _isDragging = dragging;
   if (_wheel == nullptr) return;
+  if (dragging) _wheel->setTurning(true);
   _wheel->setIsDragging(dragging);
   for (const auto& hitter : _wheel->hitters()) {
     if (const auto controller = hitter->hitterController()) controller->setIsRurarudDragging(dragging);
@@ -211,6 +212,7 @@ void RurarudController::align() {
     // The pending selection keeps the wheel; this align is dropped, and with it the
     // lock that a lift without speed put on the touches.
     _isAutoAligning = false;
+    restIfStill();
     return;
   }
   const auto* slice = RurarudComponent::sliceForAngle(lookupAngleOfRotation());
@@ -248,6 +250,7 @@ void RurarudController::turnTo(int normalAngle, double seconds) {
   DisplayObject* layer = _wheel->rurarud().get();
   const double rotation = layer->rotation();
   const double target = rotation + Utils::getShortestDistanceBetAngles(Utils::degreesToRadians(normalAngle), rotation);
+  _wheel->setTurning(true);
   QuorAnimator::justTween(layer, {{"rotation", target}}, seconds, "easeOut",
                           [this, normalAngle, alive = _alive](DisplayObject*) {
                             if (*alive) onTurnEnded(normalAngle);
@@ -258,6 +261,7 @@ void RurarudController::onTurnEnded(int normalAngle) {
   _selectedAngle = normalAngle;
   _selectType = SelectType::Idle;
   showOverlay();
+  restIfStill();
   // A pointed turn looks its row up only now; a tap or an align did before turning.
   if (!_selectedData) _selectedData = rowOfDomain(_selectedDomainId);
   selectionDone();
@@ -340,8 +344,12 @@ void RurarudController::endSelection() {
   _selectType = SelectType::Idle;
   _hasProcess = false;
   _isAutoAligning = false;
-  // A wheel that stopped without a turn to a slice (a tutorial was asked) rests too.
-  if (_wheel != nullptr && !_isDragging && !_isValidClick && _speed == 0) _wheel->setTurning(false);
+  restIfStill();
+}
+
+void RurarudController::restIfStill() {
+  const bool moving = _isDragging || _speed != 0 || _selectType != SelectType::Idle;
+  if (_wheel != nullptr && !moving) _wheel->setTurning(false);
 }
 
 // ---------------------------------------------------------------- tutorials
@@ -409,7 +417,6 @@ std::int64_t RurarudController::now() { return FrameClock::current()->millisecon
 
 void RurarudController::hideOverlay() {
   if (_wheel == nullptr || !_wheel->grayCover()) return;
-  _wheel->setTurning(true);
   Image* cover = _wheel->grayCover().get();
   QuorAnimator::removeTween(cover);
   cover->setVisible(false);
@@ -418,7 +425,6 @@ void RurarudController::hideOverlay() {
 
 void RurarudController::showOverlay() {
   if (_wheel == nullptr || !_wheel->grayCover()) return;
-  _wheel->setTurning(false);
   Image* cover = _wheel->grayCover().get();
   QuorAnimator::removeTween(cover);
   cover->setAlpha(1);

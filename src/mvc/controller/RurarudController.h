@@ -97,6 +97,8 @@ class RurarudController : public BaseComponentController {
   void selectionDone();
   void onTrayList(const Value& values, const std::shared_ptr<vODataObject>& row);
   void endSelection();
+  // The wheel's labels are drawn afresh once it stands still.
+  void restIfStill();
   void hideOverlay();
   void showOverlay();
   [[nodiscard]] bool askWheelTutorial();

@@ -113,8 +113,8 @@ class RurarudComponent : public Component {
   void setTmCallback(std::function<void(bool)> callback) { _tmCallback = std::move(callback); }
   [[nodiscard]] bool isDragging() const { return _isDragging; }
   void setIsDragging(bool dragging) { _isDragging = dragging; }
-  // While the wheel moves, its turning layer is drawn from one cached picture; at rest
-  // the labels are drawn afresh, crisp.
+  // While the wheel moves (a drag, a fling, a turn), its turning layer is drawn from
+  // one cached picture; standing still, the labels are drawn afresh, crisp.
   void setTurning(bool turning);
   [[nodiscard]] bool isTurning() const { return _turning; }
 
