@@ -29,6 +29,7 @@
 #include "platform/ui/TextInput.h"
 #include "shell/SceneNeighboursTestSupport.h"
 #include "support/AppHarness.h"
+#include "workers/WorkerManager.h"
 
 namespace ossel {
 namespace {
@@ -159,6 +160,29 @@ TEST_F(MainScreenApp, ASliceRenamedByALongPressKeepsItsNameAfterARestart) {
   EXPECT_EQ(again.app()->osselModel()->domainList()[2]->name, "Work");
   EXPECT_EQ(again.app()->osselModel()->domainList()[2]->content, "Work");
   EXPECT_EQ(wheel(again).hitters()[1]->userLabel()->text(), "Home");
+}
+
+TEST_F(MainScreenApp, ANameThatCannotBeSavedComesBackAndTheUserIsTold) {
+  AppHarness app;
+  boot(app);
+  OsselConfig::hasTutorial = false;
+  const Point shopping = slicePoint(app, 2);
+  app.stageHarness().longPress(shopping.x, shopping.y, 1.1);
+  app.pump();
+  const auto& label = wheel(app).hitters()[2]->userLabel();
+  ASSERT_TRUE(label->hasFocus());
+  app.stageHarness().pressKey('A', "a", false, true);
+  app.stageHarness().typeText("Errands");
+  app.app()->workerManager()->stop();
+  ASSERT_TRUE(app.waitUntil([&] { return !app.app()->workerManager()->isRunning(); }, 5));
+  app.stageHarness().pressKey(StageHarness::KEY_RETURN);  // ends the edit, as leaving does
+  EXPECT_FALSE(label->hasFocus());
+  EXPECT_FALSE(OsselConfig::hasCurrentObjectInFocus);
+  EXPECT_EQ(label->text(), "Shopping");
+  EXPECT_EQ(wheel(app).domainList()[2]->name, "Shopping");
+  ASSERT_TRUE(app.app()->popupManager()->hasPopup());
+  app.advanceSeconds(3);
+  app.screenshot("slice_rename_failed_1080x1920");
 }
 
 TEST_F(MainScreenApp, TheBackKeyClosesTheSearchBarThenTheHelpThenTheLayerThenAsksToExit) {
