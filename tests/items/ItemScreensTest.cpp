@@ -46,7 +46,7 @@ class ItemScreens : public ItemsTest, public ::testing::WithParamInterface<Scree
 
   // The picture, with the colour at a stage point.
   QImage shoot(const std::string& name) {
-    const std::string path = harness.screenshot(name + "_" + suffix());
+    const std::string path = harness().screenshot(name + "_" + suffix());
     EXPECT_FALSE(path.empty());
     return QImage(QString::fromStdString(path));
   }

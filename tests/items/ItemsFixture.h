@@ -1,8 +1,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -69,6 +71,16 @@ class FaultyWorker : public WorkerRoot {
   std::unique_ptr<OsselWorker> _worker;
 };
 
+inline std::filesystem::path freshStorage() {
+  static std::atomic<int> counter{0};
+  auto folder = std::filesystem::temp_directory_path() /
+                ("ossel-items-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
 // A snippet or jot in a plain container on the running application's stage, saved
 // by the real worker on a temporary storage folder: the test stands in for the tray
 // (it places the items, hears their events and takes a deleted item away).
@@ -78,13 +90,20 @@ class ItemsTest : public ::testing::Test {
   static constexpr double TOP = 400;
 
   explicit ItemsTest(double screenWidth = 1080, double screenHeight = 1920)
-      : harness(options(screenWidth, screenHeight, faults)) {}
+      : _harness(std::make_unique<AppHarness>(options(screenWidth, screenHeight))) {}
 
-  static AppHarness::Options options(double width, double height, const std::shared_ptr<WorkerFaults>& faults) {
+  ~ItemsTest() override {
+    _harness.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(storage, ignored);
+  }
+
+  AppHarness::Options options(double width, double height) {
     AppHarness::Options options;
     options.screenWidth = width;
     options.screenHeight = height;
-    options.makeWorker = [faults] {
+    options.storage = storage;
+    options.makeWorker = [faults = faults] {
       return std::make_shared<WorkerManager>(
           [faults](WorkerChannel& channel) { return std::make_unique<FaultyWorker>(channel, faults); });
     };
@@ -92,7 +111,14 @@ class ItemsTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(harness.waitForStart());
+    ASSERT_TRUE(harness().waitForStart());
+    prepareStage();
+    tray = storeTray("Groceries");
+    ASSERT_TRUE(tray);
+  }
+
+  // What every start of the application needs for the items to be placed and heard.
+  void prepareStage() {
     auto& pools = OsselPoolManager::getInstance();
     while (!pools.snippetPool().empty()) pools.getSnippet();
     while (!pools.jotPool().empty()) pools.getJot();
@@ -101,9 +127,7 @@ class ItemsTest : public ::testing::Test {
     holder = std::make_shared<Sprite>();
     holder->setName("itemHolder");
     holder->setPosition(LEFT, TOP);
-    harness.stage().addChild(holder);
-    tray = storeTray("Groceries");
-    ASSERT_TRUE(tray);
+    harness().stage().addChild(holder);
     model()->signal().add([this](const std::string& action, const std::string& message, const std::any& data) {
       actions.push_back(action);
       if (action == ModelEvents::POPUPEVENT_SHOW_POPUP) {
@@ -117,13 +141,27 @@ class ItemsTest : public ::testing::Test {
 
   void TearDown() override {
     FocusManager::clearFocus();
-    harness.pump();
+    harness().pump();
   }
 
-  OsselApplication& app() { return *harness.app(); }
+  // Ends the application and starts it again on the same storage folder.
+  void restart() {
+    FocusManager::clearFocus();
+    holder->removeFromParent();
+    const double width = harness().stage().stageWidth() * harness().stageHarness().screenScale();
+    const double height = harness().stage().stageHeight() * harness().stageHarness().screenScale();
+    _harness.reset();
+    _harness = std::make_unique<AppHarness>(options(width, height));
+    ASSERT_TRUE(harness().waitForStart());
+    prepareStage();
+  }
+
+  AppHarness& harness() { return *_harness; }
+
+  OsselApplication& app() { return *harness().app(); }
   std::shared_ptr<OsselModel> model() { return app().osselModel(); }
   std::shared_ptr<WorkerManager> worker() { return model()->workerManager(); }
-  StageHarness& stage() { return harness.stageHarness(); }
+  StageHarness& stage() { return harness().stageHarness(); }
 
   // --- the worker, asked directly
 
@@ -136,7 +174,7 @@ class ItemsTest : public ::testing::Test {
         action, payload);
     EXPECT_TRUE(sent);
     if (!sent) return Value();
-    EXPECT_TRUE(harness.waitUntil([&] { return answer.has_value(); }, 10));
+    EXPECT_TRUE(harness().waitUntil([&] { return answer.has_value(); }, 10));
     return answer.value_or(Value());
   }
 
@@ -216,7 +254,7 @@ class ItemsTest : public ::testing::Test {
     holder->addChild(snippet);
     snippet->relocate(0, y);
     if (!stored) snippet->autoFocus();
-    harness.advanceFrames(1);
+    harness().advanceFrames(1);
     return snippet;
   }
 
@@ -232,7 +270,7 @@ class ItemsTest : public ::testing::Test {
     holder->addChild(jot);
     jot->relocate(0, y);
     if (!stored) jot->autoFocus();
-    harness.advanceFrames(1);
+    harness().advanceFrames(1);
     return jot;
   }
 
@@ -281,16 +319,16 @@ class ItemsTest : public ::testing::Test {
   // Lets the worker answer every request and the tweens end.
   void settle(double seconds = 0.3) {
     waitForWorker();
-    harness.advanceSeconds(seconds);
+    harness().advanceSeconds(seconds);
     waitForWorker();
-    harness.advanceSeconds(seconds);  // what an answer started (a slide back) ends too
+    harness().advanceSeconds(seconds);  // what an answer started (a slide back) ends too
   }
   void waitForWorker() {
-    EXPECT_TRUE(harness.waitUntil(
+    EXPECT_TRUE(harness().waitUntil(
         [this] { return !worker()->isRunning() || worker()->waitingResults(OsselWorker::DATA_QUERY) == 0; }, 10));
   }
   bool waitForGate() {
-    return harness.waitUntil([] { return !OsselConfig::hasCurrentObjectInFocus; }, 10);
+    return harness().waitUntil([] { return !OsselConfig::hasCurrentObjectInFocus; }, 10);
   }
 
   // A stage point inside a field, a little in from its left edge.
@@ -305,7 +343,8 @@ class ItemsTest : public ::testing::Test {
   std::vector<std::string> actions;
   std::vector<std::string> messages;
   std::vector<std::string> messagePictures;
-  AppHarness harness;
+  std::filesystem::path storage = freshStorage();
+  std::unique_ptr<AppHarness> _harness;
   std::shared_ptr<Sprite> holder;
   std::shared_ptr<vODataObject> tray;
 };

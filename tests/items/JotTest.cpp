@@ -1,6 +1,9 @@
 // A jot as the user works it: written, edited where it is touched, kept to 500
 // characters, saved when the edit ends and deleted by a swipe.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -125,8 +128,8 @@ TEST_F(JotTest, FiveHundredCharactersAreKeptAndTheFiveHundredAndFirstIsRefused) 
   EXPECT_TRUE(app().popupManager()->hasPopup());
   EXPECT_FALSE(jot->editField()->visible()) << "the card goes bare";
   EXPECT_EQ(jot->editField()->text(), text500);
-  harness.advanceSeconds(1);
-  EXPECT_FALSE(harness.screenshot("items_message_max_jots").empty());
+  harness().advanceSeconds(1);
+  EXPECT_FALSE(harness().screenshot("items_message_max_jots").empty());
   FocusManager::clearFocus();
   ASSERT_TRUE(waitForGate());
   EXPECT_EQ(storedItem(jot->id())->content, text500);
@@ -216,7 +219,7 @@ TEST_F(JotTest, AFailedSaveIsToldAndTheNoteStaysOnTheCard) {
   EXPECT_TRUE(storedItems().empty());
   // The next edit tries again, and is stored.
   faults->failSaves = false;
-  harness.advanceSeconds(1);
+  harness().advanceSeconds(1);
   tapAt(StageHarness::centerOf(*jot));
   tapOutside();
   ASSERT_TRUE(waitForGate());
@@ -254,7 +257,7 @@ TEST_F(JotTest, ASwipeDeletesAndAFailedDeleteBringsTheJotBack) {
   EXPECT_TRUE(storedItem(jot->id()));
 
   // An emptied jot whose delete fails keeps its text.
-  harness.advanceSeconds(1);
+  harness().advanceSeconds(1);
   tapAt(StageHarness::centerOf(*jot));
   jot->editField()->selectAll();
   stage().pressKey(StageHarness::KEY_BACKSPACE);
@@ -264,7 +267,7 @@ TEST_F(JotTest, ASwipeDeletesAndAFailedDeleteBringsTheJotBack) {
   EXPECT_EQ(messagePictures.size(), 2U);
 
   faults->failDeletes = false;
-  harness.advanceSeconds(1);
+  harness().advanceSeconds(1);
   swipeLeft(*jot, 0.3 * jot->width());
   EXPECT_EQ(jot->parent(), nullptr);
   EXPECT_TRUE(storedItems().empty());
@@ -273,7 +276,7 @@ TEST_F(JotTest, ASwipeDeletesAndAFailedDeleteBringsTheJotBack) {
 TEST_F(JotTest, NoDeleteIsSentWhileTheWorkerIsNotRunning) {
   auto jot = showJot(storedJot("Tickets"), true);
   worker()->stop();
-  ASSERT_TRUE(harness.waitUntil([&] { return !worker()->isRunning(); }, 5));
+  ASSERT_TRUE(harness().waitUntil([&] { return !worker()->isRunning(); }, 5));
   swipeLeft(*jot, 0.3 * jot->width());
   EXPECT_EQ(jot->parent(), holder.get());
   EXPECT_DOUBLE_EQ(jot->alpha(), 1);
@@ -305,6 +308,25 @@ TEST_F(JotTest, WhileItsTextScrollsTheJotTakesNoTapOrSwipe) {
   EXPECT_GT(jot->readScroller()->verticalScrollPosition(), 0);
 }
 
+TEST_F(JotTest, ALowJotLiftsTheSceneWhileItIsEdited) {
+  std::vector<double> lifts;
+  model()->signal().add([&lifts](const std::string& action, const std::string&, const std::any& data) {
+    if (action == ModelEvents::GLOBAL_LIFT_YPOS_SCENE) lifts.push_back(std::any_cast<double>(data));
+  });
+  auto high = showJot(newRecord(1), false, 0);  // its field ends at 400 + 301.35
+  EXPECT_TRUE(lifts.empty());
+  FocusManager::clearFocus();
+  settle();
+  auto low = showJot(newRecord(1), false, 500);  // ... at 900 + 301.35, below 0.6 of the stage
+  ASSERT_EQ(lifts.size(), 1U);
+  EXPECT_NEAR(lifts[0], 900 + 0.98 * 307.5 - 960, 1e-6);
+  EXPECT_TRUE(low->jotController()->hasAdjust());
+  actions.clear();
+  FocusManager::clearFocus();
+  EXPECT_GE(std::count(actions.begin(), actions.end(), ModelEvents::GLOBAL_NORMALIZE_YPOS_SCENE), 1);
+  EXPECT_FALSE(low->jotController()->hasAdjust());
+}
+
 TEST_F(JotTest, ItsCardTakesTheSliceColour) {
   auto record = newRecord(1);
   record->domainId = 7;
@@ -319,6 +341,69 @@ TEST_F(JotTest, ItsCardTakesTheSliceColour) {
   EXPECT_TRUE(jot->editField()->visible());
   EXPECT_EQ(jot->readText()->text(), "");
   EXPECT_EQ(jot->id(), Component::DEFAULT_ID);
+}
+
+// Snippets priced, selected and multiplied, and a full jot, all made through the
+// views, are there again after a restart and in the master export.
+TEST_F(JotTest, EverythingMadeIsThereAfterARestart) {
+  auto milk = showSnippet(newRecord(2), false, 0);
+  type("Milk");
+  pressReturn();
+  ASSERT_TRUE(waitForGate());
+  harness().advanceSeconds(1);
+  stage().tap(StageHarness::centerOf(*milk->priceInput()));
+  stage().tap(StageHarness::centerOf(*milk->priceInput()));
+  settle();
+  type("2.50");
+  pressReturn();
+  ASSERT_TRUE(waitForGate());
+  auto bread = showSnippet(newRecord(2), false, 62.7);
+  type("Bread");
+  pressReturn();
+  ASSERT_TRUE(waitForGate());
+  harness().advanceSeconds(1);
+  stage().tap(StageHarness::centerOf(*bread->priceInput()));
+  stage().tap(StageHarness::centerOf(*bread->priceInput()));
+  settle();
+  type("3.2");
+  pressReturn();
+  ASSERT_TRUE(waitForGate());
+  const Point onMilk = StageHarness::centerOf(*milk->snippetInput());
+  stage().longPress(onMilk.x, onMilk.y, 1.1);
+  settle();
+  type("3");
+  pressReturn();
+  ASSERT_TRUE(waitForGate());
+  auto jot = showJot(newRecord(1), false, 140);
+  jot->textEditor()->typeText(repeated("0123456789", 50));
+  FocusManager::clearFocus();
+  ASSERT_TRUE(waitForGate());
+  settle();
+
+  restart();
+  const auto items = storedItems();
+  ASSERT_EQ(items.size(), 3U);
+  EXPECT_EQ(items[0].name, "Milk");
+  EXPECT_DOUBLE_EQ(items[0].price, 7.5);
+  EXPECT_TRUE(items[0].isEnabled);
+  EXPECT_EQ(items[1].name, "Bread");
+  EXPECT_DOUBLE_EQ(items[1].price, 3.2);
+  EXPECT_TRUE(items[1].isEnabled);
+  EXPECT_EQ(items[2].typeId, 1);
+  EXPECT_EQ(items[2].content, repeated("0123456789", 50));
+
+  // The export written at the start holds them.
+  ASSERT_TRUE(harness().waitUntil([&] { return worker()->waitingResults(OsselWorker::EXPORT_FILES) == 0; }, 10));
+  std::string exported;
+  for (const auto& entry : std::filesystem::directory_iterator(storage / "ossel" / "ossel_data")) {
+    if (entry.path().filename().string().rfind("Ossel_Master_", 0) != 0 || entry.path().extension() != ".xml") continue;
+    std::ifstream file(entry.path());
+    exported.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(exported.empty());
+  EXPECT_NE(exported.find("Milk"), std::string::npos);
+  EXPECT_NE(exported.find("Bread"), std::string::npos);
+  EXPECT_NE(exported.find(repeated("0123456789", 50)), std::string::npos);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(SnippetGestures, ATapTogglesTheSelectionAndSavesIt) {
   EXPECT_FALSE(storedItem(id)->isEnabled);
   EXPECT_EQ(events, std::vector<std::string>{ComponentEvents::COMPONENT_SNIP_SELECTION});
 
-  harness.advanceSeconds(1);  // not a double tap
+  harness().advanceSeconds(1);  // not a double tap
   tapAt(onPrice(*snippet));
   EXPECT_TRUE(snippet->isSelected());
   EXPECT_DOUBLE_EQ(snippet->priceInput()->alpha(), 1);
@@ -100,7 +100,7 @@ TEST_F(SnippetGestures, ADoubleTapEditsTheTextAtTheTouchedCharacterAndReturnSave
 
   // Leaving the editor without a change still saves, and the snippet stays.
   events.clear();
-  harness.advanceSeconds(1);
+  harness().advanceSeconds(1);
   doubleTapAt(onText(*snippet));
   ASSERT_EQ(FocusManager::focusedEditor(), snippet->snipTextRenderer());
   tapOutside();
@@ -145,10 +145,10 @@ TEST_F(SnippetGestures, ThePriceEditorShowsThePlainAmountAndSavesWhatIsTyped) {
   EXPECT_EQ(snippet->priceInput()->restrict(), std::optional<std::string>(SnippetComponentOssel::PRICE_CHARACTERS));
 
   // The first tap after a price edit keeps the selection; the next one toggles.
-  harness.advanceSeconds(1);
+  harness().advanceSeconds(1);
   tapAt(onText(*snippet));
   EXPECT_TRUE(snippet->isSelected());
-  harness.advanceSeconds(1);
+  harness().advanceSeconds(1);
   tapAt(onText(*snippet));
   EXPECT_FALSE(snippet->isSelected());
 }
@@ -166,7 +166,7 @@ TEST_F(SnippetGestures, LeavingThePriceEditorOfAnAbbreviatedAmountUntouchedKeeps
     EXPECT_DOUBLE_EQ(snippet->data()->price, price);
     EXPECT_DOUBLE_EQ(storedItem(snippet->id())->price, price);
     EXPECT_EQ(snippet->priceInput()->text(), shown);
-    harness.advanceSeconds(1);
+    harness().advanceSeconds(1);
   }
 }
 
@@ -190,7 +190,7 @@ TEST_F(SnippetGestures, PriceEntriesThatAreNoAmountClearThePriceAndSendNothing) 
     EXPECT_DOUBLE_EQ(snippet->data()->price, c.price);
     EXPECT_EQ(snippet->priceInput()->text(), c.shown);
     EXPECT_DOUBLE_EQ(storedItem(snippet->id())->price, c.stored);
-    harness.advanceSeconds(1);
+    harness().advanceSeconds(1);
   }
 }
 
@@ -243,7 +243,7 @@ TEST_F(SnippetGestures, AQuantityThatIsNoNumberLeavesThePrice) {
     EXPECT_EQ(snippet->snippetInput()->text(), "Milk");
     EXPECT_DOUBLE_EQ(snippet->data()->price, 2.5);
     EXPECT_DOUBLE_EQ(storedItem(id)->price, 2.5);
-    harness.advanceSeconds(1);
+    harness().advanceSeconds(1);
   }
   EXPECT_EQ(countOf(ComponentEvents::COMPONENT_SAVED_PRICE), 0U);
 }
@@ -315,6 +315,21 @@ TEST_F(SnippetGestures, ANewSnippetIsStoredOnceTypedAndRemovedWhenLeftEmpty) {
   EXPECT_EQ(storedItems().size(), 1U);
 }
 
+TEST_F(SnippetGestures, TheFirstSaveAsksForTheTallyTutorialWhileItIsUnseen) {
+  OsselConfig::hasTutorial = true;
+  SettingsManager::getInstance().saveProperty("deleteHelp", 1);
+  auto snippet = showSnippet(newRecord(2), false);
+  type("Rice");
+  pressReturn();
+  ASSERT_TRUE(waitForGate());
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), ModelEvents::GLOBAL_SHOW_TUTORIAL), 1);
+  // Later saves do not ask again.
+  OsselConfig::hasTriggeredTutorial = false;
+  harness().advanceSeconds(1);
+  tapAt(onText(*snippet));
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), ModelEvents::GLOBAL_SHOW_TUTORIAL), 1);
+}
+
 TEST_F(SnippetGestures, APriceTypedBeforeTheFirstSaveIsAnsweredMakesNoSecondRow) {
   auto snippet = showSnippet(newRecord(2), false);
   stage().typeText("Cheese");
@@ -367,14 +382,14 @@ TEST_F(SnippetGestures, ASwipeToTheLeftDeletesAndAFailedDeleteKeepsTheSnippet) {
 TEST_F(SnippetGestures, NoDeleteIsSentWhileTheWorkerIsNotRunning) {
   auto snippet = stored("Flour", 1);
   worker()->stop();
-  ASSERT_TRUE(harness.waitUntil([&] { return !worker()->isRunning(); }, 5));
+  ASSERT_TRUE(harness().waitUntil([&] { return !worker()->isRunning(); }, 5));
   swipeLeft(*snippet, 0.3 * snippet->width());
   EXPECT_EQ(snippet->parent(), holder.get());
   EXPECT_DOUBLE_EQ(snippet->alpha(), 1);
   EXPECT_EQ(worker()->waitingResults(OsselWorker::DATA_QUERY), 0U);
   EXPECT_EQ(messagePictures, std::vector<std::string>{"Messages/message_delete_failed"});
   // A tap cannot be saved either, and says so.
-  harness.advanceSeconds(1);
+  harness().advanceSeconds(1);
   tapAt(onText(*snippet));
   EXPECT_EQ(messagePictures.back(), "Messages/message_save_failed");
 }
@@ -388,11 +403,11 @@ TEST_F(SnippetGestures, TheDeleteTutorialComesFirstAndTheSnippetKeepsAnswering) 
   EXPECT_DOUBLE_EQ(snippet->x(), 0);
   ASSERT_TRUE(OsselConfig::hasTriggeredTutorial);
   // The tutorial is tapped away; then the snippet answers taps and swipes again.
-  harness.advanceSeconds(1);
+  harness().advanceSeconds(1);
   stage().tap(540, 960);
-  ASSERT_TRUE(harness.waitUntil([] { return !OsselConfig::hasTriggeredTutorial; }, 5));
+  ASSERT_TRUE(harness().waitUntil([] { return !OsselConfig::hasTriggeredTutorial; }, 5));
   EXPECT_EQ(SettingsManager::getInstance().getProperty("deleteHelp", 0), 1);
-  harness.advanceSeconds(1);
+  harness().advanceSeconds(1);
   tapAt(onText(*snippet));
   EXPECT_FALSE(snippet->isSelected());
   swipeLeft(*snippet, 0.3 * snippet->width());
@@ -477,7 +492,7 @@ TEST_F(SnippetGestures, AFieldLowOnTheStageLiftsTheSceneWhileItIsEdited) {
     ASSERT_TRUE(waitForGate());
     // Hiding the keyboard always puts the scene back.
     EXPECT_GE(std::count(actions.begin(), actions.end(), ModelEvents::GLOBAL_NORMALIZE_YPOS_SCENE), 1);
-    harness.advanceSeconds(1);
+    harness().advanceSeconds(1);
     snippet->removeFromParent();
   }
 }
@@ -512,7 +527,7 @@ TEST_F(SnippetGestures, SettingsRowsActThroughTheRouterAndOnlyTogglesStoreTheirS
 
   // Any other row only acts: it neither dims nor stores a flipped flag.
   for (int tap = 0; tap < 2; ++tap) {
-    harness.advanceSeconds(1);
+    harness().advanceSeconds(1);
     tapAt(onText(*restore));
     EXPECT_TRUE(restore->data()->isEnabled);
     EXPECT_DOUBLE_EQ(restore->snippetInput()->alpha(), 1);
