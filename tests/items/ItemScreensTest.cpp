@@ -46,9 +46,8 @@ class ItemScreens : public ItemsTest, public ::testing::WithParamInterface<Scree
 
   // The picture, with the colour at a stage point.
   QImage shoot(const std::string& name) {
-    const std::string path = harness().screenshot(name + "_" + suffix());
-    EXPECT_FALSE(path.empty());
-    return QImage(QString::fromStdString(path));
+    EXPECT_FALSE(harness().screenshot(name + "_" + suffix()).empty());
+    return harness().stage().drawToImage(stage().screenScale());
   }
   QColor colourAt(const QImage& image, const Point& stagePoint) {
     const double scale = stage().screenScale();
