@@ -119,6 +119,8 @@ class ItemsTest : public ::testing::Test {
 
   // What every start of the application needs for the items to be placed and heard.
   void prepareStage() {
+    // The tutorial layer fades out after the start.
+    ASSERT_TRUE(harness().waitUntil([this] { return !app().tutorialContainer()->visible(); }, 5));
     auto& pools = OsselPoolManager::getInstance();
     while (!pools.snippetPool().empty()) pools.getSnippet();
     while (!pools.jotPool().empty()) pools.getJot();
@@ -127,7 +129,8 @@ class ItemsTest : public ::testing::Test {
     holder = std::make_shared<Sprite>();
     holder->setName("itemHolder");
     holder->setPosition(LEFT, TOP);
-    harness().stage().addChild(holder);
+    // Where the scenes are: below the popups, as the trays are.
+    app().appContainer()->addChild(holder);
     model()->signal().add([this](const std::string& action, const std::string& message, const std::any& data) {
       actions.push_back(action);
       if (action == ModelEvents::POPUPEVENT_SHOW_POPUP) {
@@ -307,6 +310,12 @@ class ItemsTest : public ::testing::Test {
   }
   void pressReturn() {
     stage().pressKey(StageHarness::KEY_RETURN, "\r");
+    settle();
+  }
+  // The user closes a message with the back key.
+  void closeMessage() {
+    EXPECT_TRUE(app().popupManager()->hasPopup());
+    harness().back();
     settle();
   }
   // A touch on the stage away from every item ends an edit, as on a phone.

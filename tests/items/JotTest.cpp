@@ -217,6 +217,9 @@ TEST_F(JotTest, AFailedSaveIsToldAndTheNoteStaysOnTheCard) {
   EXPECT_FALSE(jot->isSaved());
   EXPECT_EQ(jot->readText()->text(), "Passport");
   EXPECT_TRUE(storedItems().empty());
+  harness().advanceSeconds(1);
+  EXPECT_FALSE(harness().screenshot("items_message_save_failed").empty());
+  closeMessage();
   // The next edit tries again, and is stored.
   faults->failSaves = false;
   harness().advanceSeconds(1);
@@ -255,6 +258,7 @@ TEST_F(JotTest, ASwipeDeletesAndAFailedDeleteBringsTheJotBack) {
   EXPECT_DOUBLE_EQ(jot->alpha(), 1);
   EXPECT_EQ(messagePictures, std::vector<std::string>{"Messages/message_delete_failed"});
   EXPECT_TRUE(storedItem(jot->id()));
+  closeMessage();
 
   // An emptied jot whose delete fails keeps its text.
   harness().advanceSeconds(1);
@@ -265,6 +269,7 @@ TEST_F(JotTest, ASwipeDeletesAndAFailedDeleteBringsTheJotBack) {
   EXPECT_EQ(jot->parent(), holder.get());
   EXPECT_EQ(jot->readText()->text(), "Tickets");
   EXPECT_EQ(messagePictures.size(), 2U);
+  closeMessage();
 
   faults->failDeletes = false;
   harness().advanceSeconds(1);

@@ -369,8 +369,10 @@ TEST_F(SnippetGestures, ASwipeToTheLeftDeletesAndAFailedDeleteKeepsTheSnippet) {
   EXPECT_DOUBLE_EQ(kept->alpha(), 1);
   EXPECT_FALSE(controllerOf(*kept).inTransition());
   EXPECT_EQ(messagePictures, std::vector<std::string>{"Messages/message_delete_failed"});
-  EXPECT_TRUE(app().popupManager()->hasPopup());
   EXPECT_TRUE(storedItem(kept->id()));
+  harness().advanceSeconds(1);
+  EXPECT_FALSE(harness().screenshot("items_message_delete_failed").empty());
+  closeMessage();
 
   faults->failDeletes = false;
   swipeLeft(*kept, 0.3 * width);
@@ -388,6 +390,7 @@ TEST_F(SnippetGestures, NoDeleteIsSentWhileTheWorkerIsNotRunning) {
   EXPECT_DOUBLE_EQ(snippet->alpha(), 1);
   EXPECT_EQ(worker()->waitingResults(OsselWorker::DATA_QUERY), 0U);
   EXPECT_EQ(messagePictures, std::vector<std::string>{"Messages/message_delete_failed"});
+  closeMessage();
   // A tap cannot be saved either, and says so.
   harness().advanceSeconds(1);
   tapAt(onText(*snippet));
