@@ -14,11 +14,18 @@
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TouchEvent.h"
+#include "platform/display/AssetManager.h"
 #include "utils/MyResource.h"
 
 namespace ossel {
 
 namespace {
+
+// A new tray that waited for the tray tutorial opens its name field once it is seen.
+void focusWaitingTray(std::int32_t id, const std::weak_ptr<TrayComponent>& waiting) {
+  if (id != OsselConfig::TUTORIAL_ID_EDITTAB) return;
+  if (const auto tray = waiting.lock(); tray && !tray->isSaved()) tray->autoFocus();
+}
 
 // The add-tutorials whose four keys together move the model's state on to 5.
 constexpr std::array<const char*, 4> ADD_TUTORIAL_KEYS = {
@@ -47,6 +54,7 @@ TutorialModule::TutorialModule(std::shared_ptr<IModel> model,
 }
 
 TutorialModule::~TutorialModule() {
+  *_alive = false;
   if (_subscription != 0) _model->signal().remove(_subscription);
   if (_container) QuorAnimator::removeTween(_container.get());
   if (_tooltip) QuorAnimator::removeTween(_tooltip.get());
@@ -94,17 +102,23 @@ void TutorialModule::onModelAction(const std::string& action, const std::any& da
 }
 
 void TutorialModule::showTutorial(const std::any& data) {
-  setGates(true);
-  // One tutorial at a time: the gates belong to the one in progress.
+  // One tutorial at a time: a request while one is prepared or shown is dropped and
+  // leaves the gates to the one in progress.
   if (_hasTutorialProcess) return;
   const auto* request = std::any_cast<TutorialRequest>(&data);
   const OsselConfig::TutorialEntry* entry =
       request != nullptr ? OsselConfig::getTutorialDataById(request->id) : nullptr;
-  if (entry == nullptr) {
-    setGates(false);
+  if (entry == nullptr) return;
+  if (!hasPicture(entry->source)) {
+    // A tutorial that cannot be shown counts as seen, so the screen that asked for
+    // it is not held up by it (nor asks again at every touch).
+    markSeen(request->id);
+    focusWaitingTray(request->id, request->trayComponent);
     return;
   }
+  setGates(true);
   _hasTutorialProcess = true;
+  armTimeOut();
   _state = request->id;
   _trayComponent = request->trayComponent;
   if (_state == OsselConfig::TUTORIAL_ID_WHEEL || _state == OsselConfig::TUTORIAL_ID_DOMAIN ||
@@ -149,16 +163,34 @@ void TutorialModule::onCatcherTouch(Event& event) {
 
 void TutorialModule::dismiss() {
   _canClick = false;
-  if (const auto* entry = OsselConfig::getTutorialDataById(_state)) {
+  markSeen(_state);
+  onHide();
+  focusWaitingTray(_state, _trayComponent);
+  _trayComponent.reset();
+}
+
+void TutorialModule::markSeen(std::int32_t id) {
+  if (const auto* entry = OsselConfig::getTutorialDataById(id)) {
     SettingsManager::getInstance().saveProperty(entry->name, 1);
   }
-  applyTutorialState(_state);
-  onHide();
-  // A new tray that waited for the tray tutorial opens its name field now.
-  if (_state == OsselConfig::TUTORIAL_ID_EDITTAB) {
-    if (const auto tray = _trayComponent.lock(); tray && !tray->isSaved()) tray->autoFocus();
-  }
-  _trayComponent.reset();
+  applyTutorialState(id);
+}
+
+bool TutorialModule::hasPicture(const std::string& texture) {
+  const auto store = MyResource::assetStore();
+  return store && store->getTexture(texture);
+}
+
+void TutorialModule::armTimeOut() {
+  const int serial = ++_requestSerial;
+  QuorAnimator::delayedCall(
+      TIME_OUT_CALL,
+      [this, serial, alive = _alive] {
+        // The picture never opened: give the screen back instead of holding it.
+        if (!*alive || serial != _requestSerial || !_hasTutorialProcess || _canClick) return;
+        onHide();
+      },
+      PREPARE_TIMEOUT_SECONDS);
 }
 
 void TutorialModule::applyTutorialState(std::int32_t id) {

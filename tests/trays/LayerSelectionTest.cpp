@@ -32,7 +32,7 @@ class LayerSelectionTest : public TrayFixture {
     settle();
   }
   std::shared_ptr<TrayComponent> selectedOf(std::size_t layer) {
-    return layer < layers.size() ? controllerOf(*layers[layer]).getSelectedTray() : nullptr;
+    return layer < layers().size() ? controllerOf(*layers()[layer]).getSelectedTray() : nullptr;
   }
   void search(const vODataObject& hit) {
     OsselConfig::searchMode = true;
@@ -48,7 +48,7 @@ class LayerSelectionTest : public TrayFixture {
 TEST_F(LayerSelectionTest, SelectingATrayWithSubTraysOpensThemAnotherTrayClosesThemASecondSelectionDeselects) {
   openSlice(2);
   select("A");
-  ASSERT_EQ(layers.size(), 2U);
+  ASSERT_EQ(layers().size(), 2U);
   EXPECT_EQ(trayNames(1), (std::vector<std::string>{"A1", "A2"}));
   EXPECT_EQ(selectedOf(0), trayNamed("A"));
   EXPECT_EQ(OsselConfig::currentTrayName, "A");
@@ -59,7 +59,7 @@ TEST_F(LayerSelectionTest, SelectingATrayWithSubTraysOpensThemAnotherTrayClosesT
   EXPECT_EQ(trayNamed("A")->items().size(), 1U) << "its own snippet, not the sub-tray's";
 
   select("B");
-  EXPECT_EQ(layers.size(), 1U) << "another primary tray closes the sub-layer";
+  EXPECT_EQ(layers().size(), 1U) << "another primary tray closes the sub-layer";
   EXPECT_FALSE(trayNamed("A")->isSelected());
   EXPECT_TRUE(trayNamed("B")->isSelected());
   EXPECT_EQ(trayNamed("B")->items().size(), 1U);
@@ -73,7 +73,7 @@ TEST_F(LayerSelectionTest, SelectingATrayWithSubTraysOpensThemAnotherTrayClosesT
 TEST_F(LayerSelectionTest, DeselectingASubTrayLeavesThePrimaryLayerAlone) {
   openSlice(2);
   select("A");
-  ASSERT_EQ(layers.size(), 2U);
+  ASSERT_EQ(layers().size(), 2U);
   select("A1", 1);
   EXPECT_EQ(OsselConfig::currentSubTrayId, a1.id);
   EXPECT_EQ(OsselConfig::currentSubTrayName, "A1");
@@ -82,7 +82,7 @@ TEST_F(LayerSelectionTest, DeselectingASubTrayLeavesThePrimaryLayerAlone) {
   select("A1", 1);
   EXPECT_FALSE(trayNamed("A1", 1)->isSelected());
   EXPECT_EQ(log.count(ModelEvents::LAYER_CLOSE_SUB_LAYER), closes);
-  EXPECT_EQ(layers.size(), 2U);
+  EXPECT_EQ(layers().size(), 2U);
   EXPECT_TRUE(trayNamed("A")->isSelected());
 }
 
@@ -109,7 +109,7 @@ TEST_F(LayerSelectionTest, AChildrenAnswerForATrayNoLongerSelectedIsDropped) {
   trayA->setSelected(true);
   trayB->setSelected(true);
   settle();
-  EXPECT_EQ(layers.size(), 1U) << "A's sub-trays do not open for B";
+  EXPECT_EQ(layers().size(), 1U) << "A's sub-trays do not open for B";
   EXPECT_TRUE(trayA->items().empty());
   EXPECT_EQ(trayB->items().size(), 1U);
 
@@ -120,7 +120,7 @@ TEST_F(LayerSelectionTest, AChildrenAnswerForATrayNoLongerSelectedIsDropped) {
   trayA->setSelected(true);
   settle();
   EXPECT_FALSE(trayA->isSelected());
-  EXPECT_EQ(layers.size(), 1U);
+  EXPECT_EQ(layers().size(), 1U);
   EXPECT_TRUE(trayA->items().empty());
 
   // Returned to the pool and reused for another tray before the answer.
@@ -128,8 +128,8 @@ TEST_F(LayerSelectionTest, AChildrenAnswerForATrayNoLongerSelectedIsDropped) {
   closeLayers(0);
   openLayer(slice(2), {std::make_shared<vODataObject>(c), std::make_shared<vODataObject>(b)});
   settle();
-  EXPECT_EQ(layers.size(), 1U);
-  for (const auto& tray : layers[0]->trayDisplayList()) EXPECT_TRUE(tray->items().empty()) << tray->trayName();
+  EXPECT_EQ(layers().size(), 1U);
+  for (const auto& tray : layers()[0]->trayDisplayList()) EXPECT_TRUE(tray->items().empty()) << tray->trayName();
 }
 
 TEST_F(LayerSelectionTest, TheTrayUnderAnOpenTrayOverlapsItByFourPixels) {
@@ -148,28 +148,28 @@ TEST_F(LayerSelectionTest, TheTrayUnderAnOpenTrayOverlapsItByFourPixels) {
 TEST_F(LayerSelectionTest, DeletingTheSelectedOrLastTraysClosesTheirLayers) {
   openSlice(2);
   select("A");
-  ASSERT_EQ(layers.size(), 2U);
+  ASSERT_EQ(layers().size(), 2U);
   trayNamed("A")->onDelete();
-  EXPECT_EQ(layers.size(), 1U) << "the selected primary tray's sub-layer closes";
+  EXPECT_EQ(layers().size(), 1U) << "the selected primary tray's sub-layer closes";
   EXPECT_EQ(selectedOf(0), nullptr);
   EXPECT_EQ(trayNames(), (std::vector<std::string>{"B", "C"}));
 
   openLayer(std::make_shared<vODataObject>(b), {std::make_shared<vODataObject>(a1)});
-  ASSERT_EQ(layers.size(), 2U);
-  layers[1]->trayDisplayList().front()->onDelete();
-  EXPECT_EQ(layers.size(), 1U) << "the sub-layer's last tray";
+  ASSERT_EQ(layers().size(), 2U);
+  layers()[1]->trayDisplayList().front()->onDelete();
+  EXPECT_EQ(layers().size(), 1U) << "the sub-layer's last tray";
 
   trayNamed("B")->onDelete();
-  ASSERT_EQ(layers.size(), 1U);
+  ASSERT_EQ(layers().size(), 1U);
   const int closes = log.count(ModelEvents::LAYER_CLOSE);
   trayNamed("C")->onDelete();
   EXPECT_EQ(log.count(ModelEvents::LAYER_CLOSE), closes + 1) << "the primary layer's last tray";
-  EXPECT_TRUE(layers.empty());
+  EXPECT_TRUE(layers().empty());
 }
 
 TEST_F(LayerSelectionTest, ASearchHitInASubTrayIsWalkedDownToItsSubTray) {
   search(a1Snippet);
-  ASSERT_EQ(layers.size(), 2U);
+  ASSERT_EQ(layers().size(), 2U);
   EXPECT_TRUE(trayNamed("A")->isSelected());
   EXPECT_TRUE(trayNamed("A1", 1)->isSelected());
   EXPECT_FALSE(trayNamed("A2", 1)->isSelected());
@@ -180,7 +180,7 @@ TEST_F(LayerSelectionTest, ASearchHitInASubTrayIsWalkedDownToItsSubTray) {
 TEST_F(LayerSelectionTest, SearchHitsOfTraysSubTraysAndItems) {
   // A sub-tray: its parent is selected and the sub-layer lists it unselected.
   search(a2);
-  ASSERT_EQ(layers.size(), 2U);
+  ASSERT_EQ(layers().size(), 2U);
   EXPECT_TRUE(trayNamed("A")->isSelected());
   EXPECT_FALSE(trayNamed("A2", 1)->isSelected());
   EXPECT_FALSE(OsselConfig::searchMode);
@@ -204,27 +204,32 @@ TEST_F(LayerSelectionTest, ASearchForAnItemWhoseParentIsGoneEndsWithTheTraysDese
   orphan.parentId = 8888;
   search(orphan);
   EXPECT_FALSE(OsselConfig::searchMode);
-  for (const auto& tray : layers[0]->trayDisplayList()) EXPECT_FALSE(tray->isSelected()) << tray->trayName();
+  for (const auto& tray : layers()[0]->trayDisplayList()) EXPECT_FALSE(tray->isSelected()) << tray->trayName();
 }
 
 TEST_F(LayerSelectionTest, TheSearchEndsWhenTheLayerItWaitsForWillNotOpen) {
-  // The scene opens no sub-layer (two are open, or it ignores the request): the
-  // descent that handed on to it must not leave the search mode on.
-  openLayersOnActions = false;
+  // The hit lies in A's sub-tray: the descent selects A and waits for A's sub-layer.
+  // The user chooses B before A's answer comes: that layer will not open.
   OsselConfig::searchMode = true;
   OsselConfig::searchObject = a1Snippet;
-  auto& primary = *openLayer(slice(2), trayList(2));
+  openSlice(2);
+  ASSERT_TRUE(harness->waitUntil([this] { return trayNamed("A")->isSelected(); }));
+  trayNamed("B")->setSelected(true);
   settle();
-  EXPECT_TRUE(trayNamed("A")->isSelected());
   EXPECT_FALSE(OsselConfig::searchMode);
+  EXPECT_EQ(layers().size(), 1U);
+  EXPECT_TRUE(trayNamed("B")->isSelected());
 
   // A descent waiting for its layer ends when the wheel is touched.
+  closeLayers(0);
   OsselConfig::searchMode = true;
-  controllerOf(primary).selectOnSearchMode();
+  openSlice(2);
+  ASSERT_TRUE(harness->waitUntil([this] { return trayNamed("A")->isSelected(); }));
   model().broadcastAction(ModelEvents::RURARUD_WHEEL_ACTIVATED);
   EXPECT_FALSE(OsselConfig::searchMode);
   settle();
   EXPECT_FALSE(OsselConfig::searchMode);
+  EXPECT_TRUE(layers().empty());
 }
 
 TEST_F(LayerSelectionTest, TheSelectedTrayKnowsWhenItsListScrolls) {
@@ -232,7 +237,7 @@ TEST_F(LayerSelectionTest, TheSelectedTrayKnowsWhenItsListScrolls) {
   openSlice(2);
   select("B");
   const auto trayB = trayNamed("B");
-  auto& list = *layers[0]->scrollContainer();
+  auto& list = *layers()[0]->scrollContainer();
   list.scrollToPosition(0, 300, 0.2);
   harness->advanceFrames(2);
   EXPECT_TRUE(trayB->isScrolling());

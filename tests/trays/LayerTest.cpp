@@ -74,6 +74,13 @@ TEST_F(LayerTest, AnEmptySliceShowsOneFocusedTypeTrayAndASubLayerParentsItUnderI
   EXPECT_EQ(placeholder->data()->parentId, parent.id);
   EXPECT_EQ(placeholder->regionId(), parent.id);
   EXPECT_TRUE(placeholder->asSubTray());
+
+  // Touching the wheel while it is being named closes both layers and ends the edit.
+  ASSERT_TRUE(placeholder->textInput()->hasFocus());
+  model().broadcastAction(ModelEvents::RURARUD_WHEEL_ACTIVATED);
+  settle();
+  EXPECT_TRUE(layers().empty());
+  EXPECT_FALSE(OsselConfig::hasCurrentObjectInFocus);
 }
 
 TEST_F(LayerTest, TheSettingsSliceHasNoAddBarAndTheReusedLayerShowsItAgain) {
@@ -158,17 +165,13 @@ TEST_F(LayerTest, TheListCapsAtItsLimitAndTheAddBarSitsOnItsBottomEdge) {
 }
 
 TEST_F(LayerTest, EveryArrangementReportsTheLayersHeight) {
+  // The pool's one layer, listened to before the scene takes it.
   auto layer = OsselPoolManager::getInstance().getLayer();
+  OsselPoolManager::getInstance().returnLayer(layer);
   std::vector<Value> reports;
   layer->addEventListener(ComponentEvents::LAYER_VERTICAL_CHANGE,
                           [&reports](Event& event) { reports.push_back(event.data()); });
-  layer->setMaxContainerHeight(static_cast<int>(stageHeight() - 220));
-  layer->setLayerIndex(0);
-  layer->setData(slice(2));
-  scene().listContainer()->addChild(layer);
-  layers.push_back(layer);
-  layerListeners.push_back(0);
-  layer->setTrayDataList({fakeTray(1, "a"), fakeTray(2, "b"), fakeTray(3, "c")});
+  ASSERT_EQ(openLayer(slice(2), {fakeTray(1, "a"), fakeTray(2, "b"), fakeTray(3, "c")}), layer);
   ASSERT_FALSE(reports.empty());
   const Value& last = reports.back();
   EXPECT_EQ(last["index"], 0);

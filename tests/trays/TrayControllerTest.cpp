@@ -108,7 +108,7 @@ TEST_F(TrayControllerTest, EmptyingAStoredTraysNameKeepsTheTrayAndItsName) {
   settle();
   EXPECT_EQ(tray->textInput()->text(), "Keep me");
   EXPECT_FALSE(OsselConfig::hasCurrentObjectInFocus);
-  EXPECT_EQ(layers[0]->trayDisplayList().size(), 2U);
+  EXPECT_EQ(layers()[0]->trayDisplayList().size(), 2U);
   ASSERT_TRUE(row(stored.id).has_value());
   EXPECT_EQ(row(stored.id)->name, "Keep me");
   EXPECT_EQ(rows().size(), 33U + 3U) << "nothing under it was deleted";
@@ -116,7 +116,7 @@ TEST_F(TrayControllerTest, EmptyingAStoredTraysNameKeepsTheTrayAndItsName) {
 
 TEST_F(TrayControllerTest, ANewTrayIsStoredWhenNamedAndRemovedWithoutARequestWhenLeftUnnamed) {
   openSlice(6);
-  auto placeholder = layers[0]->trayDisplayList().front();
+  auto placeholder = layers()[0]->trayDisplayList().front();
   ASSERT_TRUE(placeholder->textInput()->hasFocus());
   const std::size_t before = rows().size();
   stage().typeText("Homework\n");
@@ -137,8 +137,8 @@ TEST_F(TrayControllerTest, ANewTrayIsStoredWhenNamedAndRemovedWithoutARequestWhe
   ASSERT_TRUE(parent->plusBtn()->visible());
   harness->tap(*parent->plusBtn());
   settle();
-  ASSERT_EQ(layers.size(), 2U);
-  ASSERT_TRUE(layers[1]->trayDisplayList().front()->textInput()->hasFocus());
+  ASSERT_EQ(layers().size(), 2U);
+  ASSERT_TRUE(layers()[1]->trayDisplayList().front()->textInput()->hasFocus());
   stage().typeText("Maths\n");
   settle();
   const auto maths = trayNamed("Maths", 1);
@@ -154,9 +154,9 @@ TEST_F(TrayControllerTest, ANewTrayIsStoredWhenNamedAndRemovedWithoutARequestWhe
   closeLayers(0);
   openSlice(7);
   const std::size_t count = rows().size();
-  layers[0]->trayDisplayList().front()->textInput()->clearFocus();
+  layers()[0]->trayDisplayList().front()->textInput()->clearFocus();
   settle();
-  EXPECT_TRUE(layers.empty());
+  EXPECT_TRUE(layers().empty());
   EXPECT_EQ(rows().size(), count);
 }
 
@@ -189,7 +189,7 @@ TEST_F(TrayControllerTest, ASwipeLeftDeletesOnlyPastAFifthOfTheTrayAndARestartKe
   swipe(*tray, -9);
   swipe(*tray, -0.2 * tray->width());
   settle();
-  EXPECT_EQ(layers[0]->trayDisplayList().size(), 2U) << "exactly a fifth deletes nothing";
+  EXPECT_EQ(layers()[0]->trayDisplayList().size(), 2U) << "exactly a fifth deletes nothing";
   EXPECT_NEAR(tray->alpha(), 1, 1e-6);
 
   swipe(*tray, -0.2 * tray->width() - 12);
@@ -211,7 +211,7 @@ TEST_F(TrayControllerTest, DeletingASubTrayTakesItsItemsOutOfTheStoreAndTheSearc
   setChildTypes(child, Value::array({2}));
   openSlice(2);
   settle();
-  ASSERT_EQ(layers.size(), 2U) << "the only tray opens and lists its sub-trays";
+  ASSERT_EQ(layers().size(), 2U) << "the only tray opens and lists its sub-trays";
   const auto tray = trayNamed("Child", 1);
   swipe(*tray, -0.5 * tray->width());
   settle(1);
@@ -229,7 +229,7 @@ TEST_F(TrayControllerTest, AFailedDeleteBringsTheTrayBackAndTellsTheUser) {
   const auto tray = trayNamed("Stubborn");
   swipe(*tray, -0.5 * tray->width());
   settle(1);
-  EXPECT_EQ(layers[0]->trayDisplayList().size(), 2U);
+  EXPECT_EQ(layers()[0]->trayDisplayList().size(), 2U);
   EXPECT_NEAR(tray->alpha(), 1, 1e-6);
   EXPECT_NEAR(tray->x(), 0, 1e-6);
   EXPECT_TRUE(tray->touchable());
@@ -301,7 +301,7 @@ TEST_F(TrayControllerTest, ARenameAnsweredAfterTheTrayWasReusedTouchesOnlyTheEdi
   openSlice(3);
   settle();
   EXPECT_FALSE(OsselConfig::hasCurrentObjectInFocus) << "the edit is over";
-  for (const auto& shown : layers[0]->trayDisplayList()) {
+  for (const auto& shown : layers()[0]->trayDisplayList()) {
     EXPECT_NE(shown->trayName(), "Renamed");
     EXPECT_FALSE(shown->isSelected()) << shown->trayName();
   }

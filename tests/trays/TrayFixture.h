@@ -1,9 +1,8 @@
 #pragma once
 
-// The running application with tray layers opened the way the start scene opens
-// them: a layer from the pool, its height limit, index, sub-layer flag and record,
-// then its trays, placed over the wheel by the aligner's rule. The real worker
-// stores the rows on the harness's storage folder.
+// The running application on a storage folder of the test's own, with its start
+// scene: layers open through the scene (with the trays the model lists for them) or
+// by tapping the wheel, and the aligner places them. The real worker stores the rows.
 
 #include <gtest/gtest.h>
 
@@ -93,14 +92,12 @@ class TrayFixture : public ::testing::Test {
     drainPools();
     harness = std::make_unique<AppHarness>(_options);
     ASSERT_TRUE(harness->waitForStart());
-    harness->advanceSeconds(1);  // the preloader fades out over the scene
+    // The wheel fills with the slices and, on a first run, drops in over 5.5 s.
+    ASSERT_TRUE(harness->waitUntil([this] { return model().domainList().size() == 10; }));
+    harness->advanceSeconds(6);
     OsselConfig::hasTutorial = false;
-    OsselConfig::maxLayerHeight = static_cast<int>(stageHeight() - 221);
     _connection = model().signal().add([this](const std::string& action, const std::string& message,
-                                              const std::any& data) {
-      log.entries.push_back({action, message, data});
-      onAction(action, data);
-    });
+                                              const std::any& data) { log.entries.push_back({action, message, data}); });
   }
 
   void stop() {
@@ -209,88 +206,37 @@ class TrayFixture : public ::testing::Test {
     return record;
   }
 
-  // --- layers, opened and closed as the start scene does
+  // --- layers, opened and closed by the start scene
+  [[nodiscard]] const std::vector<std::shared_ptr<LayerComponentOssel>>& layers() { return scene().activeLayers(); }
+  // The next layer for the record, listing copies of the trays; null when none opened.
   std::shared_ptr<LayerComponentOssel> openLayer(const Record& data, const UnitList& trays) {
-    if (layers.size() >= 2) return nullptr;
-    auto layer = OsselPoolManager::getInstance().getLayer();
-    layer->setMaxContainerHeight(static_cast<int>(stageHeight() - 220));
-    layer->setLayerIndex(static_cast<int>(layers.size()));
-    layer->setAsSubLayer(!layers.empty());
-    layer->setData(data);
-    scene().listContainer()->addChild(layer);
-    layers.push_back(layer);
-    layerListeners.push_back(layer->addEventListener(ComponentEvents::LAYER_VERTICAL_CHANGE, [this](Event&) {
-      placeLayers();
-    }));
+    const std::size_t position = layers().size();
+    if (position >= 2) return nullptr;
     UnitList copy;
     for (const auto& tray : trays) copy.push_back(std::make_shared<vODataObject>(tray->clone()));
-    layer->setTrayDataList(copy);
-    placeLayers();
-    return layer;
+    model().conceptList()[position] = copy;
+    scene().openLayer(data);
+    return layers().size() > position ? layers()[position] : nullptr;
   }
-  std::shared_ptr<LayerComponentOssel> openSlice(int domain) {
-    model().conceptList()[0] = trayList(domain);
-    return openLayer(slice(domain), model().conceptList()[0]);
-  }
+  std::shared_ptr<LayerComponentOssel> openSlice(int domain) { return openLayer(slice(domain), trayList(domain)); }
   void closeLayers(std::size_t from) {
-    while (layers.size() > from) {
-      auto layer = layers.back();
-      layer->removeEventListener(ComponentEvents::LAYER_VERTICAL_CHANGE, layerListeners.back());
-      layer->removeFromParent();
-      layer->reset();
-      OsselPoolManager::getInstance().returnLayer(layer);
-      layers.pop_back();
-      layerListeners.pop_back();
-    }
-    placeLayers();
-  }
-  // One layer centred with its bottom on the base point; two side by side, the
-  // sub-layer level with the selected tray; never above the ceiling.
-  void placeLayers() {
-    if (layers.empty()) return;
-    const double trayWidth = 495 * Config::scaleWidth;
-    const double snipWidth = 457.5 * Config::scaleWidth;
-    const double ceiling = 220;
-    const double baseY = OsselConfig::centerPtRoulette.y - 0.6 * 0.5 * 951 * Config::scaleWidth;
-    auto& primary = *layers[0];
-    const double x0 = (stageWidth() - trayWidth - snipWidth) / 2;
-    primary.setX(layers.size() == 1 ? stageWidth() / 2 - trayWidth / 2 : x0);
-    primary.setY(std::max(ceiling, baseY - primary.height()));
-    if (layers.size() < 2) return;
-    auto& sub = *layers[1];
-    sub.setX(x0 + snipWidth);
-    if (const auto coords = primary.selectedTrayCoords()) {
-      double y = coords->y - scene().listContainer()->localToGlobal({0, 0}).y +
-                 0.5 * 70.5 * Config::scaleWidth;
-      y = std::max(y, ceiling);
-      if (y + sub.getScopedHeight() >= stageHeight()) y = std::max(ceiling, stageHeight() - sub.getScopedHeight());
-      sub.setY(y);
-    }
-  }
-  // The start scene's answers to the layer actions.
-  void onAction(const std::string& action, const std::any& data) {
-    if (!openLayersOnActions) return;
-    if (action == ModelEvents::LAYER_ADD_SUB_LAYER) {
-      if (const auto* record = std::any_cast<Record>(&data)) openLayer(*record, model().conceptList()[1]);
-    } else if (action == ModelEvents::LAYER_CLOSE_SUB_LAYER) {
-      if (!OsselConfig::hasCurrentObjectInFocus) closeLayers(1);
-    } else if (action == ModelEvents::LAYER_CLOSE) {
-      if (!OsselConfig::hasCurrentObjectInFocus && !layers.empty()) closeLayers(layers.size() - 1);
+    if (harness && harness->app() != nullptr && app().startScene()) {
+      scene().removeLayers(from == 0 ? -1 : static_cast<int>(from));
     }
   }
 
   // --- looking and touching
   std::shared_ptr<TrayComponent> trayNamed(const std::string& name, std::size_t layer = 0) {
-    if (layer >= layers.size()) return nullptr;
-    for (const auto& tray : layers[layer]->trayDisplayList()) {
+    if (layer >= layers().size()) return nullptr;
+    for (const auto& tray : layers()[layer]->trayDisplayList()) {
       if (tray->trayName() == name) return tray;
     }
     return nullptr;
   }
   std::vector<std::string> trayNames(std::size_t layer = 0) {
     std::vector<std::string> names;
-    if (layer < layers.size()) {
-      for (const auto& tray : layers[layer]->trayDisplayList()) names.push_back(tray->trayName());
+    if (layer < layers().size()) {
+      for (const auto& tray : layers()[layer]->trayDisplayList()) names.push_back(tray->trayName());
     }
     return names;
   }
@@ -327,10 +273,7 @@ class TrayFixture : public ::testing::Test {
   }
 
   std::unique_ptr<AppHarness> harness;
-  std::vector<std::shared_ptr<LayerComponentOssel>> layers;
-  std::vector<DisplayObject::ListenerId> layerListeners;
   ActionLog log;
-  bool openLayersOnActions = true;
 
  private:
   TemporaryFolder _storage;

@@ -74,7 +74,7 @@ TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
 
   tapTray(*trayNamed("Garden"));
   settle();
-  ASSERT_EQ(layers.size(), 2U) << "the garden's sub-trays open beside it";
+  ASSERT_EQ(layers().size(), 2U) << "the garden's sub-trays open beside it";
   const QImage two = shoot("trays_two_layers");
   const auto greenhouse = trayNamed("Greenhouse", 1);
   ASSERT_NE(greenhouse, nullptr);
@@ -100,7 +100,7 @@ TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
   openSlice(10);
   settle();
   std::shared_ptr<TrayComponent> low;
-  for (const auto& tray : layers[0]->trayDisplayList()) {
+  for (const auto& tray : layers()[0]->trayDisplayList()) {
     if (tray->localToGlobal({0, 0}).y + tray->trayHeight() > 0.62 * stageHeight()) {
       low = tray;
       break;

@@ -13,13 +13,14 @@ class SettingsSingleController : public BaseComponentController {
  public:
   static SettingsSingleController& getInstance();
 
+  // A tap on a Settings row or tray: its record's id, name and type id, and for the
+  // on/off rows their new state. The rows' actions are not built yet: the call is
+  // only written to the debug log.
+  void executeWithParams(std::int32_t id, const std::string& name, std::int32_t typeId, bool flag);
+
   // It has no view of its own.
   [[nodiscard]] Component* view() const override { return nullptr; }
   void setView(Component* /*view*/) override {}
-
-  // Acts on a Settings tray or row the user tapped: its id, name and type, and the
-  // row's selection.
-  void executeWithParams(std::int32_t /*id*/, const std::string& /*name*/, std::int32_t /*typeId*/, bool /*flag*/) {}
 
  private:
   SettingsSingleController() : BaseComponentController(nullptr) {}

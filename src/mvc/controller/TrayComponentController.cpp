@@ -277,6 +277,8 @@ void TrayComponentController::onFocusOut() {
   const std::string text = _tray->textInput()->text();
   if (isPlaceholder(text)) {
     OsselConfig::hasCurrentObjectInFocus = false;
+    // A tray whose layer is closing goes back to the pool anyway.
+    if (_tray->leavingStage() && !_tray->isSaved()) return;
     if (_tray->isSaved()) {
       // A stored tray keeps its name: emptying the field is not a way to delete it.
       _tray->textInput()->setText(_tray->trayName());

@@ -82,9 +82,12 @@ class LayerComponentOssel : public Component {
   // Stage position of the top-left corner of the selected tray; none without one.
   [[nodiscard]] std::optional<Point> selectedTrayCoords() const;
   // The same, (0,0) without a selected tray.
-  [[nodiscard]] Point getSelectedTrayCoords() const;
+  [[nodiscard]] virtual Point getSelectedTrayCoords() const;
+  // Whether the controller holds a selected tray (the aligner asks before it places
+  // the sub-layer level with it).
+  [[nodiscard]] virtual bool hasSelectedTray() const { return selectedTrayCoords().has_value(); }
   // The layer's height down to the bottom of its add bar.
-  [[nodiscard]] double getScopedHeight() const;
+  [[nodiscard]] virtual double getScopedHeight() const;
 
   // The unit records to show, and the tray views shown, top to bottom.
   [[nodiscard]] UnitList& trayDataList() { return _trayDataList; }

@@ -146,6 +146,10 @@ TrayComponentController* TrayComponent::trayController() const {
 }
 
 void TrayComponent::initialize() {
+  // The stage events reach the tray before the parts inside it, so the name field's
+  // loss of focus on the way out can tell that the tray is leaving.
+  addEventListener(Event::REMOVED_FROM_STAGE, [this](Event&) { _leavingStage = true; });
+  addEventListener(Event::ADDED_TO_STAGE, [this](Event&) { _leavingStage = false; });
   auto controller = std::make_shared<TrayComponentController>(model());
   controller->setView(this);
   setController(controller);

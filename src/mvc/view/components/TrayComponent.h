@@ -117,6 +117,8 @@ class TrayComponent : public Component {
   // Counts the tray's uses: it changes at every reset, so a worker answer can tell
   // whether the tray is still the one that asked.
   [[nodiscard]] std::uint64_t generation() const { return _generation; }
+  // True while the tray is being taken off the stage (its layer is closing).
+  [[nodiscard]] bool leavingStage() const { return _leavingStage; }
 
   [[nodiscard]] bool isSaved() const { return _isSaved; }
   void setSaved(bool saved) { _isSaved = saved; }
@@ -246,6 +248,7 @@ class TrayComponent : public Component {
   double _trayHeight = 0;
   std::uint64_t _generation = 0;
   bool _waitingForStage = false;
+  bool _leavingStage = false;
   DisplayObject::ListenerId _stageListener = 0;
 
   // items
