@@ -5,10 +5,14 @@
 #include <exception>
 #include <utility>
 
+#include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
+#include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
+#include "workers/ImportHelper.h"
 #include "workers/UnitRowReader.h"
+#include "workers/WorkerInfobaseExport.h"
 
 namespace ossel {
 
@@ -110,6 +114,9 @@ WorkerDataManager::WorkerDataManager(Value createCommandArray, std::string dbPat
   _workerSQLManager->sqlSignal.add([this](const std::string& name, const std::string& message) {
     onSQLEmit(name, message);
   });
+  _importHelper = std::make_unique<ImportHelper>(*this);
+  // dataSuccess, dataFail and dataMalformed all end the running import.
+  _importHelper->outcome.add([this](const std::string&, const ImportOutcome& outcome) { finishImport(outcome); });
 }
 
 // What the SQL manager reports of the opening, as the store's own signal.
@@ -144,6 +151,10 @@ WorkerDataManager::~WorkerDataManager() { *_alive = false; }
 // ---- the queue ----
 
 void WorkerDataManager::enqueue(QueueEntry entry) {
+  if (_held && _holderScope > 0) {
+    startHeld(std::move(entry));
+    return;
+  }
   if (_hasProcess) {
     _processQue.push_back(std::move(entry));
     return;
@@ -173,6 +184,36 @@ void WorkerDataManager::start(QueueEntry entry) {
   _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
 }
 
+// A request of the holder: it runs at once and leaves the queue as it is; its
+// callback makes further requests as the holder too.
+void WorkerDataManager::startHeld(QueueEntry entry) {
+  const std::weak_ptr<bool> alive = _alive;
+  auto completion = [this, alive, name = entry.functionName,
+                     finish = std::move(entry.finish)](const SqlResult& result) {
+    if (alive.expired()) return;
+    asHolder([&] { finishGuarded(name, finish, result); });
+  };
+  if (entry.refused || entry.exclusive) {
+    // A second hold inside the hold could never start.
+    RunLoop::current().post([completion = std::move(completion)] {
+      completion(SqlResult{.ok = false, .error = "refused"});
+    });
+    return;
+  }
+  _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
+}
+
+void WorkerDataManager::asHolder(const std::function<void()>& requests) {
+  ++_holderScope;
+  try {
+    requests();
+  } catch (...) {
+    --_holderScope;
+    throw;
+  }
+  --_holderScope;
+}
+
 void WorkerDataManager::runExclusive(ExclusiveTask task) {
   QueueEntry entry;
   entry.functionName = "runExclusive";
@@ -185,8 +226,10 @@ void WorkerDataManager::startExclusive(ExclusiveTask task, const std::weak_ptr<b
   Release release = [this, alive, released] {
     if (alive.expired() || *released) return;
     *released = true;
+    _held = false;
     checkProcessQue();
   };
+  _held = true;
   try {
     task(_sqlConnection, release);
   } catch (const std::exception& error) {
@@ -448,6 +491,100 @@ void WorkerDataManager::search(const std::string& keyword, ListCallback callback
                                     : std::nullopt);
         }, result);
       });
+}
+
+// ---- Infobase import ----
+
+void WorkerDataManager::importData(const std::string& path, ImportCallback callback,
+                                   ProgressCallback progressCallback) {
+  if (_importing) {
+    RunLoop::current().post([callback = std::move(callback)] {
+      answer(callback, ImportOutcome::failed(ImportOutcome::BUSY, "Another import is running."));
+    });
+    return;
+  }
+  _importing = true;
+  _importCallback = std::move(callback);
+  answer(progressCallback, ImportHelper::GRABBING_SOURCE);
+  // Only a file of this device is read, never a web address.
+  const auto file = path.rfind("file:", 0) == 0 ? FileSystem::urlToPath(path) : std::nullopt;
+  if (!file) {
+    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive)] {
+      if (!alive.expired()) failImport(ImportOutcome::UNREADABLE, "The chosen file is not a file of this device.");
+    });
+    return;
+  }
+  if (FileSystem::size(*file).value_or(0) > BoundedXmlParser::MAX_BYTES) {
+    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive)] {
+      if (!alive.expired()) failImport(ImportOutcome::TOO_LARGE, BoundedXmlParser::tooLargeMessage());
+    });
+    return;
+  }
+  FileSystem::readFileAsync(*file, [this, alive = std::weak_ptr<bool>(_alive), path,
+                                    progressCallback = std::move(progressCallback)](std::optional<Bytes> bytes) {
+    if (alive.expired()) return;
+    if (!bytes) return failImport(ImportOutcome::UNREADABLE, "The chosen file could not be read.");
+    if (bytes->size() > BoundedXmlParser::MAX_BYTES) {
+      return failImport(ImportOutcome::TOO_LARGE, BoundedXmlParser::tooLargeMessage());
+    }
+    _xmlDataString.assign(bytes->begin(), bytes->end());
+    importJSONData(path, _importCallback, progressCallback);
+  });
+}
+
+void WorkerDataManager::importJSONData(const std::string& path, ImportCallback callback,
+                                       ProgressCallback progressCallback) {
+  if (callback) _importCallback = std::move(callback);
+  auto files = std::make_shared<std::vector<std::filesystem::path>>();
+  if (const auto file = FileSystem::urlToPath(path)) {
+    files->push_back(std::filesystem::path(*file).replace_extension(WorkerInfobaseExport::JSON_TYPE));
+  }
+  const auto current = std::filesystem::path(_xmlSourcePath) /
+                       (std::string(WorkerInfobaseExport::CURRENT_NAME) + WorkerInfobaseExport::JSON_TYPE);
+  if (files->empty() || files->front().lexically_normal() != current.lexically_normal()) files->push_back(current);
+  _jsonDataStrings.clear();
+  loadCompanions(files, 0, std::move(progressCallback));
+}
+
+// Reads the companion candidates one after another; a missing, unreadable or
+// oversized one is left out.
+void WorkerDataManager::loadCompanions(std::shared_ptr<std::vector<std::filesystem::path>> files, std::size_t index,
+                                       ProgressCallback progressCallback) {
+  if (index >= files->size()) {
+    const std::string context = std::move(_xmlDataString);
+    const std::vector<std::string> companions = std::move(_jsonDataStrings);
+    _xmlDataString.clear();
+    _jsonDataStrings.clear();
+    _importHelper->normalizeData(context, companions, std::move(progressCallback));
+    return;
+  }
+  const auto& file = (*files)[index];
+  if (!FileSystem::exists(file) || FileSystem::size(file).value_or(0) > BoundedXmlParser::MAX_BYTES) {
+    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive), files, index, progressCallback] {
+      if (!alive.expired()) loadCompanions(files, index + 1, progressCallback);
+    });
+    return;
+  }
+  FileSystem::readFileAsync(file, [this, alive = std::weak_ptr<bool>(_alive), files, index,
+                                   progressCallback](std::optional<Bytes> bytes) {
+    if (alive.expired()) return;
+    if (bytes) _jsonDataStrings.emplace_back(bytes->begin(), bytes->end());
+    loadCompanions(files, index + 1, progressCallback);
+  });
+}
+
+void WorkerDataManager::failImport(const std::string& code, const std::string& message) {
+  DebugLog::log("import refused: " + message);
+  finishImport(ImportOutcome::failed(code, message));
+}
+
+void WorkerDataManager::finishImport(const ImportOutcome& outcome) {
+  ImportCallback callback = std::move(_importCallback);
+  _importCallback = nullptr;
+  _importing = false;
+  _xmlDataString.clear();
+  _jsonDataStrings.clear();
+  answer(callback, outcome);
 }
 
 }  // namespace ossel
