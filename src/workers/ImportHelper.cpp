@@ -35,6 +35,32 @@ bool isInside(const std::filesystem::path& file, const std::filesystem::path& fo
   return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
+// The deepest nesting of objects and arrays in a JSON text, strings skipped.
+std::size_t nestingOf(std::string_view text) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 const Value& listOf(const Value& lists, const char* name) {
   static const Value none = Value::array();
   const auto found = lists.find(name);
@@ -48,16 +74,10 @@ ImportHelper::ImportHelper(WorkerDataManager& store) : _store(store) {}
 ImportHelper::~ImportHelper() { *_alive = false; }
 
 std::optional<nlohmann::json> ImportHelper::parseCompanion(const std::string& text) {
-  if (text.size() > BoundedXmlParser::MAX_BYTES) return std::nullopt;
-  struct TooDeep {};
-  try {
-    return nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-      if (depth > COMPANION_MAX_DEPTH) throw TooDeep{};
-      return true;
-    });
-  } catch (...) {
-    return std::nullopt;
-  }
+  if (text.size() > BoundedXmlParser::MAX_BYTES || nestingOf(text) > COMPANION_MAX_DEPTH) return std::nullopt;
+  nlohmann::json companion = nlohmann::json::parse(text, nullptr, false);
+  if (companion.is_discarded()) return std::nullopt;
+  return companion;
 }
 
 Value ImportHelper::keptPictures(const Value& lists, const std::filesystem::path& imagesFolder) {
@@ -216,7 +236,7 @@ void ImportHelper::addTrays(const Transaction& transaction, std::size_t index) {
     if (!_items.empty()) {
       say(UPDATING_ITEMS);
       if (!linkItems()) return transaction->rollback();
-      return addItems(transaction, 0);
+      return addItems(transaction);
     }
     return updateTypes(transaction);
   }
@@ -257,7 +277,7 @@ void ImportHelper::addSubTrays(const Transaction& transaction, std::size_t index
     if (_items.empty()) return updateTypes(transaction);
     say(UPDATING_ITEMS);
     if (!linkItems()) return transaction->rollback();
-    return addItems(transaction, 0);
+    return addItems(transaction);
   }
   const ImportRecord& subTray = _subTrays[index];
   _store.addUnit({.domainId = subTray.domainId,
@@ -297,28 +317,29 @@ bool ImportHelper::linkItems() {
   return true;
 }
 
-void ImportHelper::addItems(const Transaction& transaction, std::size_t index) {
-  if (index >= _items.size()) return updateTypes(transaction);
-  const ImportRecord& item = _items[index];
-  const std::string pictures =
-      item.pixieList ? keptPictures(*item.pixieList, _store.thumbnailPath()).dump() : NO_PICTURES;
-  _store.addUnit({.domainId = item.domainId,
-                  .name = item.name,
-                  .content = item.content,
-                  .type = item.typeId,
-                  .parentId = item.newParentId,
-                  .target = "",
-                  .thumbPath = "",
-                  .isEnabled = item.isEnabled,
-                  .region = item.region,
-                  .price = item.price,
-                  .pixieList = pictures,
-                  .childTypes = ""},
-                 [this, transaction, index](std::optional<std::int64_t> id) {
-                   if (!id) return transaction->rollback();
-                   _items[index].newId = static_cast<std::int32_t>(*id);
-                   addItems(transaction, index + 1);
-                 });
+// Nothing links to an item by its id, so the items go in as batches.
+void ImportHelper::addItems(const Transaction& transaction) {
+  std::vector<WorkerDataManager::NewUnit> units;
+  units.reserve(_items.size());
+  for (const ImportRecord& item : _items) {
+    units.push_back({.domainId = item.domainId,
+                     .name = item.name,
+                     .content = item.content,
+                     .type = item.typeId,
+                     .parentId = item.newParentId,
+                     .target = "",
+                     .thumbPath = "",
+                     .isEnabled = item.isEnabled,
+                     .region = item.region,
+                     .price = item.price,
+                     .pixieList = item.pixieList ? keptPictures(*item.pixieList, _store.thumbnailPath()).dump()
+                                                 : NO_PICTURES,
+                     .childTypes = ""});
+  }
+  _store.addUnits(std::move(units), [this, transaction](bool stored) {
+    if (!stored) return transaction->rollback();
+    updateTypes(transaction);
+  });
 }
 
 void ImportHelper::updateTypes(const Transaction& transaction) {

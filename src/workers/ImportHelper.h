@@ -42,7 +42,7 @@ class ImportHelper {
   static constexpr const char* UPDATING_TYPES = "Updating types...";
 
   // A companion nests four levels; anything much deeper is not one.
-  static constexpr int COMPANION_MAX_DEPTH = 16;
+  static constexpr std::size_t COMPANION_MAX_DEPTH = 16;
 
   using ProgressCallback = std::function<void(const std::string& text)>;
   using Outcome = Signal<const std::string&, const ImportOutcome&>;
@@ -79,7 +79,7 @@ class ImportHelper {
                      std::size_t index);
   void addTrays(const Transaction& transaction, std::size_t index);
   void addSubTrays(const Transaction& transaction, std::size_t index);
-  void addItems(const Transaction& transaction, std::size_t index);
+  void addItems(const Transaction& transaction);
   void updateTypes(const Transaction& transaction);
   [[nodiscard]] bool linkSubTrays();
   [[nodiscard]] bool linkItems();

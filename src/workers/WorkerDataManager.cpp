@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/FileSystem.h"
@@ -34,11 +35,18 @@ const std::string SELECT_TRAYS_UNDER = selectUnits(
     "where nDomainId=:pDomainId and nParentId=:pParentId and nTypeId=:pTypeId order by nId;");
 const std::string SELECT_CHILDREN =
     selectUnits("where nParentId=:pParentId and nTypeId in (0,1,2,3) order by nId;");
+#define OSSEL_UNIT_COLUMNS                                                                       \
+  "nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,nRegionId,nPrice,sPixieList," \
+  "sChildTypes,sUid"
 constexpr const char* INSERT_UNIT =
-    "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
-    "nRegionId,nPrice,sPixieList,sChildTypes,sUid) values(:pDomainId,:pTypeId,:pName,:pContent,"
+    "insert into mainApp(" OSSEL_UNIT_COLUMNS ") values(:pDomainId,:pTypeId,:pName,:pContent,"
     ":pParentId,:pTarget,:pThumbPath, :pEnable, :pRegionId, :pPrice, :pPixieList, :pChildTypes, "
     ":pUid);";
+// addUnits: this head, then one "(?,...)" group of the thirteen columns per row.
+constexpr const char* INSERT_UNITS = "insert into mainApp(" OSSEL_UNIT_COLUMNS ") values";
+#undef OSSEL_UNIT_COLUMNS
+constexpr std::size_t UNIT_COLUMN_COUNT = 13;
+constexpr std::size_t UNITS_PER_STATEMENT = 100;
 constexpr const char* UPDATE_UNIT =
     "update mainApp set sName=:pName, sContent=:pContent, nTypeId=:pTypeId, bEnable=:pEnable, "
     "nRegionId=:pRegionId, nPrice=:pPrice, sChildTypes=:pChildTypes, sPixieList=:pPixieList "
@@ -315,6 +323,55 @@ void WorkerDataManager::addUnit(const NewUnit& unit, IdCallback callback) {
            }});
 }
 
+void WorkerDataManager::addUnits(std::vector<NewUnit> units, DoneCallback callback) {
+  if (units.empty()) {
+    // Answered later, and as the holder when asked by the holder.
+    const bool holder = _held && _holderScope > 0;
+    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive), holder, callback = std::move(callback)] {
+      if (alive.expired()) return;
+      if (!holder) return answer(callback, true);
+      asHolder([&] { answer(callback, true); });
+    });
+    return;
+  }
+  auto pending = std::make_shared<std::vector<NewUnit>>(std::move(units));
+  addUnitsFrom(std::move(pending), 0, std::move(callback));
+}
+
+// One statement for the next batch; the following batch is asked for from its callback.
+void WorkerDataManager::addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first,
+                                     DoneCallback callback) {
+  if (first >= units->size()) return answer(callback, true);  // inside the last batch's callback
+  const std::size_t last = std::min(first + UNITS_PER_STATEMENT, units->size());
+  std::string statement = INSERT_UNITS;
+  Value parameters = Value::array();
+  auto& values = parameters.get_ref<Value::array_t&>();
+  values.reserve((last - first) * UNIT_COLUMN_COUNT);
+  for (std::size_t i = first; i < last; ++i) {
+    const NewUnit& unit = (*units)[i];
+    statement += i == first ? "(?,?,?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    values.emplace_back(unit.domainId);
+    values.emplace_back(unit.type);
+    values.emplace_back(unit.name);
+    values.emplace_back(unit.content);
+    values.emplace_back(unit.parentId);
+    values.emplace_back(unit.target);
+    values.emplace_back(unit.thumbPath);
+    values.emplace_back(unit.isEnabled ? 1 : 0);
+    values.emplace_back(unit.region);
+    values.emplace_back(unit.price);
+    values.emplace_back(unit.pixieList);
+    values.emplace_back(unit.childTypes);
+    values.emplace_back(Utils::getRowUid());
+  }
+  statement += ";";
+  enqueue({"addUnits", std::move(statement), std::move(parameters),
+           [this, units, last, callback = std::move(callback)](const SqlResult& result) {
+             if (!result.ok) return answer(callback, false);
+             addUnitsFrom(units, last, callback);
+           }});
+}
+
 void WorkerDataManager::updateUnit(const UnitChange& change, DoneCallback callback) {
   const Value parameters{{":pName", change.name},         {":pContent", change.content},
                          {":pTypeId", change.typeId},     {":pEnable", change.isEnabled ? 1 : 0},
@@ -431,11 +488,21 @@ void WorkerDataManager::forceUpdateChildTypes(DoneCallback callback,
     if (!rows) return answer(callback, false);
     answer(progressCallback, NORMALIZING_TYPES);
 
-    auto trays = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
+    // One pass: the child types of every parent, as collectChildTypes gives them.
+    auto trays = std::make_shared<std::unordered_map<std::int32_t, Value>>();
+    for (const vODataObject& row : *rows) {
+      if (row.typeId == 0) trays->try_emplace(row.id, Value::array());
+    }
+    for (const vODataObject& row : *rows) {
+      const auto tray = trays->find(row.parentId);
+      if (tray == trays->end() || row.typeId == 4) continue;
+      if (std::find(tray->second.begin(), tray->second.end(), Value(row.typeId)) == tray->second.end()) {
+        tray->second.push_back(row.typeId);
+      }
+    }
     std::string trayIds;
     for (const vODataObject& row : *rows) {
       if (row.typeId != 0) continue;
-      trays->emplace_back(row.id, collectChildTypes(*rows, row.id));
       if (!trayIds.empty()) trayIds.push_back(',');
       trayIds += std::to_string(row.id);
     }
@@ -443,12 +510,13 @@ void WorkerDataManager::forceUpdateChildTypes(DoneCallback callback,
         "select * from mainApp where nId in (" + trayIds + ") order by nId;",
         [this, trays, callback](std::optional<UnitList> stored) {
           if (!stored) return answer(callback, false);
-          // Only the trays still stored are updated, in id order.
+          // Only the trays still stored are updated, in id order, and only where the
+          // stored list differs.
           auto pending = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
           for (const vODataObject& tray : *stored) {
-            const auto found = std::find_if(trays->begin(), trays->end(),
-                                            [&](const auto& entry) { return entry.first == tray.id; });
-            if (found != trays->end()) pending->push_back(*found);
+            const auto found = trays->find(tray.id);
+            if (found == trays->end() || *tray.childTypes == found->second) continue;
+            pending->emplace_back(found->first, found->second);
           }
           normalizeTrays(pending, 0, callback);
         },

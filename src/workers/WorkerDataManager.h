@@ -109,6 +109,10 @@ class WorkerDataManager : public WorkerBaseProcess {
                              ListCallback callback);
   void getConceptChildren(std::int32_t conceptId, bool includeSubTabs, ListCallback callback);
   void addUnit(const NewUnit& unit, IdCallback callback);
+  // Inserts the units in list order, a hundred rows a statement, each batch asked for
+  // from the callback of the one before; true once all are stored, false at the first
+  // batch that fails. For rows that nothing links to by id.
+  void addUnits(std::vector<NewUnit> units, DoneCallback callback);
   void updateUnit(const UnitChange& change, DoneCallback callback);
   void updateChildTypes(std::int32_t id, const std::string& childTypes, DoneCallback callback);
   void deleteUnit(std::int32_t id, DoneCallback callback);
@@ -187,6 +191,7 @@ class WorkerDataManager : public WorkerBaseProcess {
                      const SqlResult& result);
   void normalizeTrays(std::shared_ptr<std::vector<std::pair<std::int32_t, Value>>> trays,
                       std::size_t index, DoneCallback callback);
+  void addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first, DoneCallback callback);
   void finishImport(const ImportOutcome& outcome);
   void failImport(const std::string& code, const std::string& message);
   void loadCompanions(std::shared_ptr<std::vector<std::filesystem::path>> files, std::size_t index,
