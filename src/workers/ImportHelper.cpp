@@ -1,7 +1,6 @@
 #include "workers/ImportHelper.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 #include "configurations/OsselUtils.h"
@@ -16,6 +15,7 @@ namespace ossel {
 namespace {
 
 constexpr std::int32_t TYPE_TRAY = 0;
+constexpr std::int32_t TYPE_PHOTO_GROUP = 3;
 constexpr std::int32_t TYPE_SLICE = 4;
 constexpr const char* PICTURE_LISTS[] = {"smallThumbnailURL", "largeThumbnailURL", "maxPictureURL"};
 constexpr const char* NO_PICTURES = "null";
@@ -59,6 +59,20 @@ std::size_t nestingOf(std::string_view text) {
     }
   }
   return deepest;
+}
+
+// A step of the held transaction that throws ends it, rolled back, rather than
+// leaving the store's queue held for ever.
+template <typename Step>
+auto guarded(const std::shared_ptr<SqlTransaction>& transaction, Step step) {
+  return [transaction, step = std::move(step)](auto&&... arguments) {
+    try {
+      step(std::forward<decltype(arguments)>(arguments)...);
+    } catch (...) {
+      DebugLog::log("an import step failed");
+      transaction->rollback();
+    }
+  };
 }
 
 const Value& listOf(const Value& lists, const char* name) {
@@ -149,7 +163,9 @@ void ImportHelper::normalizeData(const std::string& context, const std::vector<s
   _items = std::move((*lists)[OsselUtils::CHILDREN].list);
   _writtenTrays.clear();
   _writtenSubTrays.clear();
-  _withPictures = companion.has_value();
+  _picturesMissing = !companion && std::any_of(_items.begin(), _items.end(), [](const ImportRecord& item) {
+    return item.typeId == TYPE_PHOTO_GROUP;
+  });
   write();
 }
 
@@ -163,7 +179,7 @@ void ImportHelper::write() {
         connection,
         [this, alive](const Transaction& transaction) {
           if (alive.expired()) return transaction->rollback();
-          _store.asHolder([this, transaction] { wipe(transaction); });
+          _store.asHolder(guarded(transaction, [this, transaction] { wipe(transaction); }));
         },
         [this, alive, release](bool committed) {
           release();
@@ -172,7 +188,7 @@ void ImportHelper::write() {
             return fail(DATA_FAIL, ImportOutcome::STORE_FAILED,
                         "The Infobase could not be written, so nothing was changed.");
           }
-          if (_withPictures) return outcome.dispatch(DATA_SUCCESS, ImportOutcome::succeeded(ImportOutcome::IMPORTED));
+          if (!_picturesMissing) return outcome.dispatch(DATA_SUCCESS, ImportOutcome::succeeded(ImportOutcome::IMPORTED));
           outcome.dispatch(DATA_SUCCESS,
                            ImportOutcome::succeeded(ImportOutcome::IMPORTED_WITHOUT_PICTURES,
                                                     "No companion file of this export was found, so the pictures "
@@ -183,29 +199,24 @@ void ImportHelper::write() {
 }
 
 void ImportHelper::wipe(const Transaction& transaction) {
-  _store.actionCommandString(WorkerDataManager::DELETE_USER_ROWS,
-                             [this, transaction](std::optional<WorkerDataManager::UnitList> done) {
-                               if (!done) return transaction->rollback();
-                               say(UPDATING_DOMAINS);
-                               _store.getDomainList([this, transaction](std::optional<WorkerDataManager::UnitList> rows) {
-                                 auto slices = std::make_shared<std::vector<std::int32_t>>();
-                                 for (const auto& slice : rows.value_or(WorkerDataManager::UnitList{})) {
-                                   slices->push_back(slice.id);
-                                 }
-                                 updateDomains(transaction, slices, 0);
-                               });
-                             });
+  _store.actionCommandString(
+      WorkerDataManager::DELETE_USER_ROWS,
+      guarded(transaction, [this, transaction](std::optional<WorkerDataManager::UnitList> done) {
+        if (!done) return transaction->rollback();
+        say(UPDATING_DOMAINS);
+        _store.getDomainList(guarded(transaction, [this, transaction](std::optional<WorkerDataManager::UnitList> rows) {
+          auto slices = std::make_shared<std::vector<std::int32_t>>();
+          for (const auto& slice : rows.value_or(WorkerDataManager::UnitList{})) slices->push_back(slice.id);
+          updateDomains(transaction, slices, 0);
+        }));
+      }));
 }
 
 // A slice is written only on its own row, as a slice: the row whose id is the
 // domain id that the reader checked.
 void ImportHelper::updateDomains(const Transaction& transaction, std::shared_ptr<std::vector<std::int32_t>> slices,
                                  std::size_t index) {
-  if (index >= _domains.size()) {
-    if (_trays.empty()) return updateTypes(transaction);
-    say(UPDATING_TABS);
-    return addTrays(transaction, 0);
-  }
+  if (index >= _domains.size()) return writeTrays(transaction);
   const ImportRecord& domain = _domains[index];
   if (std::find(slices->begin(), slices->end(), domain.domainId) == slices->end()) {
     DebugLog::log("import: there is no slice " + std::to_string(domain.domainId));
@@ -220,26 +231,35 @@ void ImportHelper::updateDomains(const Transaction& transaction, std::shared_ptr
                      .price = 0,
                      .childTypes = "",
                      .pixieList = ""},
-                    [this, transaction, slices, index](bool written) {
+                    guarded(transaction, [this, transaction, slices, index](bool written) {
                       if (!written) return transaction->rollback();
                       updateDomains(transaction, slices, index + 1);
-                    });
+                    }));
+}
+
+// Each phase runs only when the file has records of its kind.
+void ImportHelper::writeTrays(const Transaction& transaction) {
+  if (_trays.empty()) return writeSubTrays(transaction);
+  say(UPDATING_TABS);
+  addTrays(transaction, 0);
+}
+
+void ImportHelper::writeSubTrays(const Transaction& transaction) {
+  if (_subTrays.empty()) return writeItems(transaction);
+  say(UPDATING_SUB_TABS);
+  if (!linkSubTrays()) return transaction->rollback();
+  addSubTrays(transaction, 0);
+}
+
+void ImportHelper::writeItems(const Transaction& transaction) {
+  if (_items.empty()) return updateTypes(transaction);
+  say(UPDATING_ITEMS);
+  if (!linkItems()) return transaction->rollback();
+  addItems(transaction);
 }
 
 void ImportHelper::addTrays(const Transaction& transaction, std::size_t index) {
-  if (index >= _trays.size()) {
-    if (!_subTrays.empty()) {
-      say(UPDATING_SUB_TABS);
-      if (!linkSubTrays()) return transaction->rollback();
-      return addSubTrays(transaction, 0);
-    }
-    if (!_items.empty()) {
-      say(UPDATING_ITEMS);
-      if (!linkItems()) return transaction->rollback();
-      return addItems(transaction);
-    }
-    return updateTypes(transaction);
-  }
+  if (index >= _trays.size()) return writeSubTrays(transaction);
   const ImportRecord& tray = _trays[index];
   _store.addUnit({.domainId = tray.domainId,
                   .name = tray.name,
@@ -253,12 +273,12 @@ void ImportHelper::addTrays(const Transaction& transaction, std::size_t index) {
                   .price = 0,
                   .pixieList = "",
                   .childTypes = childTypesText(tray.childTypes)},
-                 [this, transaction, index](std::optional<std::int64_t> id) {
+                 guarded(transaction, [this, transaction, index](std::optional<std::int64_t> id) {
                    if (!id) return transaction->rollback();
                    _trays[index].newId = static_cast<std::int32_t>(*id);
                    _writtenTrays[_trays[index].tempUID] = index;
                    addTrays(transaction, index + 1);
-                 });
+                 }));
 }
 
 // A sub-tray hangs under its tray and shares its region, the tray's new id.
@@ -273,12 +293,7 @@ bool ImportHelper::linkSubTrays() {
 }
 
 void ImportHelper::addSubTrays(const Transaction& transaction, std::size_t index) {
-  if (index >= _subTrays.size()) {
-    if (_items.empty()) return updateTypes(transaction);
-    say(UPDATING_ITEMS);
-    if (!linkItems()) return transaction->rollback();
-    return addItems(transaction);
-  }
+  if (index >= _subTrays.size()) return writeItems(transaction);
   const ImportRecord& subTray = _subTrays[index];
   _store.addUnit({.domainId = subTray.domainId,
                   .name = subTray.name,
@@ -292,12 +307,12 @@ void ImportHelper::addSubTrays(const Transaction& transaction, std::size_t index
                   .price = 0,
                   .pixieList = "",
                   .childTypes = childTypesText(subTray.childTypes)},
-                 [this, transaction, index](std::optional<std::int64_t> id) {
+                 guarded(transaction, [this, transaction, index](std::optional<std::int64_t> id) {
                    if (!id) return transaction->rollback();
                    _subTrays[index].newId = static_cast<std::int32_t>(*id);
                    _writtenSubTrays[_subTrays[index].tempUID] = index;
                    addSubTrays(transaction, index + 1);
-                 });
+                 }));
 }
 
 // An item under a sub-tray takes the sub-tray as parent and its region (the
@@ -336,18 +351,18 @@ void ImportHelper::addItems(const Transaction& transaction) {
                                                  : NO_PICTURES,
                      .childTypes = ""});
   }
-  _store.addUnits(std::move(units), [this, transaction](bool stored) {
-    if (!stored) return transaction->rollback();
-    updateTypes(transaction);
-  });
+  _store.addUnits(std::move(units), guarded(transaction, [this, transaction](bool stored) {
+                    if (!stored) return transaction->rollback();
+                    updateTypes(transaction);
+                  }));
 }
 
 void ImportHelper::updateTypes(const Transaction& transaction) {
   say(UPDATING_TYPES);
-  _store.forceUpdateChildTypes([transaction](bool success) {
+  _store.forceUpdateChildTypes(guarded(transaction, [transaction](bool success) {
     if (!success) return transaction->rollback();
     transaction->commit();
-  });
+  }));
 }
 
 }  // namespace ossel

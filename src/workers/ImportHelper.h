@@ -77,6 +77,9 @@ class ImportHelper {
   void wipe(const Transaction& transaction);
   void updateDomains(const Transaction& transaction, std::shared_ptr<std::vector<std::int32_t>> slices,
                      std::size_t index);
+  void writeTrays(const Transaction& transaction);
+  void writeSubTrays(const Transaction& transaction);
+  void writeItems(const Transaction& transaction);
   void addTrays(const Transaction& transaction, std::size_t index);
   void addSubTrays(const Transaction& transaction, std::size_t index);
   void addItems(const Transaction& transaction);
@@ -93,7 +96,8 @@ class ImportHelper {
   std::unordered_map<std::string, std::size_t> _writtenTrays;
   std::unordered_map<std::string, std::size_t> _writtenSubTrays;
   ProgressCallback _progressCallback;
-  bool _withPictures = false;
+  // No companion of the file's export was found, and the file has photo groups.
+  bool _picturesMissing = false;
   // Completions that arrive after the helper is gone find this expired.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -342,6 +342,8 @@ TEST_F(InfobaseImportTest, ADomainElementWritesOnlyItsOwnSliceAndAsASlice) {
   // Domains without trays go from the slices straight to the child types.
   EXPECT_EQ(progressTexts(messages), (std::vector<std::string>{"Grabbing source...", "Normalizing now...",
                                                                 "Updating Domains...", "Updating types..."}));
+  // Without photo groups no companion is missed.
+  EXPECT_EQ(replyOf(messages)[2], ImportOutcome::IMPORTED);
   const auto slices = slicesOf(replyOf(messages));
   ASSERT_TRUE(slices.has_value());
   ASSERT_EQ(slices->size(), 10u);
