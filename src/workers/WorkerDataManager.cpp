@@ -35,16 +35,15 @@ const std::string SELECT_TRAYS_UNDER = selectUnits(
     "where nDomainId=:pDomainId and nParentId=:pParentId and nTypeId=:pTypeId order by nId;");
 const std::string SELECT_CHILDREN =
     selectUnits("where nParentId=:pParentId and nTypeId in (0,1,2,3) order by nId;");
-#define OSSEL_UNIT_COLUMNS                                                                       \
-  "nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,nRegionId,nPrice,sPixieList," \
-  "sChildTypes,sUid"
-constexpr const char* INSERT_UNIT =
-    "insert into mainApp(" OSSEL_UNIT_COLUMNS ") values(:pDomainId,:pTypeId,:pName,:pContent,"
+// The columns an insert writes, in the order of the values.
+const std::string INSERT_HEAD =
+    "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
+    "nRegionId,nPrice,sPixieList,sChildTypes,sUid) values";
+const std::string INSERT_UNIT = INSERT_HEAD +
+    "(:pDomainId,:pTypeId,:pName,:pContent,"
     ":pParentId,:pTarget,:pThumbPath, :pEnable, :pRegionId, :pPrice, :pPixieList, :pChildTypes, "
     ":pUid);";
-// addUnits: this head, then one "(?,...)" group of the thirteen columns per row.
-constexpr const char* INSERT_UNITS = "insert into mainApp(" OSSEL_UNIT_COLUMNS ") values";
-#undef OSSEL_UNIT_COLUMNS
+// addUnits: the head, then one group of the thirteen values per row.
 constexpr std::size_t UNIT_COLUMN_COUNT = 13;
 constexpr std::size_t UNITS_PER_STATEMENT = 100;
 constexpr const char* UPDATE_UNIT =
@@ -343,7 +342,7 @@ void WorkerDataManager::addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units
                                      DoneCallback callback) {
   if (first >= units->size()) return answer(callback, true);  // inside the last batch's callback
   const std::size_t last = std::min(first + UNITS_PER_STATEMENT, units->size());
-  std::string statement = INSERT_UNITS;
+  std::string statement = INSERT_HEAD;
   Value parameters = Value::array();
   auto& values = parameters.get_ref<Value::array_t&>();
   values.reserve((last - first) * UNIT_COLUMN_COUNT);

@@ -385,6 +385,7 @@ TEST_F(InfobaseImportTest, FilesThatAreNoInfobaseOfOursAreRefusedWithoutAChange)
       {"no slice to import", infobase("<domain id=\"5\" domainId=\"5\"/>"), "", ImportOutcome::NOTHING_TO_IMPORT},
       {"missing file", "", FileSystem::pathToUrl(infobaseFile("Missing.xml")), ImportOutcome::UNREADABLE},
       {"web address", "", "http://127.0.0.1:9/Ossel_Current.xml", ImportOutcome::UNREADABLE},
+      {"a folder", "", FileSystem::pathToUrl(folders.infobase), ImportOutcome::UNREADABLE},
   };
   const auto before = rows();
   for (const auto& test : cases) {
