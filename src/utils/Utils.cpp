@@ -13,6 +13,7 @@
 
 #include "configurations/OsselConfig.h"
 #include "mvc/model/RecordFields.h"
+#include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {
@@ -314,12 +315,17 @@ bool Utils::checkIsToggleSnippet(const vODataObject& data, const vODataObject& v
          std::any_of(itemNames.begin(), itemNames.end(), matches(item));
 }
 
+// Within the bounds of an Infobase file: a text over 64 MB, a document type
+// declaration or nesting deeper than the format's is not valid.
 bool Utils::isValidXML(const std::string& text) {
-  pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_string(text.c_str());
-  if (!result) return false;
-  const pugi::xml_node top = document.first_child();
-  return top && document.document_element() && top.type() == pugi::node_element;
+  try {
+    const auto parsed = BoundedXmlParser::parse(text);
+    if (!parsed.document) return false;
+    const pugi::xml_node top = parsed.document->first_child();
+    return top && top.type() == pugi::node_element;
+  } catch (...) {
+    return false;
+  }
 }
 
 void Utils::checkPixieObject(const vODataObject& data, const std::string& msg) {

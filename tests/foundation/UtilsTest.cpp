@@ -192,6 +192,14 @@ TEST(UtilsTest, ValidXml) {
   EXPECT_FALSE(Utils::isValidXML("abc"));
   EXPECT_FALSE(Utils::isValidXML("<a>"));
   EXPECT_FALSE(Utils::isValidXML(""));
+  // What an Infobase never holds is refused, however well formed.
+  EXPECT_FALSE(Utils::isValidXML("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a b=\"&e;\"/>"));
+  EXPECT_FALSE(Utils::isValidXML("<!DOCTYPE a><a/>"));
+  EXPECT_TRUE(Utils::isValidXML("<a><b><c><d><e/></d></c></b></a>"));
+  EXPECT_FALSE(Utils::isValidXML("<a><b><c><d><e><f/></e></d></c></b></a>"));
+  std::string large = "<a b=\"";
+  large.append(64 << 20, 'x');
+  EXPECT_FALSE(Utils::isValidXML(large + "\"/>"));
 }
 
 TEST(UtilsTest, PackedAccountCarriesEverythingButThePassword) {

@@ -7,7 +7,10 @@
 #include "featuremodule/TutorialModule.h"
 #include "manager/SettingsManager.h"
 #include "mvc/controller/SnippetComponentOsselController.h"
+#include "platform/display/AssetManager.h"
 #include "platform/display/Quad.h"
+#include "platform/display/Texture.h"
+#include "utils/MyResource.h"
 #include "platform/ui/TextInput.h"
 #include "utils/DebugLog.h"
 
@@ -399,6 +402,10 @@ TEST_F(SnippetGestures, NoDeleteIsSentWhileTheWorkerIsNotRunning) {
 
 TEST_F(SnippetGestures, TheDeleteTutorialComesFirstAndTheSnippetKeepsAnswering) {
   OsselConfig::hasTutorial = true;
+  // The tutorial module shows only tutorials whose picture it has.
+  if (!MyResource::assetStore()->getTexture("Help/delete")) {
+    MyResource::assetStore()->addTexture("Help/delete", Texture::fromColor(600, 300, 0xFFFFFFFF));
+  }
   auto snippet = stored("Flour", 1);
   swipeLeft(*snippet, 0.3 * snippet->width());
   EXPECT_NE(std::find(actions.begin(), actions.end(), ModelEvents::GLOBAL_SHOW_TUTORIAL), actions.end());

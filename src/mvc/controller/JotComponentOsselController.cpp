@@ -68,6 +68,7 @@ void JotComponentOsselController::onTouch(TouchEvent& event) {
     case TouchPhase::Began:
       _startPt = stagePoint;
       _moveX = stagePoint.x;
+      _swipeShowedTutorial = false;
       break;
     case TouchPhase::Moved:
       onMove(event, stagePoint);
@@ -85,7 +86,11 @@ void JotComponentOsselController::onMove(TouchEvent& event, const Point& stagePo
   const double travel = _startPt.x - _moveX;
   if (travel < MAX_MOVE || travel <= SWIPE_SHARE * jot()->width()) return;
   event.stopPropagation();
-  if (!jot()->hasDeleteTutorial()) return;
+  if (_swipeShowedTutorial) return;
+  if (!jot()->hasDeleteTutorial()) {
+    _swipeShowedTutorial = true;
+    return;
+  }
   slideOut();
 }
 

@@ -79,6 +79,8 @@ class JotComponentOsselController : public BaseComponentController {
   bool _hasAdjust = false;
   Point _startPt;
   double _moveX = 0;
+  // A swipe that asked for the delete tutorial deletes nothing until the finger lifts.
+  bool _swipeShowedTutorial = false;
   Point _homePt;
   int _startIndex = 0;
 };

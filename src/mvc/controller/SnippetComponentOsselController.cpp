@@ -128,6 +128,7 @@ void SnippetComponentOsselController::onCoverTouch(TouchEvent& event) {
 void SnippetComponentOsselController::onPress(const Point& stagePoint, const Point& localPoint) {
   _startPt = stagePoint;
   _movedAway = false;
+  _swipeShowedTutorial = false;
   const auto row = record();
   if (snippet()->asSettings() || !Utils::hasPrice(row->price)) return;
   if (!row->isEnabled) {
@@ -149,7 +150,7 @@ void SnippetComponentOsselController::onMove(TouchEvent& event, const Point& sta
   const double travel = _startPt.x - _movePt.x;
   if (travel >= MAX_MOVE && travel > SWIPE_SHARE * snippet()->width()) {
     event.stopPropagation();
-    startSwipeDelete();
+    if (!_swipeShowedTutorial) startSwipeDelete();
   }
 }
 
@@ -275,6 +276,7 @@ void SnippetComponentOsselController::startSwipeDelete() {
   stopLongPressTimer();
   if (!view->hasDeleteTutorial()) {
     _inTransition = false;
+    _swipeShowedTutorial = true;
     return;
   }
   _deleting = true;

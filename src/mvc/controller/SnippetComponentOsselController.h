@@ -120,6 +120,8 @@ class SnippetComponentOsselController : public BaseComponentController {
   Point _longPressPt;
   Point _homePt;
   bool _movedAway = false;
+  // A swipe that asked for the delete tutorial deletes nothing until the finger lifts.
+  bool _swipeShowedTutorial = false;
   bool _multiplyMode = false;
   std::string _savedString;
   bool _isEditingPrice = false;
