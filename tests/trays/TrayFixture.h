@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cmath>
+#include <numbers>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/OsselApplication.h"
 #include "mvc/view/components/LayerComponentOssel.h"
+#include "mvc/view/components/RurarudComponent.h"
 #include "mvc/view/components/TrayComponent.h"
 #include "mvc/view/scenes/StartScene.h"
 #include "platform/MessageCodec.h"
@@ -219,6 +222,23 @@ class TrayFixture : public ::testing::Test {
     return layers().size() > position ? layers()[position] : nullptr;
   }
   std::shared_ptr<LayerComponentOssel> openSlice(int domain) { return openLayer(slice(domain), trayList(domain)); }
+  // A point halfway out on slice i (domain i + 1) where the wheel stands now.
+  Point slicePoint(int index) {
+    constexpr double PI = std::numbers::pi;
+    auto& wheel = *scene().wheel();
+    const double degrees = -72 + 36 * index + wheel.rurarud()->rotation() * 180 / PI;
+    const Point center = OsselConfig::centerPtRoulette;
+    const double distance = 0.5 * wheel.radius();
+    return {center.x + distance * std::cos(degrees * PI / 180), center.y + distance * std::sin(degrees * PI / 180)};
+  }
+  // Taps the slice of the domain on the wheel, as a user does, and waits for its layer.
+  std::shared_ptr<LayerComponentOssel> tapSlice(int domain) {
+    const Point point = slicePoint(domain - 1);
+    harness->tap(point.x, point.y);
+    EXPECT_TRUE(harness->waitUntil([this] { return !layers().empty(); }, 3)) << "slice " << domain;
+    settle();
+    return layers().empty() ? nullptr : layers().front();
+  }
   void closeLayers(std::size_t from) {
     if (harness && harness->app() != nullptr && app().startScene()) {
       scene().removeLayers(from == 0 ? -1 : static_cast<int>(from));

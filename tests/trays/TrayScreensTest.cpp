@@ -66,7 +66,7 @@ class TrayScreens : public TrayFixture, public ::testing::WithParamInterface<Scr
 
 TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
   fillHome();
-  const auto layer = openSlice(2);
+  const auto layer = tapSlice(2);
   const QImage one = shoot("trays_one_layer");
   const auto kitchen = trayNamed("Kitchen");
   ASSERT_NE(kitchen, nullptr);
@@ -97,8 +97,7 @@ TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
                                           "Music lessons", "Football", "Swimming", "Books", "Films",
                                           "Garden party", "Gifts", "Camping"};
   for (const auto& name : names) addTrayRow(10, name);
-  openSlice(10);
-  settle();
+  tapSlice(10);
   std::shared_ptr<TrayComponent> low;
   for (const auto& tray : layers()[0]->trayDisplayList()) {
     if (tray->localToGlobal({0, 0}).y + tray->trayHeight() > 0.62 * stageHeight()) {
@@ -112,7 +111,7 @@ TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
   doubleTapTray(*low);
   settle();
   ASSERT_TRUE(low->textInput()->hasFocus());
-  stage().typeText(" and more");
+  stage().typeText("Summer camp");
   const QImage rename = shoot("trays_renaming_lifted");
   EXPECT_LT(scene().mainContainer()->y(), 0) << "the scene moved up above the keyboard";
   EXPECT_TRUE(near(at(rename, barPoint(*low, 0.97)), 0xFFFFFF, 60)) << "the open tray's light look";

@@ -587,7 +587,7 @@ void TrayComponent::addSnippet(const std::shared_ptr<vODataObject>& record, bool
   _currentEditedObject = {record->typeId, snippet->height() + ITEM_MARGIN_SHARE * trayBody().height, "add"};
   arrangeChild();
   if (!asInquiry) {
-    if (snippet->controller()) snippet->controller()->autoFocus();
+    snippet->autoFocus();
     return;
   }
   snippet->setSaved(true);
@@ -611,8 +611,8 @@ void TrayComponent::addJot(const std::shared_ptr<vODataObject>& record, bool asI
     jot->setSaved(true);
     _childIds.insert(record->id);
     showChildDotFromFlags();
-  } else if (jot->controller()) {
-    jot->controller()->autoFocus();
+  } else {
+    jot->autoFocus();
   }
   arrangeChild();
 }
