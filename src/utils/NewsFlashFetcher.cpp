@@ -10,6 +10,7 @@
 #include "platform/RunLoop.h"
 #include "platform/StorageDirectory.h"
 #include "utils/DebugLog.h"
+#include "utils/Utf8.h"
 
 namespace ossel {
 
@@ -45,65 +46,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
 bool isUnwanted(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
          (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-// The length of the UTF-8 sequence a lead byte begins, with the lead's payload bits
-// and the smallest code point that needs that length; 0 for a byte that cannot lead.
-struct SequenceStart {
-  std::size_t length;
-  char32_t bits;
-  char32_t minimum;
-};
-
-SequenceStart sequenceStart(std::uint8_t lead) {
-  if (lead < 0x80) return {1, lead, 0};
-  if ((lead & 0xE0) == 0xC0) return {2, static_cast<char32_t>(lead & 0x1F), 0x80};
-  if ((lead & 0xF0) == 0xE0) return {3, static_cast<char32_t>(lead & 0x0F), 0x800};
-  if ((lead & 0xF8) == 0xF0) return {4, static_cast<char32_t>(lead & 0x07), 0x10000};
-  return {0, 0, 0};
-}
-
-// The next code point of UTF-8 text, or nullopt for an invalid sequence (of which one
-// byte is skipped).
-std::optional<char32_t> nextCodePoint(const std::string& text, std::size_t& at) {
-  const auto byte = [&text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const SequenceStart start = sequenceStart(byte(at));
-  if (start.length == 0 || at + start.length > text.size()) {
-    ++at;
-    return std::nullopt;
-  }
-  char32_t c = start.bits;
-  for (std::size_t i = 1; i < start.length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return std::nullopt;
-    }
-    c = (c << 6) | (byte(at + i) & 0x3F);
-  }
-  if (c < start.minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++at;
-    return std::nullopt;
-  }
-  at += start.length;
-  return c;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string textMember(const Value& object, const char* name) {
@@ -145,9 +87,9 @@ std::string NewsFlashFetcher::plainText(const std::string& text) {
   std::size_t at = 0;
   std::size_t characters = 0;
   while (at < text.size() && characters < MAX_TEXT_LENGTH) {
-    const auto c = nextCodePoint(text, at);
+    const auto c = Utf8::next(text, at);
     if (!c || isUnwanted(*c)) continue;
-    appendUtf8(out, *c);
+    Utf8::append(out, *c);
     ++characters;
   }
   return out;
