@@ -112,8 +112,9 @@ void Ossel::initialize() {
   loader->addQue(ASSET_FOLDER_AUDIO);
   setLoaderSystem(loader);
   // The stored jot textures load in the same run; at the first start the folder does
-  // not exist yet, and a missing folder adds nothing.
-  assetStore()->enqueue((StorageDirectory::root() / STORED_JOT_TEXTURES).string());
+  // not exist yet, and a missing folder adds nothing. They are the user's files: one
+  // that does not load is skipped, so it can never keep the application from starting.
+  assetStore()->enqueue((StorageDirectory::root() / STORED_JOT_TEXTURES).string(), AssetManager::Origin::Stored);
   startGpuRoot([] { return std::make_shared<OsselApplication>(); }, false);
 }
 
