@@ -55,10 +55,14 @@ std::string textMember(const Value& object, const char* name) {
 
 }  // namespace
 
-NewsFlashFetcher::NewsFlashFetcher(std::chrono::milliseconds requestTimeOut)
+std::shared_ptr<NewsFlashFetcher> NewsFlashFetcher::create(std::chrono::milliseconds requestTimeOut) {
+  return std::make_shared<NewsFlashFetcher>(Token{}, requestTimeOut);
+}
+
+NewsFlashFetcher::NewsFlashFetcher(Token, std::chrono::milliseconds requestTimeOut)
     : _requestTimeOut(requestTimeOut) {}
 
-NewsFlashFetcher::~NewsFlashFetcher() = default;
+NewsFlashFetcher::~NewsFlashFetcher() { stopWatchingFrames(); }
 
 std::filesystem::path NewsFlashFetcher::cacheFolder() {
   return StorageDirectory::root() / OsselConfig::XMLSOURCE_FOLDER;
@@ -126,6 +130,7 @@ Value NewsFlashFetcher::arrayOfItems(const std::vector<NewsItem>& list) {
 void NewsFlashFetcher::fetchNews() {
   if (_started) return;
   _started = true;
+  _keepAlive = shared_from_this();
   const Value host = SettingsManager::getInstance().getProperty(SettingsManager::KEY_NEWS_HOST, "");
   const auto url = newsUrl(host.is_string() ? host.get<std::string>() : std::string());
   if (!url) {
@@ -138,8 +143,7 @@ void NewsFlashFetcher::fetchNews() {
     });
     return;
   }
-  _watching = true;
-  _elapsed = 0;
+  watchFrames();
   const std::weak_ptr<int> alive = _alive;
   _request.post(
       *url, {{FORM_FIELD, FORM_VALUE}}, _requestTimeOut,
@@ -149,14 +153,34 @@ void NewsFlashFetcher::fetchNews() {
       MAX_REPLY_BYTES);
 }
 
+void NewsFlashFetcher::watchFrames() {
+  _watching = true;
+  _elapsed = 0;
+  _frameClock = FrameClock::current();
+  _frameConnection = _frameClock->onFrame.add([this](double seconds) { onFrame(seconds); });
+}
+
+void NewsFlashFetcher::stopWatchingFrames() {
+  _watching = false;
+  if (_frameClock && _frameConnection != 0) _frameClock->onFrame.remove(_frameConnection);
+  _frameConnection = 0;
+  _frameClock.reset();
+}
+
 void NewsFlashFetcher::onFrame(double elapsedSeconds) {
   if (!_watching) return;
   _elapsed += std::max(0.0, elapsedSeconds);
   if (_elapsed > TIME_OUT_SECONDS) timeOut();
 }
 
+void NewsFlashFetcher::finish() {
+  stopWatchingFrames();
+  if (!_keepAlive) return;
+  RunLoop::current().post([self = std::move(_keepAlive)] {});
+}
+
 void NewsFlashFetcher::timeOut() {
-  _watching = false;
+  stopWatchingFrames();
   if (_handled) return;
   _handled = true;  // a reply that comes later is ignored
   DebugLog::log("news: no reply in time, reading the cache");
@@ -165,7 +189,7 @@ void NewsFlashFetcher::timeOut() {
 
 void NewsFlashFetcher::onReply(const WebRequest::Reply& reply) {
   if (_handled) return;
-  _watching = false;
+  stopWatchingFrames();
   if (reply.outcome == WebRequest::Outcome::TimedOut) {
     timeOut();
     return;
@@ -189,6 +213,7 @@ void NewsFlashFetcher::takeReplyText(const std::string& body) {
   const auto newsList = variables->find(NEWS_LIST_VARIABLE);
   if (newsList == variables->end()) {
     DebugLog::log("news: the reply holds no news list");
+    finish();
     return;
   }
   if (lowerCase(newsList->second) == OsselConfig::NO_NEWS_DATA_AVAILABLE) {
@@ -212,6 +237,7 @@ void NewsFlashFetcher::getInfoFromDirectory() {
   }
   if (FileSystem::size(file).value_or(0) > MAX_CACHE_BYTES) {
     DebugLog::log("news: the cache file is too large to be news");
+    finish();
     return;
   }
   const std::weak_ptr<int> alive = _alive;
@@ -229,6 +255,7 @@ void NewsFlashFetcher::takeCachedText(const std::optional<Bytes>& bytes) {
   const Value cached = Value::parse(bytes->begin(), bytes->end(), nullptr, false);
   if (!cached.is_array()) {
     DebugLog::log("news: the cache file holds no news list");
+    finish();
     return;
   }
   createNewsFile(itemsOfArray(cached));
@@ -256,6 +283,7 @@ void NewsFlashFetcher::report(Event event) {
     } else {
       fail.dispatch();
     }
+    finish();
   });
 }
 

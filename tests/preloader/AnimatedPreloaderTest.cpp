@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "news/LocalHttpServer.h"
 #include "preloader/PreloaderTestSupport.h"
 #include "support/StageHarness.h"
 #include "configurations/Config.h"
@@ -226,6 +227,26 @@ TEST(AnimatedPreloader, ShowsTheNewsTheFetcherReports) {
     EXPECT_TRUE(screen.preloader->newsList().empty());
     EXPECT_FALSE(screen.preloader->newsGroup()->visible());
   }
+}
+
+// The root removes the preloader once the start scene shows; a slow news reply that
+// comes after that still rewrites the cache for the next start, and shows nothing.
+TEST(AnimatedPreloader, NewsThatArrivesAfterTheRemovalStillRewritesTheCache) {
+  test::LocalHttpServer server;
+  server.hold();
+  PreloaderScreen screen;
+  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_NEWS_HOST, server.origin());
+  screen.show();
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return !server.requests().empty(); }, std::chrono::seconds(5)));
+  screen.preloader->destroy();
+  screen.preloader->removeFromParent(true);
+  screen.preloader.reset();
+
+  server.release("newslist=Fresh:from the endpoint");
+  ASSERT_TRUE(RunLoop::current().runUntil([] { return FileSystem::exists(NewsFlashFetcher::cacheFile()); },
+                                          std::chrono::seconds(5)));
+  EXPECT_EQ(Value::parse(FileSystem::readText(NewsFlashFetcher::cacheFile()).value_or("null"), nullptr, false),
+            Value::parse(R"([{"title":"Fresh","content":"from the endpoint"}])"));
 }
 
 TEST(AnimatedPreloader, OneNewsItemStaysOnShow) {

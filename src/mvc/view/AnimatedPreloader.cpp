@@ -125,7 +125,10 @@ AnimatedPreloader::AnimatedPreloader(std::shared_ptr<LoaderSystem> loader)
   });
 }
 
-AnimatedPreloader::~AnimatedPreloader() { stopListeningToLoader(); }
+AnimatedPreloader::~AnimatedPreloader() {
+  stopListeningToLoader();
+  stopListeningToNews();
+}
 
 // --- building
 
@@ -142,10 +145,7 @@ void AnimatedPreloader::onAddedToStage() {
   buildNewsGroup(stageWidth, stageHeight);
   buildVersionGroup(stageHeight);
 
-  _frameListener = addEventListener(Event::ENTER_FRAME, [this](Event& event) {
-    const auto* frame = dynamic_cast<EnterFrameEvent*>(&event);
-    onEnterFrame(frame != nullptr ? frame->passedTime() : 0.0);
-  });
+  _frameListener = addEventListener(Event::ENTER_FRAME, [this](Event&) { onEnterFrame(); });
   _started = true;
   startNewsRequest();
   startAssetLoad();
@@ -309,11 +309,19 @@ std::shared_ptr<TextField> AnimatedPreloader::makeLabel(double width, double hei
 // --- the news request and the load
 
 void AnimatedPreloader::startNewsRequest() {
-  _newsFetcher = std::make_unique<NewsFlashFetcher>();
-  // The fetcher is ours and drops its pending callbacks when it goes, so `this` stays valid.
-  _newsFetcher->success.add([this] { onNewsSuccess(newsListOf(_newsFetcher->payload())); });
-  _newsFetcher->fail.add([this] { onNewsFail(); });
+  _newsFetcher = NewsFlashFetcher::create();
+  // The listeners go with the preloader (destroy or destructor), so `this` stays valid.
+  _newsSuccessConnection =
+      _newsFetcher->success.add([this] { onNewsSuccess(newsListOf(_newsFetcher->payload())); });
+  _newsFailConnection = _newsFetcher->fail.add([this] { onNewsFail(); });
   _newsFetcher->fetchNews();
+}
+
+void AnimatedPreloader::stopListeningToNews() {
+  if (!_newsFetcher) return;
+  _newsFetcher->success.remove(_newsSuccessConnection);
+  _newsFetcher->fail.remove(_newsFailConnection);
+  _newsFetcher.reset();
 }
 
 void AnimatedPreloader::startAssetLoad() {
@@ -352,9 +360,8 @@ void AnimatedPreloader::onLoaderFail() {
 
 // --- frames
 
-void AnimatedPreloader::onEnterFrame(double passedSeconds) {
+void AnimatedPreloader::onEnterFrame() {
   if (!_started || _destroyed) return;
-  if (_newsFetcher) _newsFetcher->onFrame(passedSeconds);
   if (_hasNews && nowMs() - _lastNewsChangeMs >= NEWS_CHANGE_MS) {
     _lastNewsChangeMs = nowMs();
     shuffleMessage();
@@ -437,6 +444,7 @@ void AnimatedPreloader::destroy() {
   if (_frameListener != 0) removeEventListener(Event::ENTER_FRAME, _frameListener);
   removeEventListener(Event::ADDED_TO_STAGE, _addedListener);
   stopListeningToLoader();
+  stopListeningToNews();
 
   if (_eyeAssembly) _eyeAssembly->removeChildren(0, -1, true);
   if (_newsGroup) _newsGroup->removeChildren(0, -1, true);
