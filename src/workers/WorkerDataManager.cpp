@@ -8,6 +8,7 @@
 #include "platform/RunLoop.h"
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
+#include "workers/SqlTransaction.h"
 #include "workers/UnitRowReader.h"
 
 namespace ossel {
@@ -143,7 +144,19 @@ WorkerDataManager::~WorkerDataManager() { *_alive = false; }
 
 // ---- the queue ----
 
+struct WorkerDataManager::OpenTransaction {
+  std::size_t pending = 0;  // statements started and not yet answered
+  bool failed = false;
+  std::optional<bool> end;  // what the chain asked for: commit or roll back
+  DoneCallback finished;
+  Release release;
+};
+
 void WorkerDataManager::enqueue(QueueEntry entry) {
+  if (_transaction && _inTransactionStep && !entry.exclusive) {
+    runInOpenTransaction(std::move(entry));
+    return;
+  }
   if (_hasProcess) {
     _processQue.push_back(std::move(entry));
     return;
@@ -193,6 +206,95 @@ void WorkerDataManager::startExclusive(ExclusiveTask task, const std::weak_ptr<b
     DebugLog::log(std::string("runExclusive failed: ") + error.what());
     release();
   }
+}
+
+template <typename Step>
+void WorkerDataManager::asTransactionStep(Step&& step) {
+  const bool outer = _inTransactionStep;
+  _inTransactionStep = true;
+  step();
+  _inTransactionStep = outer;
+}
+
+void WorkerDataManager::runInTransaction(std::function<void(EndTransaction end)> body, DoneCallback finished) {
+  const std::weak_ptr<bool> alive = _alive;
+  runExclusive([this, alive, body = std::move(body), finished = std::move(finished)](
+                   const std::shared_ptr<SqlConnection>& connection, Release release) {
+    connection->execute(SqlTransaction::BEGIN, Value::object(),
+                        [this, alive, body, finished, release](const SqlResult& begun) {
+      if (alive.expired()) return;
+      if (!begun.ok) {
+        DebugLog::log("transaction not begun: " + begun.error);
+        release();
+        return answer(finished, false);
+      }
+      auto transaction = std::make_shared<OpenTransaction>();
+      transaction->finished = finished;
+      transaction->release = release;
+      _transaction = transaction;
+      const std::weak_ptr<OpenTransaction> weak = transaction;
+      asTransactionStep([&] {
+        try {
+          body([this, weak](bool commit) { endTransaction(weak, commit); });
+        } catch (...) {
+          DebugLog::log("transaction body failed: " + describe(std::current_exception()));
+          transaction->failed = true;
+        }
+      });
+      settleTransaction();
+    });
+  });
+}
+
+void WorkerDataManager::runInOpenTransaction(QueueEntry entry) {
+  auto transaction = _transaction;
+  ++transaction->pending;
+  const std::weak_ptr<bool> alive = _alive;
+  auto completion = [this, alive, transaction, name = entry.functionName,
+                     finish = std::move(entry.finish)](const SqlResult& result) {
+    if (alive.expired()) return;
+    --transaction->pending;
+    if (!result.ok) transaction->failed = true;
+    asTransactionStep([&] { finishGuarded(name, finish, result); });
+    settleTransaction();
+  };
+  if (entry.refused) {
+    RunLoop::current().post([completion = std::move(completion)] {
+      completion(SqlResult{.ok = false, .error = "refused"});
+    });
+    return;
+  }
+  _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
+}
+
+void WorkerDataManager::endTransaction(const std::weak_ptr<OpenTransaction>& weak, bool commit) {
+  const auto transaction = weak.lock();
+  if (!transaction || transaction != _transaction || transaction->end) return;
+  transaction->end = commit;
+  if (!_inTransactionStep) settleTransaction();
+}
+
+void WorkerDataManager::settleTransaction() {
+  const auto transaction = _transaction;
+  if (!transaction || transaction->pending > 0 || _inTransactionStep) return;
+  if (!transaction->end) DebugLog::log("a transaction's chain stopped without an end: rolled back");
+  const bool commit = transaction->end.value_or(false) && !transaction->failed;
+  _transaction.reset();
+  const std::weak_ptr<bool> alive = _alive;
+  _sqlConnection->execute(commit ? SqlTransaction::COMMIT : SqlTransaction::ROLLBACK, Value::object(),
+                          [this, alive, transaction, commit](const SqlResult& result) {
+    if (alive.expired()) return;
+    if (!commit || result.ok) return closeTransaction(transaction, commit);
+    DebugLog::log("transaction not committed: " + result.error);
+    _sqlConnection->execute(SqlTransaction::ROLLBACK, Value::object(), [this, alive, transaction](const SqlResult&) {
+      if (!alive.expired()) closeTransaction(transaction, false);
+    });
+  });
+}
+
+void WorkerDataManager::closeTransaction(const std::shared_ptr<OpenTransaction>& transaction, bool committed) {
+  transaction->release();
+  answer(transaction->finished, committed);
 }
 
 void WorkerDataManager::checkProcessQue() {
