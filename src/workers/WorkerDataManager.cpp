@@ -177,6 +177,11 @@ void WorkerDataManager::start(QueueEntry entry) {
     finishGuarded(name, finish, result);
     checkProcessQue();
   };
+  execute(entry, std::move(completion));
+}
+
+// Runs the entry's statement, or answers a refused entry as a failed statement.
+void WorkerDataManager::execute(const QueueEntry& entry, Finish completion) {
   if (entry.refused) {
     RunLoop::current().post([completion = std::move(completion)] {
       completion(SqlResult{.ok = false, .error = "refused"});
@@ -258,13 +263,7 @@ void WorkerDataManager::runInOpenTransaction(QueueEntry entry) {
     asTransactionStep([&] { finishGuarded(name, finish, result); });
     settleTransaction();
   };
-  if (entry.refused) {
-    RunLoop::current().post([completion = std::move(completion)] {
-      completion(SqlResult{.ok = false, .error = "refused"});
-    });
-    return;
-  }
-  _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
+  execute(entry, std::move(completion));
 }
 
 void WorkerDataManager::endTransaction(const std::weak_ptr<OpenTransaction>& weak, bool commit) {

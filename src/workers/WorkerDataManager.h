@@ -144,7 +144,8 @@ class WorkerDataManager : public WorkerBaseProcess {
   // transaction, in the order made; every other request waits behind it. The chain
   // ends with end(true) to commit or end(false) to roll back; a failed statement, or
   // a chain that stops without calling end, rolls back. `finished` (committed or
-  // not) follows once the transaction is over and the queue has gone on.
+  // not) follows once the transaction is over and the queue has gone on. Callbacks
+  // that call `end` later keep a copy of it.
   using EndTransaction = std::function<void(bool commit)>;
   void runInTransaction(std::function<void(EndTransaction end)> body, DoneCallback finished);
 
@@ -168,6 +169,7 @@ class WorkerDataManager : public WorkerBaseProcess {
   void onSQLEmit(const std::string& name, const std::string& message);
   void enqueue(QueueEntry entry);
   void start(QueueEntry entry);
+  void execute(const QueueEntry& entry, Finish completion);
   void startExclusive(ExclusiveTask task, const std::weak_ptr<bool>& alive);
   void checkProcessQue();
   void runInOpenTransaction(QueueEntry entry);
