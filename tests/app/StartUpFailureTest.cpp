@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/AppHarness.h"
+#include "support/PictureChecks.h"
 #include "featuremodule/CameraRollModule.h"
 #include "featuremodule/CameraUIImagePhotoModule.h"
 #include "mvc/model/OsselModel.h"
@@ -87,7 +88,13 @@ TEST(AppStartUpFailure, AWorkerThatNeverRunsEndsInAMessageAndAnExit) {
   EXPECT_FALSE(harness.ossel().hasFailed());
   EXPECT_NE(harness.ossel().preloader(), nullptr);
   expectFailureScreenThenExit(harness);
-  harness.screenshot("startup_failure_1080x1920");
+  const test::Picture failure(harness.screenshot("startup_failure_1080x1920"));
+  ASSERT_TRUE(failure.loaded());
+  EXPECT_TRUE(test::Picture::near(failure.at(0.05, 0.05), 0x1E1E1E));
+  EXPECT_TRUE(test::Picture::near(failure.at(0.5, 0.3), 0x1E1E1E));
+  const double lettering = failure.share(test::Picture::white);  // the message, white on dark
+  EXPECT_GT(lettering, 0.002);
+  EXPECT_LT(lettering, 0.1);
 }
 
 // The application's own files copied to a folder of their own with one picture that

@@ -7,6 +7,7 @@
 
 #include "news/LocalHttpServer.h"
 #include "preloader/PreloaderTestSupport.h"
+#include "support/PictureChecks.h"
 #include "support/StageHarness.h"
 #include "configurations/Config.h"
 #include "lib/LoaderSystem.h"
@@ -404,7 +405,13 @@ TEST_P(AnimatedPreloaderShots, DrawsThePreloaderWithNewsAndVersion) {
   screen.preloader->updateMessage(Value::array(
       {newsItem("What's new", "Search by name now turns the wheel straight to what you are looking for.")}));
   screen.harness.advanceFrames(6);  // the light on the fourth slice, the eye open
-  EXPECT_FALSE(screen.harness.screenshot(GetParam().name).empty());
+  const test::Picture shot(screen.harness.screenshot(GetParam().name));
+  ASSERT_TRUE(shot.loaded());
+  EXPECT_GT(shot.share(test::Picture::deepBlue), 0.02);  // logo, eye and version plate
+  EXPECT_GT(shot.share(test::Picture::white), 0.05);     // the eye and the news sheet
+  // The news plate's amber behind its white title.
+  const QColor plate = shot.at(0.2, 0.2052 + 0.005);
+  EXPECT_GT(plate.red(), plate.blue() + 60) << plate.name().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AnimatedPreloaderShots,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SceneNeighboursTestSupport.h"
+#include "support/PictureChecks.h"
 #include "configurations/ModelEvents.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/model/OsselModel.h"
@@ -80,7 +81,10 @@ TEST_F(PopupManagerTest, TheExitQuestionShowsItsPictureAndOnlyAcceptsOnceItHasEn
   EXPECT_NEAR(confirmation.copyImage()->alpha(), 1, 1e-6);
   EXPECT_NEAR(confirmation.confirmBtn()->x() + confirmation.confirmBtn()->width() / 2,
               harness.stageWidth() / 2, 0.5);  // centred across the stage
-  harness.screenshot("universal_confirmation_exit_question");
+  const test::Picture shot(harness.screenshot("universal_confirmation_exit_question"));
+  ASSERT_TRUE(shot.loaded());
+  EXPECT_GT(shot.share(test::Picture::white), 0.08);             // the question's bubble
+  EXPECT_TRUE(test::Picture::deepBlue(shot.at(0.3, 0.91)));      // the OK button
 
   harness.tap(*confirmation.confirmBtn());
   EXPECT_EQ(accepted, 1);
