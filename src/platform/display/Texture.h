@@ -3,9 +3,12 @@
 #include <memory>
 #include <string>
 
+#include <QRectF>
+
 #include "platform/Value.h"
 #include "platform/display/Rectangle.h"
 
+class QByteArray;
 class QImage;
 
 namespace ossel {
@@ -13,8 +16,19 @@ namespace ossel {
 // A picture to draw: a shared image, its scale (image pixels per point) and the
 // region of the image it covers (a sub-texture of an atlas shares its parent's
 // image). Textures are shared: many images may show one texture.
+//
+// For the screen, a texture is rasterised again at the screen's density (device
+// pixels per point), once, as a phone does for its screen: an SVG from its own
+// source, any other picture scaled smoothly once. A frame then copies it 1:1.
 class Texture {
  public:
+  // What to draw at one density: the image, the region in its pixels and its scale.
+  struct Raster {
+    const QImage* image = nullptr;
+    QRectF region;
+    double scale = 1;
+  };
+
   // `region` is in image pixels; an empty region means the whole image.
   Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region = {});
   ~Texture();
@@ -50,6 +64,10 @@ class Texture {
   // The whole underlying image (premultiplied ARGB32) and the region in pixels.
   [[nodiscard]] const QImage& image() const;
   [[nodiscard]] const Rectangle& region() const { return _region; }
+  // The texture rasterised for `pixelsPerPoint` device pixels per point; the texture
+  // itself at its own scale (or when the density is unknown, 0). The raster of
+  // another density is made once and kept until a third density is asked for.
+  [[nodiscard]] Raster rasterFor(double pixelsPerPoint) const;
   // A copy of just this texture's pixels.
   [[nodiscard]] QImage toImage() const;
   // The region's pixels as 4 bytes alpha, red, green, blue (not premultiplied), top row first.
@@ -62,9 +80,21 @@ class Texture {
   [[nodiscard]] bool isDisposed() const { return _image == nullptr; }
 
  private:
+  struct Source;
+
+ public:
+  // With the source it shares with its parent (for the sub-textures made here).
+  Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region, std::shared_ptr<Source> source);
+
+ private:
+  // The source an image came from and its raster at another density, shared by a
+  // texture and its sub-textures.
+  static std::shared_ptr<Texture> fromSvgBytes(const QByteArray& svg, double scale);
+
   std::shared_ptr<const QImage> _image;
   double _scale;
   Rectangle _region;
+  std::shared_ptr<Source> _source;
 };
 
 }  // namespace ossel
