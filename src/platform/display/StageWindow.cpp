@@ -70,6 +70,8 @@ void StageWindow::paintEvent(QPaintEvent*) {
   if (_rasterScale <= 0) _rasterScale = windowDensity();
   QPainter painter(this);
   paintStage(*_stage, painter, size(), _rasterScale);
+  painter.end();
+  if (_painted) _painted();
 }
 
 void StageWindow::resizeEvent(QResizeEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QElapsedTimer>
@@ -33,6 +34,8 @@ class StageWindow : public QRasterWindow {
   [[nodiscard]] QPointF toStage(const QPointF& windowPoint) const;
   // The density the stage's textures are rasterised for.
   [[nodiscard]] double rasterScale() const { return _rasterScale; }
+  // Called after each frame the window has painted.
+  void setPaintedHandler(std::function<void()> handler) { _painted = std::move(handler); }
 
   // One frame of the window: black, the stage letterboxed on it.
   static void paintStage(Stage& stage, QPainter& painter, const QSize& windowSize, double rasterScale);
@@ -62,6 +65,7 @@ class StageWindow : public QRasterWindow {
 
   std::shared_ptr<Stage> _stage;
   double _rasterScale = 0;  // 0 until the first frame
+  std::function<void()> _painted;
   QTimer _resizeSettle;
   bool _pressed = false;
   bool _mirrored = false;
