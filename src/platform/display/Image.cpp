@@ -52,11 +52,12 @@ void Image::render(const RenderContext& context) {
   QPainter& painter = *context.painter;
   painter.setOpacity(context.alpha);
   const Texture::Raster raster = _texture->rasterFor(context.deviceScale);
+  const QRectF region(raster.region.x, raster.region.y, raster.region.width, raster.region.height);
   if ((_color & 0xffffff) == 0xffffff) {
-    drawImageMapped(painter, context.transform, *raster.image, raster.region, raster.scale, _smoothing);
+    drawImageMapped(painter, context.transform, *raster.image, region, raster.scale, _smoothing);
     return;
   }
-  const QImage tint = tinted(*raster.image, raster.region.toRect(), _color);
+  const QImage tint = tinted(*raster.image, region.toRect(), _color);
   drawImageMapped(painter, context.transform, tint, QRectF(tint.rect()), raster.scale, _smoothing);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/display/AppLifecycle.h"
 #include "platform/display/KeyboardEvent.h"
+#include "platform/display/RasterPrefetch.h"
 #include "platform/display/Stage.h"
 
 namespace ossel {
@@ -34,9 +35,14 @@ StageWindow::StageWindow(std::shared_ptr<Stage> stage, int width, int height) : 
   _resizeSettle.setSingleShot(true);
   _resizeSettle.setInterval(RESIZE_SETTLE_MS);
   QObject::connect(&_resizeSettle, &QTimer::timeout, [this] { settleRasterScale(); });
+  // Pictures drawn ahead are drawn for this window.
+  RasterPrefetch::instance().setDisplayDensity(windowDensity());
 }
 
-StageWindow::~StageWindow() { _stage->setRedrawRequestHandler(nullptr); }
+StageWindow::~StageWindow() {
+  _stage->setRedrawRequestHandler(nullptr);
+  RasterPrefetch::instance().setDisplayDensity(0);
+}
 
 QTransform StageWindow::stageTransformFor(const Stage& stage, const QSize& windowSize) {
   const double scale = std::min(windowSize.width() / stage.stageWidth(), windowSize.height() / stage.stageHeight());
@@ -54,6 +60,7 @@ void StageWindow::settleRasterScale() {
   const double density = windowDensity();
   if (std::abs(density - _rasterScale) < 1e-6) return;
   _rasterScale = density;
+  RasterPrefetch::instance().setDisplayDensity(density);
   update();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/display/Texture.h"
 
+#include "platform/display/RasterPrefetch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace ossel {
 
@@ -16,36 +17,13 @@ namespace {
 
 constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
 
-// The size an SVG gives itself in points: defaultSize() rounds to whole pixels, the
-// view box keeps sizes such as 70.5.
-QSizeF svgSize(const QSvgRenderer& renderer) {
-  const QSizeF rounded = renderer.defaultSize();
-  const QSizeF exact = renderer.viewBoxF().size();
-  const bool exactMatches = std::lround(exact.width()) == rounded.width() &&
-                            std::lround(exact.height()) == rounded.height();
-  return exactMatches ? exact : QSizeF(rounded);
-}
-
-// The SVG drawn at `scale` pixels per point, and the frame it fills.
-QImage renderSvg(QSvgRenderer& renderer, double scale, QRectF& frame) {
-  const QSizeF size = svgSize(renderer);
-  const int w = std::max(1, static_cast<int>(std::ceil(size.width() * scale)));
-  const int h = std::max(1, static_cast<int>(std::ceil(size.height() * scale)));
-  QImage image(w, h, kFormat);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  frame = QRectF(0, 0, size.width() * scale, size.height() * scale);
-  renderer.render(&painter, frame);
-  painter.end();
-  return image;
-}
+std::shared_ptr<const QImage> shared(QImage image) { return std::make_shared<const QImage>(std::move(image)); }
 
 }  // namespace
 
 struct Texture::Source {
-  QByteArray svg;  // empty for a picture that did not come from SVG
+  QByteArray svg;              // empty for a picture that did not come from SVG
+  std::filesystem::path file;  // the SVG's file, when it came from one
   double rasterScale = 0;
   std::shared_ptr<const QImage> raster;
 };
@@ -66,24 +44,27 @@ std::shared_ptr<Texture> Texture::fromImage(const QImage& image, double scale) {
 }
 
 std::shared_ptr<Texture> Texture::fromSvg(const std::string& path, double scale) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
-  return fromSvgBytes(file.readAll(), scale);
+  auto drawn = RasterPrefetch::instance().take(path, scale);
+  if (!drawn) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    drawn = RasterPrefetch::rasterise(file.readAll(), scale);
+  }
+  return fromSvgDrawing(drawn ? &*drawn : nullptr, scale, path);
 }
 
 std::shared_ptr<Texture> Texture::fromSvgData(const std::string& svg, double scale) {
-  return fromSvgBytes(QByteArray::fromStdString(svg), scale);
+  auto drawn = RasterPrefetch::rasterise(QByteArray::fromStdString(svg), scale);
+  return fromSvgDrawing(drawn ? &*drawn : nullptr, scale, {});
 }
 
-std::shared_ptr<Texture> Texture::fromSvgBytes(const QByteArray& svg, double scale) {
-  QSvgRenderer renderer(svg);
-  if (!renderer.isValid()) return nullptr;
-  QRectF frame;
-  QImage image = renderSvg(renderer, scale, frame);
+std::shared_ptr<Texture> Texture::fromSvgDrawing(DrawnSvg* drawn, double scale, const std::filesystem::path& file) {
+  if (!drawn) return nullptr;
   auto source = std::make_shared<Source>();
-  source->svg = svg;
-  return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale,
-                                   Rectangle{0, 0, frame.width(), frame.height()}, std::move(source));
+  source->svg = std::move(drawn->source);
+  source->file = file;
+  return std::make_shared<Texture>(shared(std::move(drawn->image)), scale,
+                                   Rectangle{0, 0, drawn->frame.width(), drawn->frame.height()}, std::move(source));
 }
 
 std::shared_ptr<Texture> Texture::fromPng(const std::string& path, double scale) {
@@ -147,22 +128,23 @@ const QImage& Texture::image() const {
 Texture::Raster Texture::rasterFor(double pixelsPerPoint) const {
   const QRectF ownRegion(_region.x, _region.y, _region.width, _region.height);
   if (!_image || pixelsPerPoint <= 0 || std::abs(pixelsPerPoint - _scale) < 1e-3) {
-    return {_image ? _image.get() : &image(), ownRegion, _scale};
+    return {_image ? _image.get() : &image(), _region, _scale};
   }
   Source& source = *_source;
   if (!source.raster || std::abs(source.rasterScale - pixelsPerPoint) > 1e-3) {
     QImage raster;
     if (!source.svg.isEmpty()) {
-      QSvgRenderer renderer(source.svg);
-      QRectF frame;
-      raster = renderSvg(renderer, pixelsPerPoint, frame);
+      auto drawn = source.file.empty() ? std::nullopt : RasterPrefetch::instance().take(source.file, pixelsPerPoint);
+      if (!drawn) drawn = RasterPrefetch::rasterise(source.svg, pixelsPerPoint);
+      raster = drawn ? std::move(drawn->image) : QImage();
     } else {
       const double factor = pixelsPerPoint / _scale;
       const int w = std::max(1, static_cast<int>(std::lround(_image->width() * factor)));
       const int h = std::max(1, static_cast<int>(std::lround(_image->height() * factor)));
       raster = _image->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kFormat);
     }
-    source.raster = std::make_shared<const QImage>(std::move(raster));
+    if (raster.isNull()) return {_image.get(), _region, _scale};
+    source.raster = shared(std::move(raster));
     source.rasterScale = pixelsPerPoint;
   }
   // The region in whole pixels of the raster, so that a frame copies it straight.
@@ -174,7 +156,8 @@ Texture::Raster Texture::rasterFor(double pixelsPerPoint) const {
                             QPoint(static_cast<int>(std::lround(scaled.right())) - 1,
                                    static_cast<int>(std::lround(scaled.bottom())) - 1))
                           .intersected(bounds);
-  return {source.raster.get(), QRectF(whole), pixelsPerPoint};
+  return {source.raster.get(), Rectangle{double(whole.x()), double(whole.y()), double(whole.width()), double(whole.height())},
+          pixelsPerPoint};
 }
 
 QImage Texture::toImage() const {

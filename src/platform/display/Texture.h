@@ -1,17 +1,19 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include <QRectF>
 
 #include "platform/Value.h"
 #include "platform/display/Rectangle.h"
 
-class QByteArray;
 class QImage;
 
 namespace ossel {
+
+struct DrawnSvg;
 
 // A picture to draw: a shared image, its scale (image pixels per point) and the
 // region of the image it covers (a sub-texture of an atlas shares its parent's
@@ -25,7 +27,7 @@ class Texture {
   // What to draw at one density: the image, the region in its pixels and its scale.
   struct Raster {
     const QImage* image = nullptr;
-    QRectF region;
+    Rectangle region;  // in the image's pixels
     double scale = 1;
   };
 
@@ -80,6 +82,8 @@ class Texture {
   [[nodiscard]] bool isDisposed() const { return _image == nullptr; }
 
  private:
+  // The source an image came from and its raster at another density, shared by a
+  // texture and its sub-textures.
   struct Source;
 
  public:
@@ -87,9 +91,8 @@ class Texture {
   Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region, std::shared_ptr<Source> source);
 
  private:
-  // The source an image came from and its raster at another density, shared by a
-  // texture and its sub-textures.
-  static std::shared_ptr<Texture> fromSvgBytes(const QByteArray& svg, double scale);
+  // Null when nothing was drawn.
+  static std::shared_ptr<Texture> fromSvgDrawing(DrawnSvg* drawn, double scale, const std::filesystem::path& file);
 
   std::shared_ptr<const QImage> _image;
   double _scale;
