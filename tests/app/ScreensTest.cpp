@@ -49,14 +49,7 @@ TEST_P(StartUpScreens, SplashPreloaderAndStartScene) {
 
   ASSERT_TRUE(harness.waitForStart());
   harness.advanceSeconds(1);
-  const test::Picture startScene(harness.screenshot("startup_startscene_" + size));
-  ASSERT_TRUE(startScene.loaded());
-  // The scene's background: pale at the top, a bluer grey towards the bottom.
-  const QColor top = startScene.at(0.3, 0.02);
-  const QColor bottom = startScene.at(0.7, 0.98);
-  EXPECT_TRUE(test::Picture::light(top)) << top.name().toStdString();
-  EXPECT_GT(top.value(), bottom.value() + 8);
-  EXPECT_GT(bottom.blue(), bottom.red());
+  test::expectStartSceneBackground(test::Picture(harness.screenshot("startup_startscene_" + size)));
 }
 
 INSTANTIATE_TEST_SUITE_P(AppScreens, StartUpScreens, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),

@@ -54,18 +54,6 @@ class DomainListRoot : public WorkerRoot {
   bool _answerNull;
 };
 
-// The start scene's background in a screenshot: pale at the top, a bluer grey towards
-// the bottom (a blank or black picture has neither).
-void expectStartSceneBackground(const std::string& path) {
-  const test::Picture shot(path);
-  ASSERT_TRUE(shot.loaded());
-  const QColor top = shot.at(0.3, 0.02);
-  const QColor bottom = shot.at(0.7, 0.98);
-  EXPECT_TRUE(test::Picture::light(top)) << top.name().toStdString();
-  EXPECT_GT(top.value(), bottom.value() + 8);
-  EXPECT_GT(bottom.blue(), bottom.red());
-}
-
 class StartSceneTest : public ShellFixture {
  protected:
   explicit StartSceneTest(double screenWidth = 1080, double screenHeight = 1920)
@@ -146,7 +134,7 @@ TEST_F(StartSceneTest, ShowsItsBackgroundOverTheWholeStageAndCountsEveryShow) {
   EXPECT_NEAR(background->width(), harness.stageWidth(), 1e-6);
   EXPECT_NEAR(background->height(), harness.stageHeight(), 1e-6);
   EXPECT_EQ(SettingsManager::getInstance().getProperty(SettingsManager::KEY_APP_LAUNCH_COUNT, 0), 2);
-  expectStartSceneBackground(harness.screenshot("start_scene_1080x1920"));
+  test::expectStartSceneBackground(test::Picture(harness.screenshot("start_scene_1080x1920")));
 }
 
 TEST_F(StartSceneTest, TwoLiftsOf300BothTargetMinus300AndANormalizeReturnsTo0) {
@@ -195,7 +183,7 @@ TEST_F(TallStartSceneTest, TheBackgroundCoversATallerScreen) {
   sceneManager->changeScreen("startscene");
   EXPECT_NEAR(scene->background()->width(), harness.stageWidth(), 1e-6);
   EXPECT_NEAR(scene->background()->height(), 1920, 1e-6);
-  expectStartSceneBackground(harness.screenshot("start_scene_1080x2340"));
+  test::expectStartSceneBackground(test::Picture(harness.screenshot("start_scene_1080x2340")));
 }
 
 class AboutUsSceneTest : public StartSceneTest {

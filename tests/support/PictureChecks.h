@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -58,5 +60,16 @@ class Picture {
  private:
   QImage _image;
 };
+
+// The start scene's background: pale at the top, a bluer grey towards the bottom (a
+// blank or black picture has neither).
+inline void expectStartSceneBackground(const Picture& shot) {
+  ASSERT_TRUE(shot.loaded());
+  const QColor top = shot.at(0.3, 0.02);
+  const QColor bottom = shot.at(0.7, 0.98);
+  EXPECT_TRUE(Picture::light(top)) << top.name().toStdString();
+  EXPECT_GT(top.value(), bottom.value() + 8);
+  EXPECT_GT(bottom.blue(), bottom.red());
+}
 
 }  // namespace ossel::test
