@@ -4,10 +4,10 @@
 #include "TrayFixture.h"
 
 #include <QColor>
-#include <QImage>
 
 #include "platform/ui/SoftKeyboard.h"
 #include "platform/ui/TextInput.h"
+#include "support/PictureChecks.h"
 
 namespace ossel::traytest {
 namespace {
@@ -28,24 +28,21 @@ class TrayScreens : public TrayFixture, public ::testing::WithParamInterface<Scr
   }
   std::string size() const { return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height); }
 
-  // Writes the picture and gives it back for a look at its pixels.
-  QImage shoot(const std::string& name) {
+  // Writes the picture and reads it back for a look at its pixels.
+  test::Picture shoot(const std::string& name) {
     settle();
     const std::string path = harness->screenshot(name + "_" + size());
     EXPECT_FALSE(path.empty());
-    QImage image(QString::fromStdString(path));
-    EXPECT_FALSE(image.isNull()) << path;
-    return image;
+    test::Picture picture(path);
+    EXPECT_TRUE(picture.loaded()) << path;
+    return picture;
   }
   // The colour at a stage point of the picture.
-  QColor at(const QImage& image, const Point& stagePoint) {
-    const double scale = image.width() / stageWidth();
-    return image.pixelColor(static_cast<int>(stagePoint.x * scale), static_cast<int>(stagePoint.y * scale));
+  QColor at(const test::Picture& picture, const Point& stagePoint) {
+    return picture.at(stagePoint.x / stageWidth(), stagePoint.y / stageHeight());
   }
-  static bool near(const QColor& colour, std::uint32_t rgb, int tolerance = 40) {
-    const QColor expected(static_cast<QRgb>(rgb));
-    return std::abs(colour.red() - expected.red()) <= tolerance && std::abs(colour.green() - expected.green()) <= tolerance &&
-           std::abs(colour.blue() - expected.blue()) <= tolerance;
+  static bool near(const QColor& colour, QRgb rgb, int tolerance = 40) {
+    return test::Picture::near(colour, rgb, tolerance);
   }
 
   // Three trays of "Home", the second holding two snippets, a jot and a sub-tray.
@@ -67,7 +64,8 @@ class TrayScreens : public TrayFixture, public ::testing::WithParamInterface<Scr
 TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
   fillHome();
   const auto layer = tapSlice(2);
-  const QImage one = shoot("trays_one_layer");
+  const auto one = shoot("trays_one_layer");
+  test::expectStartSceneBackground(one);
   const auto kitchen = trayNamed("Kitchen");
   ASSERT_NE(kitchen, nullptr);
   EXPECT_TRUE(near(at(one, barPoint(*kitchen, 0.015)), 0xD84315)) << "the tray plate in the slice's hue";
@@ -75,7 +73,7 @@ TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
   tapTray(*trayNamed("Garden"));
   settle();
   ASSERT_EQ(layers().size(), 2U) << "the garden's sub-trays open beside it";
-  const QImage two = shoot("trays_two_layers");
+  const auto two = shoot("trays_two_layers");
   const auto greenhouse = trayNamed("Greenhouse", 1);
   ASSERT_NE(greenhouse, nullptr);
   EXPECT_TRUE(near(at(two, barPoint(*greenhouse, 0.9)), 0xD84315));
@@ -85,7 +83,7 @@ TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
 
   // The sub-layer closes; the open tray with its items stays.
   closeLayers(1);
-  const QImage items = shoot("trays_selected_with_items");
+  const auto items = shoot("trays_selected_with_items");
   EXPECT_EQ(open->priceText()->text(), "16.70");
   const Rectangle snippet = open->items()[0]->getBounds(nullptr);
   EXPECT_FALSE(near(at(items, {snippet.x + snippet.width / 2, snippet.y + snippet.height / 2}), 0xD84315));
@@ -112,7 +110,7 @@ TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
   settle();
   ASSERT_TRUE(low->textInput()->hasFocus());
   stage().typeText("Summer camp");
-  const QImage rename = shoot("trays_renaming_lifted");
+  const auto rename = shoot("trays_renaming_lifted");
   EXPECT_LT(scene().mainContainer()->y(), 0) << "the scene moved up above the keyboard";
   EXPECT_TRUE(near(at(rename, barPoint(*low, 0.97)), 0xFFFFFF, 60)) << "the open tray's light look";
   low->textInput()->clearFocus();
