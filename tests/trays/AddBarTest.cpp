@@ -6,6 +6,9 @@
 
 #include "TrayFixture.h"
 #include "classes/CustomTextFieldTextEditor.h"
+#include "featuremodule/TutorialRequest.h"
+#include "platform/ScriptedCameraDevice.h"
+#include "platform/ScriptedGalleryPicker.h"
 #include "mvc/view/components/JotComponentOssel.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
 #include "platform/display/Button.h"
@@ -169,6 +172,233 @@ TEST_F(AddBar, GroceriesWithPricesAMultipliedMilkAndAFullJotSurviveARestart) {
   const std::string exported = masterExport(".xml");
   for (const std::string& text : {std::string("Groceries"), std::string("Milk"), std::string("Bread"), note}) {
     EXPECT_NE(exported.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(AddBar, NewTraysAreStoredUnderTheirLayerAndASubTrayUnderItsParent) {
+  auto kitchen = addTrayRow(2, "Kitchen");
+  addTrayRow(2, "Garden");
+  addTrayRow(2, "Drawers", kitchen.id, kitchen.id);
+  setChildTypes(kitchen, Value::array({0}));
+  const auto layer = tapSlice(2);
+  tapTray(*trayNamed("Kitchen"));
+  settle();
+  ASSERT_EQ(layers().size(), 2U);
+  const auto sub = addTray(*layers()[1], "Sub");
+  ASSERT_TRUE(sub->isSaved());
+  const auto subRow = row(sub->data()->id);
+  ASSERT_TRUE(subRow.has_value());
+  EXPECT_EQ(subRow->parentId, kitchen.id);
+  EXPECT_EQ(subRow->region, kitchen.id);
+  EXPECT_EQ(subRow->domainId, 2);
+  EXPECT_EQ(subRow->typeId, 0);
+  EXPECT_TRUE(sub->isSelected());
+  EXPECT_TRUE(trayNamed("Kitchen")->isSelected()) << "the primary selection stays";
+
+  const auto shed = addTray(*layer, "Shed");
+  const auto shedRow = row(shed->data()->id);
+  ASSERT_TRUE(shedRow.has_value());
+  EXPECT_EQ(shedRow->parentId, 0);
+  EXPECT_EQ(shedRow->region, 0);
+  EXPECT_EQ(shedRow->name, "Shed");
+  EXPECT_TRUE(shed->isSelected());
+  EXPECT_FALSE(trayNamed("Kitchen")->isSelected());
+  EXPECT_EQ(layers().size(), 1U) << "another primary tray closes the sub-layer";
+  EXPECT_EQ(trayNames(), (std::vector<std::string>{"Kitchen", "Garden", "Shed"}));
+}
+
+TEST_F(AddBar, AGivenUpNameRemovesTheNewTrayAndLeavesNoHiddenSelection) {
+  auto kitchen = addTrayRow(2, "Kitchen");
+  addTrayRow(2, "Garden");
+  addTrayRow(2, "Drawers", kitchen.id, kitchen.id);
+  addRow(2, 2, kitchen.id, kitchen.id, "Spoons", 4);
+  setChildTypes(kitchen, Value::array({0, 2}));
+  const auto layer = tapSlice(2);
+  tapTray(*trayNamed("Kitchen"));
+  settle();
+  ASSERT_EQ(layers().size(), 2U);
+  const std::size_t rowsBefore = rows().size();
+
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "emptied" : "left as Type...");
+    if (!trayNamed("Kitchen")->isSelected()) tapTray(*trayNamed("Kitchen"));
+    settle();
+    press(*layer, PLUS);
+    ASSERT_EQ(layer->trayDisplayList().size(), 3U);
+    const auto fresh = layer->trayDisplayList().back();
+    ASSERT_TRUE(fresh->textInput()->hasFocus());
+    EXPECT_FALSE(trayNamed("Kitchen")->isSelected()) << "the open tray closes for the new one";
+    if (emptied) stage().pressKey(StageHarness::KEY_BACKSPACE);
+    const Point onGarden = barPoint(*trayNamed("Garden"));
+    harness->tap(onGarden.x, onGarden.y);
+    settle(1);
+    EXPECT_EQ(trayNames(), (std::vector<std::string>{"Kitchen", "Garden"}));
+    EXPECT_FALSE(trayNamed("Garden")->isSelected()) << "the touch only ended the edit";
+    EXPECT_FALSE(OsselConfig::hasCurrentObjectInFocus);
+    EXPECT_EQ(rows().size(), rowsBefore) << "nothing stored";
+    // No tray looks selected, so none is: the item buttons add nothing anywhere.
+    EXPECT_EQ(controllerOf(*layer).getSelectedTray(), nullptr);
+    EXPECT_EQ(layers().size(), 1U) << "the sub-trays of the closed tray go with it";
+    press(*layer, SNIPPET);
+    press(*layer, JOT);
+    for (const auto& tray : layer->trayDisplayList()) {
+      for (const auto& item : tray->items()) EXPECT_NE(item->labelString(), "Type...") << tray->trayName();
+    }
+    EXPECT_EQ(rows().size(), rowsBefore);
+    // A tap on the former tray opens it again, as on any closed tray.
+    tapTray(*trayNamed("Kitchen"));
+    settle();
+    EXPECT_TRUE(trayNamed("Kitchen")->isSelected());
+    EXPECT_EQ(controllerOf(*layer).getSelectedTray(), trayNamed("Kitchen"));
+    EXPECT_EQ(layers().size(), 2U);
+  }
+}
+
+TEST_F(AddBar, TheItemButtonsWaitForASelectedTrayAndANewSnippetLeftUnnamedStoresNothing) {
+  addTrayRow(4, "Pantry");
+  addTrayRow(4, "Cellar");
+  const auto layer = tapSlice(4);
+  const std::size_t rowsBefore = rows().size();
+  press(*layer, SNIPPET);
+  press(*layer, JOT);
+  for (const auto& tray : layer->trayDisplayList()) EXPECT_TRUE(tray->items().empty());
+  EXPECT_EQ(rows().size(), rowsBefore);
+
+  const auto pantry = trayNamed("Pantry");
+  tapTray(*pantry);
+  settle();
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "emptied" : "left as Type...");
+    press(*layer, SNIPPET);
+    ASSERT_EQ(snippetsOf(*pantry).size(), 1U);
+    const auto snippet = snippetsOf(*pantry).front();
+    EXPECT_EQ(snippet->snippetInput()->text(), "Type...");
+    ASSERT_EQ(FocusManager::focusedEditor(), snippet->snipTextRenderer());
+    if (emptied) stage().pressKey(StageHarness::KEY_BACKSPACE);
+    const Point onBar = barPoint(*pantry);
+    harness->tap(onBar.x, onBar.y);
+    settle(1);
+    EXPECT_TRUE(pantry->items().empty());
+    EXPECT_TRUE(pantry->isSelected());
+    EXPECT_FALSE(OsselConfig::hasCurrentObjectInFocus);
+  }
+  EXPECT_EQ(rows().size(), rowsBefore);
+  EXPECT_TRUE(row(pantry->data()->id)->childTypes->empty()) << "the tray's record is untouched";
+
+  // A jot named and a tray added while the tray is open: the tray button needs no selection.
+  press(*layer, JOT);
+  ASSERT_NE(jotOf(*pantry), nullptr);
+  EXPECT_EQ(jotOf(*pantry)->data()->content, "Type...");
+  EXPECT_EQ(jotOf(*pantry)->data()->parentId, pantry->data()->id);
+  EXPECT_EQ(jotOf(*pantry)->data()->region, pantry->data()->id);
+}
+
+TEST_F(AddBar, ASaveAnsweredAfterItsViewWasReusedLeavesTheNewUseAlone) {
+  auto groceries = addTrayRow(3, "Groceries");
+  addRow(2, 3, groceries.id, groceries.id, "Milk", 2.5);
+  setChildTypes(groceries, Value::array({2}));
+  const auto pantryList = trayList(4);
+  ASSERT_TRUE(pantryList.empty());
+  auto pantry = addTrayRow(4, "Pantry");
+  const UnitList pantryOnly{std::make_shared<vODataObject>(pantry)};
+  tapSlice(3);
+  ASSERT_TRUE(trayNamed("Groceries")->isSelected()) << "a slice's only tray opens";
+  ASSERT_EQ(snippetsOf(*trayNamed("Groceries")).size(), 1U);
+  const auto milk = snippetsOf(*trayNamed("Groceries")).front();
+  const int milkId = milk->data()->id;
+
+  // The tap's save is on its way when the layer closes and the same view comes back
+  // from the pool as a new snippet of another tray.
+  stage().tap(StageHarness::centerOf(*milk->snippetInput()));
+  ASSERT_EQ(worker().waitingResults("dataQuery"), 1U);
+  closeLayers(0);
+  const auto layer = openLayer(slice(4), pantryOnly);
+  ASSERT_NE(layer, nullptr);
+  const auto open = layer->trayDisplayList().front();
+  ASSERT_TRUE(open->isSelected());
+  stage().tap(*layer->addButtons().at(SNIPPET));
+  ASSERT_EQ(snippetsOf(*open).size(), 1U);
+  const auto reused = snippetsOf(*open).front();
+  ASSERT_EQ(reused, milk) << "the pool hands the same view out";
+  settle();
+  EXPECT_EQ(reused->snippetInput()->text(), "Type...");
+  EXPECT_EQ(reused->data()->id, -1);
+  EXPECT_FALSE(reused->isSaved());
+  EXPECT_TRUE(reused->isSelected());
+  EXPECT_EQ(FocusManager::focusedEditor(), reused->snipTextRenderer());
+  EXPECT_EQ(open->items().size(), 1U);
+  EXPECT_FALSE(row(milkId)->isEnabled) << "the save itself went through";
+  type("Rice");
+  enter();
+  EXPECT_TRUE(reused->isSaved());
+  const auto rice = row(reused->data()->id);
+  ASSERT_TRUE(rice.has_value());
+  EXPECT_EQ(rice->parentId, pantry.id);
+  EXPECT_EQ(rice->name, "Rice");
+}
+
+TEST_F(AddBar, EachButtonsFirstUseOnlyAsksForItsTutorial) {
+  struct Case {
+    int button;
+    const char* key;
+    int id;
+    const char* texture;
+  };
+  // The tray button last: its new tray closes the open one.
+  const std::vector<Case> cases = {{SNIPPET, "newSnippetTutorial", 4, "Help/add_snip"},
+                                   {JOT, "newJotTutorial", 3, "Help/add_jot"},
+                                   {3, "newPixieTutorialStorage", 5, "Help/pix"},
+                                   {4, "newPixieTutorialCamera", 15, "Help/camera"},
+                                   {PLUS, "newTabTutorial", 2, "Help/add_tray"}};
+  addTrayRow(6, "Homework");
+  const auto layer = tapSlice(6);
+  const auto tray = trayNamed("Homework");
+  ASSERT_TRUE(tray->isSelected());
+  auto& settings = SettingsManager::getInstance();
+  for (const auto& entry : OsselConfig::TUTORIAL_LIST) settings.saveProperty(entry.name, 1);
+  OsselConfig::hasTutorial = true;
+  harness->gallery().queueCancel();
+  harness->camera().queueCancel();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    settings.saveProperty(c.key, 0);
+    log.clear();
+    const std::size_t trays = layer->trayDisplayList().size();
+    const std::size_t items = tray->items().size();
+    const int browsed = harness->gallery().browseCount() + harness->camera().captureCount();
+    harness->tap(*layer->addButtons().at(static_cast<std::size_t>(c.button)));
+    const auto* asked = log.last(ModelEvents::GLOBAL_SHOW_TUTORIAL);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->message, c.key);
+    const auto& request = std::any_cast<const TutorialRequest&>(asked->data);
+    EXPECT_EQ(request.id, c.id);
+    EXPECT_EQ(request.texturename, c.texture);
+    const Rectangle box = layer->addButtons().at(static_cast<std::size_t>(c.button))->getBounds(nullptr);
+    EXPECT_NEAR(request.rectangle.x, box.x - 0.25 * box.width, 1e-6);
+    EXPECT_NEAR(request.rectangle.y, box.y - 0.25 * box.height, 1e-6);
+    EXPECT_NEAR(request.rectangle.width, 1.5 * box.width, 1e-6);
+    EXPECT_NEAR(request.rectangle.height, 1.5 * box.height, 1e-6);
+    EXPECT_EQ(layer->trayDisplayList().size(), trays);
+    EXPECT_EQ(tray->items().size(), items);
+    EXPECT_EQ(harness->gallery().browseCount() + harness->camera().captureCount(), browsed);
+    EXPECT_FALSE(controllerOf(*layer).pixiePressed());
+    // Once it has been seen, the button acts.
+    ASSERT_TRUE(harness->waitUntil([this] {
+      if (OsselConfig::hasTriggeredTutorial) harness->tap(stageWidth() / 2, stageHeight() / 2);
+      return !OsselConfig::hasTriggeredTutorial;
+    }));
+    EXPECT_EQ(intSetting(c.key), 1);
+    log.clear();
+    harness->tap(*layer->addButtons().at(static_cast<std::size_t>(c.button)));
+    settle();
+    EXPECT_EQ(log.count(ModelEvents::GLOBAL_SHOW_TUTORIAL), 0);
+    const bool acted = layer->trayDisplayList().size() > trays || tray->items().size() > items ||
+                       harness->gallery().browseCount() + harness->camera().captureCount() > browsed;
+    EXPECT_TRUE(acted);
+    if (FocusManager::focusedEditor()) {
+      FocusManager::clearFocus();
+      settle(1);
+    }
   }
 }
 
