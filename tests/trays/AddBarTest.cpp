@@ -6,6 +6,7 @@
 
 #include "TrayFixture.h"
 #include "classes/CustomTextFieldTextEditor.h"
+#include "configurations/TutorialEvents.h"
 #include "featuremodule/TutorialRequest.h"
 #include "platform/ScriptedCameraDevice.h"
 #include "platform/ScriptedGalleryPicker.h"
@@ -400,6 +401,67 @@ TEST_F(AddBar, EachButtonsFirstUseOnlyAsksForItsTutorial) {
       settle(1);
     }
   }
+}
+
+TEST_F(AddBar, ANewTrayWaitingForTheTrayTutorialAsksForItAndIsNamedOnceItIsSeen) {
+  addTrayRow(6, "Homework");
+  addTrayRow(6, "Sports");
+  const auto layer = tapSlice(6);
+  auto& settings = SettingsManager::getInstance();
+  for (const auto& entry : OsselConfig::TUTORIAL_LIST) settings.saveProperty(entry.name, 1);
+  settings.saveProperty("helpTabTutorial", 0);
+  OsselConfig::hasTutorial = true;
+  log.clear();
+  harness->tap(*layer->addButtons().at(PLUS));
+  const auto fresh = layer->trayDisplayList().back();
+  ASSERT_EQ(layer->trayDisplayList().size(), 3U);
+  const auto* asked = log.last(ModelEvents::GLOBAL_SHOW_TUTORIAL);
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->message, "helpTabTutorial");
+  EXPECT_EQ(std::any_cast<const TutorialRequest&>(asked->data).trayComponent.lock(), fresh);
+  ASSERT_TRUE(harness->waitUntil([this] {
+    if (OsselConfig::hasTriggeredTutorial) harness->tap(stageWidth() / 2, stageHeight() / 2);
+    return !OsselConfig::hasTriggeredTutorial;
+  }));
+  settle();
+  ASSERT_TRUE(fresh->textInput()->hasFocus()) << "the name opens once the tutorial is seen";
+  type("Chores");
+  enter();
+  EXPECT_TRUE(fresh->isSaved());
+  EXPECT_EQ(trayNames(), (std::vector<std::string>{"Homework", "Sports", "Chores"}));
+}
+
+TEST_F(AddBar, ATrayOpenedBeforeItWasNamedStaysOpenOnceStored) {
+  auto& settings = SettingsManager::getInstance();
+  for (const auto& entry : OsselConfig::TUTORIAL_LIST) settings.saveProperty(entry.name, 1);
+  settings.saveProperty("helpTabTutorial", 0);
+  OsselConfig::hasTutorial = true;
+  const auto layer = openSlice(7);
+  ASSERT_NE(layer, nullptr);
+  settle();
+  const auto placeholder = layer->trayDisplayList().front();
+  ASSERT_FALSE(placeholder->textInput()->hasFocus()) << "the name waits for the tray tutorial";
+  // The user taps the new tray: it opens and asks for the tray tutorial, then for its name.
+  tapTray(*placeholder);
+  model().broadcastAction(TutorialEvents::TUTORIAL_EVENT_SHOW_ADDTAB_TUTORIAL);
+  ASSERT_TRUE(harness->waitUntil([this] {
+    if (OsselConfig::hasTriggeredTutorial) harness->tap(stageWidth() / 2, stageHeight() / 2);
+    return !OsselConfig::hasTriggeredTutorial;
+  }));
+  settle();
+  ASSERT_TRUE(placeholder->textInput()->hasFocus());
+  type("Flights");
+  enter();
+  ASSERT_TRUE(placeholder->isSaved());
+  EXPECT_TRUE(placeholder->isSelected()) << "storing is no second tap";
+  EXPECT_EQ(controllerOf(*layer).getSelectedTray(), placeholder);
+  EXPECT_EQ(OsselConfig::currentTrayName, "Flights");
+  EXPECT_TRUE(placeholder->plusBtn()->visible());
+  // A real second tap closes it, and its plus button goes with the open look.
+  tapTray(*placeholder);
+  EXPECT_FALSE(placeholder->isSelected());
+  EXPECT_FALSE(placeholder->plusBtn()->visible());
+  EXPECT_EQ(controllerOf(*layer).getSelectedTray(), nullptr);
 }
 
 }  // namespace

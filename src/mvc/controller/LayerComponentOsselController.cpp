@@ -23,6 +23,7 @@
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
 #include "platform/ui/ScrollContainer.h"
+#include "platform/ui/TextInput.h"
 #include "utils/DebugLog.h"
 #include "workers/WorkerManager.h"
 
@@ -155,6 +156,7 @@ void LayerComponentOsselController::reset() {
   if (_awaitingSubLayer) endDescent();
   _inDescent = false;
   _selectedTray = nullptr;
+  _selectedRecordId = -1;
   _selectedIndex = 0;
   _pixiePressed = false;
   _pixieTrayId = -1;
@@ -257,12 +259,21 @@ void LayerComponentOsselController::arrangeVertical(double /*scrollStep*/, const
 
 // ---- selection ----
 
+void LayerComponentOsselController::setSelectedTray(std::shared_ptr<TrayComponent> tray) {
+  _selectedRecordId = tray && tray->data() ? tray->data()->id : -1;
+  _selectedTray = std::move(tray);
+}
+
 void LayerComponentOsselController::onTraySelected(const std::shared_ptr<TrayComponent>& tray) {
   auto* const owner = layer();
   if (owner == nullptr) return;
   if (!_inDescent && _awaitingSubLayer) endDescent();  // the user chose a tray: the search hand-over is off
-  if (_selectedTray == tray && !_inDescent) {
+  // A tray selected before it was stored selects itself again once stored: that is
+  // its selection under its stored id, not a second tap.
+  const bool storedSince = tray->data() && tray->data()->id != _selectedRecordId;
+  if (_selectedTray == tray && !_inDescent && !storedSince) {
     if (tray->isSelected()) tray->setSelected(false);
+    tray->normalizeSubTabButton();
     ++_selectionSerial;
     if (!tray->asSubTray()) model()->broadcastAction(ModelEvents::LAYER_CLOSE_SUB_LAYER);
     arrangeVertical();
@@ -275,6 +286,7 @@ void LayerComponentOsselController::onTraySelected(const std::shared_ptr<TrayCom
   _selectedTray = tray;
   ++_selectionSerial;
   const auto& record = tray->data();
+  _selectedRecordId = record ? record->id : -1;
   if (owner->layerIndex() <= 0) {
     OsselConfig::currentSubTrayId = -1;
     OsselConfig::currentSubTrayName.clear();
@@ -636,6 +648,9 @@ void LayerComponentOsselController::onAddTray() {
   if (list->maxVerticalScrollPosition() > 0) list->scrollToPosition(0, list->maxVerticalScrollPosition(), 0);
   bandSelectedTray();
   tray->autoFocus();
+  // While the tray tutorial is unseen the name waits for it: ask for it now, so that
+  // the new tray opens its name as soon as the tutorial has been seen.
+  if (!tray->textInput()->hasFocus()) tray->requestTrayTutorial();
 }
 
 void LayerComponentOsselController::onAddSnippet() {

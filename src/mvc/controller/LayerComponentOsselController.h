@@ -68,7 +68,7 @@ class LayerComponentOsselController : public BaseComponentController {
   void showChildren(const std::shared_ptr<TrayComponent>& tray, const Value& values);
 
   [[nodiscard]] const std::shared_ptr<TrayComponent>& getSelectedTray() const { return _selectedTray; }
-  void setSelectedTray(std::shared_ptr<TrayComponent> tray) { _selectedTray = std::move(tray); }
+  void setSelectedTray(std::shared_ptr<TrayComponent> tray);
   [[nodiscard]] int selectedIndex() const { return _selectedIndex; }
 
   // --- the add bar
@@ -133,6 +133,8 @@ class LayerComponentOsselController : public BaseComponentController {
   void showMessage(const char* message, const char* texture) const;
 
   std::shared_ptr<TrayComponent> _selectedTray;
+  // The record id the selected tray had when it was selected (-1 before it was stored).
+  std::int32_t _selectedRecordId = -1;
   int _selectedIndex = 0;
   // Changes at every reset (the layer's use) and at every selection.
   std::uint64_t _generation = 0;
