@@ -9,9 +9,11 @@
 #include "configurations/OsselConfig.h"
 #include "featuremodule/CameraRollModule.h"
 #include "platform/display/Button.h"
+#include "support/PictureChecks.h"
 #include "mvc/controller/PixieStoreRequest.h"
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
+#include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/view/popups/PopupRequest.h"
 #include "pictures/PictureFixtures.h"
 #include "platform/MediaFile.h"
@@ -235,6 +237,12 @@ TEST_F(AddBarPictures, TheGateOpensOnEveryOutcomeAndASecondTapWhileItIsSetWaits)
     settle();
     EXPECT_EQ(popupTextures(), outcome.messages);
     EXPECT_EQ(tray->getPix(), nullptr) << "nothing added";
+    if (std::string(outcome.name) == "capture failed") {
+      harness->advanceSeconds(3);
+      EXPECT_TRUE(app().popupManager()->hasPopup());
+      const test::Picture shot(harness->screenshot("addbar_picture_failed"));
+      EXPECT_GT(shot.share(test::Picture::white), 0.1) << "the message card shows";
+    }
     if (!outcome.messages.empty()) {
       harness->back();
       settle();
@@ -272,6 +280,10 @@ TEST_F(AddBarPictures, AGalleryWithoutPermissionIsToldAndNothingWaits) {
   EXPECT_FALSE(controllerOf(*layer).pixiePressed());
   EXPECT_EQ(gallery.browseCount(), 0);
   EXPECT_EQ(popupTextures(), std::vector<std::string>{LayerComponentOsselController::NO_PICTURE_ACCESS_TEXTURE});
+  harness->advanceSeconds(3);
+  EXPECT_TRUE(app().popupManager()->hasPopup());
+  const test::Picture shot(harness->screenshot("addbar_no_picture_access"));
+  EXPECT_GT(shot.share(test::Picture::white), 0.1) << "the message card shows";
 }
 
 TEST_F(AddBarPictures, ASubTraysPictureGoesToItsOwnGroupNamedAfterBothTrays) {
