@@ -679,34 +679,32 @@ void LayerComponentOsselController::startPictureRequest(bool camera) {
   if (!tray || !tray->data() || tray->data()->id < 0) return;
   const auto osselModel = std::dynamic_pointer_cast<OsselModel>(model());
   if (!osselModel) return;
-  const std::shared_ptr<CameraModule> module =
-      camera ? std::shared_ptr<CameraModule>(osselModel->camera()) : std::shared_ptr<CameraModule>(osselModel->cameraRoll());
-  if (!module) return;
+  const CameraModule* module = camera ? static_cast<const CameraModule*>(osselModel->camera().get())
+                                      : static_cast<const CameraModule*>(osselModel->cameraRoll().get());
+  if (module == nullptr) return;
   const int button = LayerComponentOssel::GALLERY_BUTTON + (camera ? 1 : 0);
   if (requestButtonTutorial(button, camera ? OsselConfig::TUTORIAL_ID_ADDPIXIE_CAMERA
                                            : OsselConfig::TUTORIAL_ID_ADDPIXIE_STORAGE)) {
+    return;
+  }
+  if (!camera && !module->isAvailable()) {
+    // The gallery would never answer: nothing waits, and the user learns why.
+    showMessage(NO_PICTURE_ACCESS_MESSAGE, NO_PICTURE_ACCESS_TEXTURE);
     return;
   }
   SingletonMediator::getInstance().callRatingPrompt(camera ? SingletonMediator::RULE_CAM_COUNT
                                                            : SingletonMediator::RULE_PIX_COUNT);
   hookPictureModules();
   const std::int32_t trayId = tray->data()->id;
+  _pixiePressed = true;
+  _pixieTrayId = trayId;
   if (camera) {
     // The camera asks for its permission when it lacks it, and answers a refusal or
     // a missing camera with "photoError", which opens the gate again.
-    _pixiePressed = true;
-    _pixieTrayId = trayId;
     osselModel->camera()->takePicture(trayId, CameraModule::ORIGIN_REQUEST_TRAY);
-    return;
+  } else {
+    osselModel->cameraRoll()->browseImage(trayId, CameraModule::ORIGIN_REQUEST_TRAY);
   }
-  if (!module->isAvailable()) {
-    // The gallery would never answer: nothing waits, and the user learns why.
-    showMessage(NO_PICTURE_ACCESS_MESSAGE, NO_PICTURE_ACCESS_TEXTURE);
-    return;
-  }
-  _pixiePressed = true;
-  _pixieTrayId = trayId;
-  osselModel->cameraRoll()->browseImage(trayId, CameraModule::ORIGIN_REQUEST_TRAY);
 }
 
 void LayerComponentOsselController::onPicture(const CameraObject& picture) {
