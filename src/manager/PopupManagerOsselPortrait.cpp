@@ -3,7 +3,9 @@
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "manager/SceneManager.h"
+#include "mvc/model/voPhotoObject.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
+#include "mvc/view/popups/PhotoSlidePopup.h"
 #include "mvc/view/popups/PopupRequest.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
 #include "mvc/view/popups/UniversalConfirmationPopup.h"
@@ -27,8 +29,10 @@ void PopupManagerOsselPortrait::addSceneManager(std::shared_ptr<SceneManager> sc
 void PopupManagerOsselPortrait::initialize() {
   if (_initialized) return;
   _initialized = true;
-  // In the order of the registry; the photo viewer, the export dialog and the import
-  // screens join it at their places.
+  // In the order of the registry; the export dialog and the import screens join it
+  // at their places.
+  _slideShowPopup = std::make_shared<PhotoSlidePopup>(model());
+  registerPopup(POPUPNAME_PHOTOSLIDE, _slideShowPopup);
   registerPopup(POPUPNAME_DELETE_INFOBASE, std::make_shared<DeleteInfobasePopup>(model()));
   registerPopup(POPUPNAME_RESTORE_INFOBASE, std::make_shared<RestoreInfobasePopup>(model()));
   registerPopup(POPUPNAME_UNIVERSAL_CONFIRMATION, std::make_shared<UniversalConfirmationPopup>(model()));
@@ -46,6 +50,11 @@ void PopupManagerOsselPortrait::registerPopup(const std::string& name, std::shar
   popup->setPosition(Config::appBounds.width / 2, Config::appBounds.height / 2);
   popup->forceStop();
   _popups.push_back({name, std::move(popup)});
+}
+
+void PopupManagerOsselPortrait::onUpdate() {
+  // A viewer that another popup took off the layer does not load pictures meanwhile.
+  if (_slideShowPopup && _slideShowPopup->visible() && isOnLayer(*_slideShowPopup)) _slideShowPopup->onUpdate();
 }
 
 bool PopupManagerOsselPortrait::hasPopup() const {
@@ -85,6 +94,7 @@ void PopupManagerOsselPortrait::onModelAction(const std::string& action, const s
     return;
   }
   if (action != ModelEvents::POPUPEVENT_SHOW_POPUP) return;
+  if (const auto* photo = std::any_cast<voPhotoObject>(&data)) return showPhotoViewer(*photo);
   const auto* request = std::any_cast<PopupRequest>(&data);
   if (request == nullptr) {
     DebugLog::log("popup request without its data ignored");
@@ -92,6 +102,12 @@ void PopupManagerOsselPortrait::onModelAction(const std::string& action, const s
   }
   if (const auto popup = getPopup(request->name)) prepare(*popup, message, *request);
   showPopup(request->name);
+}
+
+void PopupManagerOsselPortrait::showPhotoViewer(const voPhotoObject& request) {
+  const std::string name = request.name.value_or(POPUPNAME_PHOTOSLIDE);
+  if (name == POPUPNAME_PHOTOSLIDE && _slideShowPopup) _slideShowPopup->setData(request);
+  showPopup(name);
 }
 
 void PopupManagerOsselPortrait::prepare(Popup& popup, const std::string& message, const PopupRequest& request) {

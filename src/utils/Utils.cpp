@@ -11,8 +11,10 @@
 
 #include <pugixml.hpp>
 
+#include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
 #include "mvc/model/RecordFields.h"
+#include "platform/display/Quad.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {
@@ -307,6 +309,16 @@ void Utils::checkPixieObject(const vODataObject& data, const std::string& msg) {
 
 double Utils::getPixieAddedHeight(std::size_t imgLoaderLength, double targetHeight) {
   return imgLoaderLength % 2 == 1 ? targetHeight : 0;
+}
+
+std::shared_ptr<DisplayObject> Utils::getSimpleScrollbarVertical() {
+  constexpr double WIDTH = 10;
+  constexpr double THUMB_HEIGHT_SHARE = 0.4;
+  constexpr double ALPHA = 0.3;
+  auto thumb = std::make_shared<Quad>(WIDTH, THUMB_HEIGHT_SHARE * Config::appBounds.height, 0xFFFFFF);
+  thumb->setAlpha(ALPHA);
+  thumb->setTouchable(false);
+  return thumb;
 }
 
 }  // namespace ossel

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "platform/Value.h"
 
 namespace ossel {
+
+class DisplayObject;
 
 // Small stateless tools shared by both threads: amount texts, random identifiers,
 // export names, the version, angles, the packed device account, child types and the
@@ -72,6 +75,8 @@ class Utils {
   static Value copyObject(const Value& object) { return object; }
   // The extra height a two-column grid needs for a last row holding one photo.
   static double getPixieAddedHeight(std::size_t imgLoaderLength, double targetHeight);
+  // The thin bar of a scrolling list: 10 wide, 0.4 of the stage high, white at alpha 0.3.
+  static std::shared_ptr<DisplayObject> getSimpleScrollbarVertical();
 };
 
 }  // namespace ossel
