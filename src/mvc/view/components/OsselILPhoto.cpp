@@ -38,9 +38,8 @@ OsselILPhoto::OsselILPhoto(std::shared_ptr<IModel> model)
       _areaHeight(Config::appBounds.height),
       _ratio(notANumber()) {}
 
-OsselILPhoto::~OsselILPhoto() {
-  if (_touchSheet) QuorAnimator::removeTween(_touchSheet.get());
-}
+// Tweens hold their shared targets weakly, so a page may go while one runs.
+OsselILPhoto::~OsselILPhoto() = default;
 
 void OsselILPhoto::initialize() {
   listenToModel(true);

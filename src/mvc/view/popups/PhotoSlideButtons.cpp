@@ -32,7 +32,8 @@ PhotoSlideButtons::PhotoSlideButtons(Sprite& layer) {
   }
 }
 
-PhotoSlideButtons::~PhotoSlideButtons() { stop(); }
+// The timer's call and the tweens' completions check that the buttons still exist.
+PhotoSlideButtons::~PhotoSlideButtons() = default;
 
 std::shared_ptr<Button> PhotoSlideButtons::makeButton(const char* skin, const char* name) {
   auto button = std::make_shared<Button>(MyResource::getInstance().getImage(skin)->texture());

@@ -61,6 +61,7 @@ PhotoSlideHeading::Caption PhotoSlideHeading::makeCaption(const std::string& nam
 }
 
 void PhotoSlideHeading::dress(Caption& caption, const std::string& textureName, const std::string& text) {
+  caption.textureName = textureName;
   caption.picture->setTexture(MyResource::getInstance().getImage(textureName)->texture());
   caption.picture->setScale(Config::scaleWidth);
   caption.text->setText(text);

@@ -33,12 +33,16 @@ class PhotoSlideHeading : public Sprite {
   [[nodiscard]] const std::shared_ptr<Image>& rightPicture() const { return _right.picture; }
   [[nodiscard]] const std::shared_ptr<TextField>& leftText() const { return _left.text; }
   [[nodiscard]] const std::shared_ptr<TextField>& rightText() const { return _right.text; }
+  // The plates' texture names as last chosen.
+  [[nodiscard]] const std::string& leftTextureName() const { return _left.textureName; }
+  [[nodiscard]] const std::string& rightTextureName() const { return _right.textureName; }
 
  private:
   struct Caption {
     std::shared_ptr<Sprite> root;
     std::shared_ptr<Image> picture;
     std::shared_ptr<TextField> text;
+    std::string textureName;
   };
 
   static Caption makeCaption(const std::string& name, std::uint32_t textColor);

@@ -57,7 +57,6 @@ PhotoSlidePopup::PhotoSlidePopup(std::shared_ptr<IModel> model) : Popup(std::mov
 }
 
 PhotoSlidePopup::~PhotoSlidePopup() {
-  QuorAnimator::removeTween(this);
   _addFlow.reset();
   for (const auto& page : _pages) {
     page->removeEventListeners(OsselILPhoto::HEIGHT_CHANGE);
