@@ -22,6 +22,7 @@
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TouchEvent.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/ScrollContainer.h"
 #include "utils/DebugLog.h"
 #include "utils/MyResource.h"
@@ -113,7 +114,9 @@ void PhotoSlidePopup::buildList() {
   _list->setSize(appWidth(), appHeight());
   _list->setVerticalScrollPolicy(ScrollPolicy::On);
   _list->setHorizontalScrollPolicy(ScrollPolicy::Off);
-  _list->setVerticalScrollBar(Utils::getSimpleScrollbarVertical());
+  auto scrollBar = Utils::getSimpleScrollbarVertical();
+  scrollBar->setTouchable(false);  // a finger there still scrolls and swipes the list
+  _list->setVerticalScrollBar(std::move(scrollBar));
   _listLayer->addChild(_list);
 }
 
