@@ -17,6 +17,7 @@
 
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
+#include "manager/OsselPoolManager.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/model/CameraObject.h"
 #include "mvc/model/OsselModel.h"
@@ -119,6 +120,7 @@ class ViewerAppFixture : public ::testing::Test {
   ViewerAppFixture() : harness(countingWorker(log)) {}
 
   void SetUp() override {
+    drainPages();
     ASSERT_TRUE(harness.waitForStart());
     // No first-touch tutorial may cover the viewer, and the tutorial layer's fade at
     // start-up has ended.
@@ -131,6 +133,16 @@ class ViewerAppFixture : public ::testing::Test {
     OsselConfig::currentTrayName.clear();
     OsselConfig::currentSubTrayId = -1;
     OsselConfig::currentSubTrayName.clear();
+  }
+
+  void TearDown() override {
+    popups().forceCloseOnBackPress();
+    drainPages();
+  }
+  // Pages pooled by another test hold that test's model.
+  static void drainPages() {
+    auto& pools = OsselPoolManager::getInstance();
+    while (!pools.imageLoaderPoolPhoto().empty()) pools.getImageLoaderPhoto();
   }
 
   OsselApplication& app() { return *harness.app(); }

@@ -37,7 +37,6 @@ constexpr const char* BACKGROUND_TEXTURE = "background_app";
 constexpr const char* NAME_SEPARATOR = "::";
 constexpr double PINCH_GLOW_ALPHA = 0.9;
 constexpr double PINCH_GLOW_BLUR = 14;
-constexpr double ADDED_PAGE_SCROLL_SECONDS = 0.5;
 
 std::vector<std::string> splitName(const std::string& name) {
   std::vector<std::string> parts;
@@ -267,7 +266,8 @@ std::shared_ptr<OsselILPhoto> PhotoSlidePopup::appendPlaceholderPage() {
   page->setDefault();
   _pages.push_back(page);
   arrangeImageLoaders();
-  _list->scrollToPosition(0, std::min(page->y(), _list->maxVerticalScrollPosition()), ADDED_PAGE_SCROLL_SECONDS);
+  // A jump, not a glide: the list does not count as scrolling, so the buttons answer.
+  _list->scrollToPosition(0, std::min(page->y(), _list->maxVerticalScrollPosition()), 0);
   return page;
 }
 
