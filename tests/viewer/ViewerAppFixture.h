@@ -112,6 +112,56 @@ inline void writeLandscape(const std::filesystem::path& file, int width, int hei
   ASSERT_TRUE(image.save(QString::fromStdString(file.string()), nullptr, 90)) << file;
 }
 
+// Picture files of the given size in the folder, named name0.jpg, name1.jpg ...
+inline std::vector<std::filesystem::path> writeLandscapes(const std::filesystem::path& folder, const std::string& name,
+                                                          int count, int width, int height) {
+  std::filesystem::create_directories(folder);
+  std::vector<std::filesystem::path> files;
+  for (int i = 0; i < count; ++i) {
+    files.push_back(folder / (name + std::to_string(i) + ".jpg"));
+    writeLandscape(files.back(), width, height, (i * 37) % 360);
+  }
+  return files;
+}
+
+// A photo group of the tray, each picture added through encodeAndSave1 as a tray's
+// add flow does; the record as last stored.
+inline vODataObject storeGroupIn(AppHarness& harness, WorkerManager& worker, const vODataObject& tray,
+                                 const std::string& name, const std::vector<std::filesystem::path>& files) {
+  vODataObject group;
+  group.typeId = 3;
+  group.domainId = tray.domainId;
+  group.parentId = tray.id;
+  group.region = tray.region > 0 ? tray.region : tray.id;
+  group.name = name;
+  group.isEnabled = true;
+  group.pixieObject = std::make_shared<PixieObject>();
+  bool exists = false;
+  for (const auto& file : files) {
+    const MediaFile media = MediaFile::fromPath(file);
+    CameraObject request;
+    request.filename = media.filename;
+    request.url = media.url;
+    request.extension = media.extension;
+    request.nativePath = media.nativePath;
+    request.trayId = tray.id;
+    request.requestType = CameraObject::REQUEST_TRAY;
+    request.pixieVOData = group;
+    std::optional<Value> answer;
+    EXPECT_TRUE(worker.command(
+        OsselWorker::ENCODE_AND_SAVE, {}, [&](const Value& values) { answer = values; },
+        MessageCodec::toByteArray(request.toValue()), exists, 1.0));
+    EXPECT_TRUE(harness.waitUntil([&] { return answer.has_value(); }));
+    const auto stored = answer && answer->is_array() && !answer->empty() ? MessageCodec::fromByteArray((*answer)[0])
+                                                                         : std::nullopt;
+    EXPECT_TRUE(stored.has_value()) << file;
+    if (!stored) break;
+    group = vODataObject::fromValue(*stored);
+    exists = true;
+  }
+  return group;
+}
+
 // The booted application with a counting worker, photo groups built in its store
 // through the worker's commands, and the viewer opened with the request that a tap on
 // a thumbnail sends.
@@ -184,53 +234,13 @@ class ViewerAppFixture : public ::testing::Test {
     return stored ? vODataObject::fromValue(*stored) : tray;
   }
 
-  // Picture files of the given size, named name0.jpg, name1.jpg ...
   std::vector<std::filesystem::path> writePictures(const std::string& name, int count, int width, int height) {
-    std::vector<std::filesystem::path> files;
-    for (int i = 0; i < count; ++i) {
-      files.push_back(picturesFolder() / (name + std::to_string(i) + ".jpg"));
-      writeLandscape(files.back(), width, height, (i * 37) % 360);
-    }
-    return files;
+    return writeLandscapes(picturesFolder(), name, count, width, height);
   }
 
-  // A photo group of the tray, each picture added through encodeAndSave1 as a tray's
-  // add flow does; the record as last stored.
   vODataObject storeGroup(const vODataObject& tray, const std::string& name,
                           const std::vector<std::filesystem::path>& files) {
-    vODataObject group;
-    group.typeId = 3;
-    group.domainId = tray.domainId;
-    group.parentId = tray.id;
-    group.region = tray.region > 0 ? tray.region : tray.id;
-    group.name = name;
-    group.isEnabled = true;
-    group.pixieObject = std::make_shared<PixieObject>();
-    bool exists = false;
-    for (const auto& file : files) {
-      const MediaFile media = MediaFile::fromPath(file);
-      CameraObject request;
-      request.filename = media.filename;
-      request.url = media.url;
-      request.extension = media.extension;
-      request.nativePath = media.nativePath;
-      request.trayId = tray.id;
-      request.requestType = CameraObject::REQUEST_TRAY;
-      request.pixieVOData = group;
-      std::optional<Value> answer;
-      EXPECT_TRUE(app().workerManager()->command(
-          OsselWorker::ENCODE_AND_SAVE, {}, [&](const Value& values) { answer = values; },
-          MessageCodec::toByteArray(request.toValue()), exists, 1.0));
-      EXPECT_TRUE(harness.waitUntil([&] { return answer.has_value(); }));
-      const auto stored = answer && answer->is_array() && !answer->empty()
-                              ? MessageCodec::fromByteArray((*answer)[0])
-                              : std::nullopt;
-      EXPECT_TRUE(stored.has_value()) << file;
-      if (!stored) break;
-      group = vODataObject::fromValue(*stored);
-      exists = true;
-    }
-    return group;
+    return storeGroupIn(harness, *app().workerManager(), tray, name, files);
   }
 
   // A group whose lists name the pictures directly (the thumbnails are not needed
