@@ -180,6 +180,7 @@ TEST_F(PhotoViewerTest, APinchLiftsThePageAndADoubleTapOnTheBackdropPutsItBack) 
   const auto group = spices();
   open(group, 0);
   ASSERT_TRUE(harness.waitUntil([&] { return pages()[0]->loaded() && pages()[1]->loaded(); }));
+  harness.advanceSeconds(1.1);  // the buttons are up
   OsselILPhoto& page = *pages()[0];
   auto& stage = harness.stage();
   stage.injectTouches({{0, TouchPhase::Began, 440, 400}, {1, TouchPhase::Began, 640, 400}});
@@ -189,6 +190,13 @@ TEST_F(PhotoViewerTest, APinchLiftsThePageAndADoubleTapOnTheBackdropPutsItBack) 
   EXPECT_EQ(list().verticalScrollPolicy(), ScrollPolicy::Off);
   EXPECT_EQ(viewer().backdropController().currentPhoto(), &page);
   EXPECT_NEAR(page.y(), (stageHeight() - 810) / 2, 1) << "the page is centred on the stage";
+  // The list, the buttons and the heading lie under the backdrop.
+  for (const DisplayObject* below : {static_cast<const DisplayObject*>(viewer().buttons().exit().get()),
+                                     static_cast<const DisplayObject*>(viewer().heading().get())}) {
+    const Rectangle box = below->getBounds(nullptr);
+    const DisplayObject* hit = stage.hitTestStage({box.x + box.width / 2, box.y + box.height / 2});
+    EXPECT_TRUE(hit == viewer().pinchBackdrop().get() || (hit != nullptr && page.contains(hit)));
+  }
 
   stage.injectTouches({{0, TouchPhase::Moved, 400, 300}, {1, TouchPhase::Moved, 680, 500}});
   harness.advanceFrames(1);
