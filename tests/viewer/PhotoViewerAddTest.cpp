@@ -153,6 +153,30 @@ TEST_F(PhotoViewerAddTest, TwoQuickPicksKeepBothPicturesEachOnItsOwnPage) {
   EXPECT_EQ(tray.group->loaders().size(), 3u);
 }
 
+// The camera's permission is asked for when it is missing; once granted the capture
+// goes ahead, and a capture that fails takes its placeholder page away.
+TEST_F(PhotoViewerAddTest, TheCameraAsksForItsPermissionThenAddsThePictureItTook) {
+  pickAndWait(scene("first.png", 100));
+  openFromThumbnail(0);
+  camera->setPermissionStatus(PermissionStatus::NotDetermined);
+  camera->setPermissionAnswer(std::nullopt);
+  cameraModule->checkPermission();
+  ASSERT_TRUE(waitFor([&] { return !cameraModule->isAvailable(); }));
+  camera->setPermissionAnswer(PermissionStatus::Granted);
+  const MediaFile taken = scene("taken.png", 200, 1200, 900);
+  camera->queuePicture(taken);
+  harness.tap(*viewer().buttons().camera());
+  ASSERT_TRUE(waitFor([&] { return pages().size() == 2 && pages()[1]->loaded(); }));
+  EXPECT_EQ(pages()[1]->path(), taken.url);
+  EXPECT_EQ(occurrences(storedGroup(), taken.url), 1);
+
+  camera->queueError("the lens is covered");
+  harness.tap(*viewer().buttons().camera());
+  ASSERT_TRUE(waitFor([&] { return count(ModelEvents::PIXIE_STORE_STARTED) > 0 && pages().size() == 2 &&
+                                   !viewer().addFlow().isWaitingForPicture(); }));
+  EXPECT_EQ(storedGroup().pixieObject->maxPictureURL.size(), 2u);
+}
+
 TEST_F(PhotoViewerAddTest, ACancelledPickTakesItsPlaceholderPageAway) {
   pickAndWait(scene("only.png", 300));
   openFromThumbnail(0);
