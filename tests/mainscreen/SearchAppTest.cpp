@@ -1,0 +1,144 @@
+// Searching in the real application: the eye opens the bar, a keyword typed into it
+// is looked up by the worker over the user's data, a miss is shown on the bar and a
+// hit turns the wheel to its slice and opens its trays.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "AppIntro.h"
+#include "configurations/EventConfig.h"
+#include "configurations/ModelEvents.h"
+#include "configurations/OsselConfig.h"
+#include "mvc/model/OsselModel.h"
+#include "mvc/model/vODataObject.h"
+#include "mvc/view/OsselApplication.h"
+#include "mvc/view/components/LayerComponentOssel.h"
+#include "mvc/view/components/OsselSearchComponent.h"
+#include "mvc/view/components/RurarudComponent.h"
+#include "mvc/view/scenes/StartScene.h"
+#include "platform/MessageCodec.h"
+#include "platform/display/Image.h"
+#include "platform/display/TextField.h"
+#include "platform/ui/TextInput.h"
+#include "support/AppHarness.h"
+#include "workers/WorkerManager.h"
+
+namespace ossel {
+namespace {
+
+// The share of pixels of a box (stage points) within a small distance of a colour.
+double shareNear(const QImage& image, const Rectangle& box, QRgb color) {
+  int near = 0;
+  int all = 0;
+  for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); y += 2) {
+    for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); x += 2) {
+      const QRgb pixel = image.pixel(x, y);
+      ++all;
+      near += std::abs(qRed(pixel) - qRed(color)) + std::abs(qGreen(pixel) - qGreen(color)) +
+                      std::abs(qBlue(pixel) - qBlue(color)) < 90;
+    }
+  }
+  return all == 0 ? 0 : static_cast<double>(near) / all;
+}
+
+class SearchApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.waitForStart());
+    passIntro(app);
+    OsselConfig::hasTutorial = false;
+    ASSERT_TRUE(app.waitUntil([this] { return !search().hasTransition(); }, 2));
+  }
+
+  StartScene& scene() { return *app.app()->startScene(); }
+  OsselSearchComponent& search() { return *scene().searchBar(); }
+  double wheelDegrees() { return scene().wheel()->rurarud()->rotation() * 180 / std::numbers::pi; }
+
+  // A unit stored through the worker, as the trays store them.
+  vODataObject store(int type, int domain, int parent, int region, const std::string& name) {
+    vODataObject record;
+    record.typeId = type;
+    record.domainId = domain;
+    record.parentId = parent;
+    record.region = region;
+    record.name = name;
+    record.isEnabled = true;
+    bool answered = false;
+    vODataObject stored;
+    app.app()->workerManager()->command(
+        "dataQuery", {},
+        [&](const Value& values) {
+          if (const auto value = MessageCodec::fromByteArray(values.front())) stored = vODataObject::fromValue(*value);
+          answered = true;
+        },
+        type == 0 ? ModelEvents::DATA_REQUEST_ADD_TRAY : ModelEvents::DATA_REQUEST_ADD_UNIT,
+        MessageCodec::toByteArray(record.toValue()));
+    EXPECT_TRUE(app.waitUntil([&] { return answered; }));
+    return stored;
+  }
+
+  void openBar() {
+    app.tap(*search().eye());
+    app.advanceSeconds(0.6);
+    ASSERT_TRUE(search().isSearchOn());
+  }
+  // Types the keyword into the field and leaves it with the keyboard's return key.
+  void searchFor(const std::string& keyword) {
+    app.tap(*search().textInput());
+    ASSERT_TRUE(search().textInput()->hasFocus());
+    app.stageHarness().typeText(keyword);
+    app.stageHarness().pressKey(StageHarness::KEY_RETURN);
+    ASSERT_TRUE(app.waitUntil([this] { return app.app()->workerManager()->waitingResults("search") == 0; }, 5));
+  }
+
+  AppHarness app;
+};
+
+TEST_F(SearchApp, AMissIsShownOnTheBarAndAHitTurnsTheWheelToItsSlice) {
+  const vODataObject tray = store(0, 7, 0, 0, "Trips");
+  const vODataObject subTray = store(0, 7, tray.id, tray.id, "Documents");
+  store(2, 7, subTray.id, tray.id, "Passport 50%");
+
+  openBar();
+  const Rectangle bar = search().bar()->getBounds(nullptr);
+  const QImage open = QImage(QString::fromStdString(app.screenshot("search_open_1080x1920")));
+  EXPECT_GT(shareNear(open, {bar.x + 100, bar.y + 20, bar.width - 300, 10}, qRgb(0xFF, 0xFF, 0xFF)), 0.9);
+
+  searchFor("abcdefghijk");
+  EXPECT_EQ(search().textInput()->text(), "abcdefghij...");
+  EXPECT_EQ(search().notFoundText()->text(), "Not Found!");
+  app.advanceSeconds(0.3);
+  const QImage miss = QImage(QString::fromStdString(app.screenshot("search_miss_1080x1920")));
+  const Rectangle label = search().notFoundText()->getBounds(nullptr);
+  EXPECT_GT(shareNear(miss, label, qRgb(0xC6, 0x28, 0x28)), 0.03) << "the red words";
+  app.advanceSeconds(1.2);
+  EXPECT_EQ(search().textInput()->text(), "abcdefghij...");
+  EXPECT_EQ(search().notFoundText()->text(), "Not Found!");
+
+  searchFor("_");  // matched literally: no name holds one
+  EXPECT_EQ(search().notFoundText()->text(), "Not Found!");
+
+  searchFor("0%");
+  EXPECT_EQ(search().notFoundText()->text(), "");
+  ASSERT_TRUE(OsselConfig::searchObject);
+  EXPECT_EQ(OsselConfig::searchObject->name, "Passport 50%");
+  // Domain 7 is slice 6, whose normal angle is 216 degrees.
+  ASSERT_TRUE(app.waitUntil([this] { return !scene().activeLayers().empty(); }, 3));
+  EXPECT_NEAR(std::remainder(wheelDegrees() - 216, 360), 0, 1e-6);
+  EXPECT_EQ(scene().activeLayers().front()->data()->domainId, 7);
+  app.advanceSeconds(1);
+  const QImage hit = QImage(QString::fromStdString(app.screenshot("search_hit_1080x1920")));
+  // Travel's teal wedge now rests on the right.
+  const Point center = OsselConfig::centerPtRoulette;
+  const double radius = scene().wheel()->radius();
+  EXPECT_GT(shareNear(hit, {center.x + 0.8 * radius, center.y + 0.05 * radius, 0.1 * radius, 0.1 * radius},
+                      qRgb(0x00, 0x83, 0x8F)),
+            0.5);
+}
+
+}  // namespace
+}  // namespace ossel
