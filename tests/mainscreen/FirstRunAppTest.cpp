@@ -8,7 +8,6 @@
 #include <cmath>
 #include <string>
 
-#include "AppIntro.h"
 #include "configurations/OsselConfig.h"
 #include "manager/SettingsManager.h"
 #include "mvc/view/OsselApplication.h"

@@ -27,7 +27,6 @@
 #include "platform/display/Button.h"
 #include "platform/display/Image.h"
 #include "platform/ui/TextInput.h"
-#include "AppIntro.h"
 #include "shell/SceneNeighboursTestSupport.h"
 #include "support/AppHarness.h"
 #include "workers/WorkerManager.h"
@@ -47,7 +46,7 @@ double rotationDegrees(AppHarness& app) { return wheel(app).rurarud()->rotation(
 void boot(AppHarness& app) {
   ASSERT_TRUE(app.waitForStart());
   ASSERT_TRUE(app.waitUntil([&] { return wheel(app).domainList().size() == 10; }));
-  passIntro(app);
+  ASSERT_TRUE(app.passIntro());
 }
 
 // A point halfway out on slice i where the wheel stands now.
@@ -262,7 +261,7 @@ TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {
   AppHarness app(options);
   ASSERT_TRUE(app.waitForStart());
   ASSERT_TRUE(app.waitUntil([&] { return wheel(app).domainList().size() == 10; }));
-  passIntro(app);
+  ASSERT_TRUE(app.passIntro());
   OsselConfig::hasTutorial = false;
   const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
   const double scale = app.stageHarness().screenScale();

@@ -1,6 +1,6 @@
 // Searching in the real application: the eye opens the bar, a keyword typed into it
 // is looked up by the worker over the user's data, a miss is shown on the bar and a
-// hit turns the wheel to its slice and opens its trays.
+// hit turns the wheel to its slice and opens the trays down to it.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,16 +9,17 @@
 #include <numbers>
 #include <string>
 
-#include "AppIntro.h"
 #include "configurations/EventConfig.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
+#include "mvc/controller/LayerComponentOsselController.h"
 #include "mvc/view/OsselApplication.h"
 #include "mvc/view/components/LayerComponentOssel.h"
 #include "mvc/view/components/OsselSearchComponent.h"
 #include "mvc/view/components/RurarudComponent.h"
+#include "mvc/view/components/TrayComponent.h"
 #include "mvc/view/scenes/StartScene.h"
 #include "platform/MessageCodec.h"
 #include "platform/display/Image.h"
@@ -49,7 +50,7 @@ class SearchApp : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(app.waitForStart());
-    passIntro(app);
+    ASSERT_TRUE(app.passIntro());
     OsselConfig::hasTutorial = false;
     ASSERT_TRUE(app.waitUntil([this] { return !search().hasTransition(); }, 2));
   }
@@ -57,6 +58,18 @@ class SearchApp : public ::testing::Test {
   StartScene& scene() { return *app.app()->startScene(); }
   OsselSearchComponent& search() { return *scene().searchBar(); }
   double wheelDegrees() { return scene().wheel()->rurarud()->rotation() * 180 / std::numbers::pi; }
+  // The id of the selected tray of an open layer, and the ids its trays show selected.
+  int selectedTrayOf(std::size_t layer) {
+    const auto& tray = scene().activeLayers().at(layer)->layerController()->getSelectedTray();
+    return tray && tray->data() ? tray->data()->id : -1;
+  }
+  std::vector<int> shownSelected(std::size_t layer) {
+    std::vector<int> ids;
+    for (const auto& tray : scene().activeLayers().at(layer)->trayDisplayList()) {
+      if (tray->isSelected() && tray->data()) ids.push_back(tray->data()->id);
+    }
+    return ids;
+  }
 
   // A unit stored through the worker, as the trays store them.
   vODataObject store(int type, int domain, int parent, int region, const std::string& name) {
@@ -98,10 +111,14 @@ class SearchApp : public ::testing::Test {
   AppHarness app;
 };
 
-TEST_F(SearchApp, AMissIsShownOnTheBarAndAHitTurnsTheWheelToItsSlice) {
-  const vODataObject tray = store(0, 7, 0, 0, "Trips");
-  const vODataObject subTray = store(0, 7, tray.id, tray.id, "Documents");
-  store(2, 7, subTray.id, tray.id, "Passport 50%");
+TEST_F(SearchApp, AMissIsShownOnTheBarAndAHitOpensTheTraysDownToTheItem) {
+  // Domain 7 (Travel): two trays, the first with two sub-trays; the item in the second.
+  const vODataObject trips = store(0, 7, 0, 0, "Trips");
+  const vODataObject hotels = store(0, 7, 0, 0, "Hotels");
+  const vODataObject tickets = store(0, 7, trips.id, trips.id, "Tickets");
+  const vODataObject documents = store(0, 7, trips.id, trips.id, "Documents");
+  store(2, 7, documents.id, trips.id, "Passport 50%");
+  store(2, 7, hotels.id, hotels.id, "Passport copy_1");
 
   openBar();
   const Rectangle bar = search().bar()->getBounds(nullptr);
@@ -119,25 +136,34 @@ TEST_F(SearchApp, AMissIsShownOnTheBarAndAHitTurnsTheWheelToItsSlice) {
   EXPECT_EQ(search().textInput()->text(), "abcdefghij...");
   EXPECT_EQ(search().notFoundText()->text(), "Not Found!");
 
-  searchFor("_");  // matched literally: no name holds one
+  searchFor("_2");  // matched literally: "copy_1" does not hold it
   EXPECT_EQ(search().notFoundText()->text(), "Not Found!");
+  EXPECT_TRUE(scene().activeLayers().empty());
 
   searchFor("0%");
   EXPECT_EQ(search().notFoundText()->text(), "");
   ASSERT_TRUE(OsselConfig::searchObject);
   EXPECT_EQ(OsselConfig::searchObject->name, "Passport 50%");
-  // Domain 7 is slice 6, whose normal angle is 216 degrees.
-  ASSERT_TRUE(app.waitUntil([this] { return !scene().activeLayers().empty(); }, 3));
-  EXPECT_NEAR(std::remainder(wheelDegrees() - 216, 360), 0, 1e-6);
-  EXPECT_EQ(scene().activeLayers().front()->data()->domainId, 7);
+  ASSERT_TRUE(app.waitUntil([this] { return scene().activeLayers().size() == 2 && !OsselConfig::searchMode; }, 5));
   app.advanceSeconds(1);
+  // Domain 7 is slice 6, whose normal angle is 216 degrees.
+  EXPECT_NEAR(std::remainder(wheelDegrees() - 216, 360), 0, 1e-6);
+  EXPECT_EQ(scene().activeLayers()[0]->data()->domainId, 7);
+  EXPECT_EQ(selectedTrayOf(0), trips.id);
+  EXPECT_EQ(shownSelected(0), std::vector<int>{trips.id});
+  EXPECT_EQ(scene().activeLayers()[1]->data()->id, trips.id);
+  EXPECT_EQ(selectedTrayOf(1), documents.id);
+  EXPECT_EQ(shownSelected(1), std::vector<int>{documents.id});
+  EXPECT_FALSE(OsselConfig::searchMode);
+  EXPECT_NE(tickets.id, documents.id);
+
   const QImage hit = QImage(QString::fromStdString(app.screenshot("search_hit_1080x1920")));
-  // Travel's teal wedge now rests on the right.
+  // Travel's teal now rests on the right of the wheel and colours its trays.
   const Point center = OsselConfig::centerPtRoulette;
   const double radius = scene().wheel()->radius();
   EXPECT_GT(shareNear(hit, {center.x + 0.8 * radius, center.y + 0.05 * radius, 0.1 * radius, 0.1 * radius},
                       qRgb(0x00, 0x83, 0x8F)),
-            0.5);
+            0.3);
 }
 
 }  // namespace
