@@ -12,6 +12,8 @@
 #include "configurations/EventConfig.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
+#include "featuremodule/TutorialModule.h"
+#include "manager/SettingsManager.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/controller/LayerComponentOsselController.h"
@@ -164,6 +166,37 @@ TEST_F(SearchApp, AMissIsShownOnTheBarAndAHitOpensTheTraysDownToTheItem) {
   EXPECT_GT(shareNear(hit, {center.x + 0.8 * radius, center.y + 0.05 * radius, 0.1 * radius, 0.1 * radius},
                       qRgb(0x00, 0x83, 0x8F)),
             0.3);
+}
+
+TEST_F(SearchApp, AHitWhoseSliceAsksForItsTutorialLeavesNoSearchForTheSliceOpenedNext) {
+  const vODataObject plans = store(0, 1, 0, 0, "Plans");  // Calendar's only tray
+  // A user who has seen every tutorial but the Settings slice's.
+  OsselConfig::hasTutorial = true;
+  auto& settings = SettingsManager::getInstance();
+  settings.saveProperty(SettingsManager::KEY_INITIAL_TOUCH, true);
+  for (const char* seen : {"quickHelp", "wheelTutorial", "domainTutorial", "searchTutorial"}) {
+    settings.saveProperty(seen, 1);
+  }
+  openBar();
+  searchFor("Rurarud");  // a Settings row: the wheel turns to Settings, which asks for its tutorial
+  const auto& tutorial = *app.app()->tutorialModule();
+  ASSERT_TRUE(app.waitUntil([&] { return tutorial.canClick(); }, 3));
+  EXPECT_TRUE(scene().activeLayers().empty());
+  app.tap(60, 1700);
+  ASSERT_TRUE(app.waitUntil([] { return !OsselConfig::hasTriggeredTutorial; }, 3));
+
+  // Calendar (slice 0) lies 72 degrees back from Settings, left of the top.
+  const double degrees = -72 + wheelDegrees();
+  const Point center = OsselConfig::centerPtRoulette;
+  const double distance = 0.5 * scene().wheel()->radius();
+  app.tap(center.x + distance * std::cos(degrees * std::numbers::pi / 180),
+          center.y + distance * std::sin(degrees * std::numbers::pi / 180));
+  ASSERT_TRUE(app.waitUntil([this] { return !scene().activeLayers().empty(); }, 3));
+  app.advanceSeconds(1);
+  EXPECT_EQ(scene().activeLayers().front()->data()->domainId, 1);
+  EXPECT_EQ(selectedTrayOf(0), plans.id);
+  EXPECT_EQ(shownSelected(0), std::vector<int>{plans.id}) << "the lone tray stays selected";
+  EXPECT_FALSE(OsselConfig::searchMode);
 }
 
 }  // namespace

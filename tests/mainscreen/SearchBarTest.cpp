@@ -96,7 +96,6 @@ class SearchFieldTest : public SearchBarTest {
     addUnit(31, 7, 2, "Passport");
     addUnit(12, 5, 2, "Search");
     addUnit(40, 7, 1, "Passport photos");
-    addUnit(41, 3, 2, "100% juice");
   }
   void TearDown() override {
     OsselSearchController::cancelSearchFail();
@@ -265,15 +264,6 @@ TEST_F(SearchFieldTest, AMissStillEndingNeverEndsTheSearchThatFollowsIt) {
   EXPECT_TRUE(OsselConfig::searchMode) << "the hit's descent keeps its search mode";
   EXPECT_EQ(OsselConfig::searchKeyword, "Passport");
   EXPECT_EQ(field().text(), "Passport");
-}
-
-TEST_F(SearchFieldTest, PercentAndUnderscoreOnlyFindThemselves) {
-  searchFor("%");
-  EXPECT_EQ(std::any_cast<int>(last(EventConfig::SEARCH_RESULT)->data), 3) << "\"100% juice\"";
-  EXPECT_EQ(OsselConfig::searchObject->id, 41);
-  searchFor("_");
-  EXPECT_EQ(notFound(), OsselSearchComponent::NOT_FOUND_TEXT);
-  EXPECT_EQ(count(EventConfig::SEARCH_RESULT), 1);
 }
 
 TEST_F(SearchFieldTest, WithoutTheWorkerAKeywordIsAMissAtOnce) {

@@ -165,7 +165,12 @@ void OsselSearchComponent::hide() {
 }
 
 void OsselSearchComponent::hideSearch() {
-  if (_barGroup) hide();
+  if (!_barGroup) return;
+  // The user has taken the wheel: a hit whose trays never opened (its slice asked for
+  // a tutorial, or the wheel was busy) must not walk the trays opened by hand now.
+  OsselConfig::searchMode = false;
+  OsselConfig::searchKeyword.clear();
+  hide();
 }
 
 void OsselSearchComponent::forceHideSearch() {

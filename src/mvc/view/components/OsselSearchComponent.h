@@ -41,7 +41,7 @@ class OsselSearchComponent : public Component {
   void initialize() override;
   // Brings the eye in over 1 s; until then it takes no touches.
   void activateSearch();
-  // Hides the bar and keeps the toggle.
+  // Hides the bar and keeps the toggle; ends a search whose descent is still due.
   void hideSearch();
   // Hides the bar, turns the toggle off and dims the eye.
   void forceHideSearch();
@@ -89,6 +89,8 @@ class OsselSearchComponent : public Component {
   std::shared_ptr<Image> _eye;
   double _eyeRestX = 0;
   double _eyeRestY = 0;
+  // The toggle starts off at every start, as the bar does (hidden, eye dimmed), so the
+  // first tap on the eye always opens the bar; the stored value is only written.
   bool _searchAllowed = false;
   int _shownTarget = 0;
   bool _isAnimating = false;
