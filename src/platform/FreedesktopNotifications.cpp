@@ -5,8 +5,10 @@
 #if OSSEL_HAVE_DBUS
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -74,19 +76,30 @@ bool FreedesktopNotifications::isAvailableInBuild() { return true; }
 bool FreedesktopNotifications::show(const LocalNotification& notification,
                                     const std::filesystem::path& assetsFolder) {
   if (!_impl->bus.isConnected()) return false;
-  QDBusInterface service(SERVICE, PATH, INTERFACE, _impl->bus);
-  if (!service.isValid()) return false;
+  const QDBusConnectionInterface* busInterface = _impl->bus.interface();
+  if (busInterface == nullptr || !busInterface->isServiceRegistered(SERVICE).value()) return false;
   QVariantMap hints;
   if (notification.style == "image" && !notification.stylePicture.empty()) {
     hints.insert(QStringLiteral("image-path"), assetFile(assetsFolder, notification.stylePicture));
   }
-  const QDBusReply<std::uint32_t> reply =
-      service.call(QStringLiteral("Notify"), QString::fromStdString(notification.title), std::uint32_t{0},
-                   assetFile(assetsFolder, notification.icon), QString::fromStdString(notification.title),
-                   QString::fromStdString(notification.body), QStringList{DEFAULT_ACTION, QStringLiteral("Open")},
-                   hints, SERVER_DEFAULT_TIMEOUT);
-  if (!reply.isValid()) return false;
-  _impl->shownIds[reply.value()] = notification.id;
+  QDBusMessage call = QDBusMessage::createMethodCall(SERVICE, PATH, INTERFACE, QStringLiteral("Notify"));
+  call << QString::fromStdString(notification.title) << uint{0} << assetFile(assetsFolder, notification.icon)
+       << QString::fromStdString(notification.title) << QString::fromStdString(notification.body)
+       << QStringList{DEFAULT_ACTION, QStringLiteral("Open")} << hints << SERVER_DEFAULT_TIMEOUT;
+  // Asynchronous, so a slow service never holds up the screen; the watcher belongs to
+  // the receiver and goes once the reply is in.
+  auto* watcher = new QDBusPendingCallWatcher(_impl->bus.asyncCall(call), &_impl->clicks);
+  const std::int32_t id = notification.id;
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &_impl->clicks,
+                   [impl = _impl.get(), id](QDBusPendingCallWatcher* finished) {
+                     const QDBusPendingReply<uint> reply = *finished;
+                     if (reply.isValid()) {
+                       impl->shownIds[reply.value()] = id;
+                     } else {
+                       DebugLog::log("notification: the desktop's service refused it");
+                     }
+                     finished->deleteLater();
+                   });
   return true;
 }
 

@@ -22,7 +22,8 @@ class FreedesktopNotifications {
 
   // Whether this build talks to D-Bus at all.
   [[nodiscard]] static bool isAvailableInBuild();
-  // Shows the notification; false when the service is not there or refused it.
+  // Hands the notification to the service; false when the service is not there (a
+  // refusal, which arrives later, only goes to the debug log).
   bool show(const LocalNotification& notification, const std::filesystem::path& assetsFolder);
 
   // The user clicked a notification shown here (its LocalNotification id).

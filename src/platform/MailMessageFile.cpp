@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t LINE_LENGTH = 76;
 // Bytes of text per encoded word, so that a word stays within 75 characters.
-constexpr std::size_t WORD_BYTES = 45;
+constexpr std::size_t WORD_BYTES = 39;
 constexpr const char* CRLF = "\r\n";
 
 std::string base64Of(const std::string& bytes) {
