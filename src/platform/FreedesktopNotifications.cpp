@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,10 @@
 
 #include <map>
 
+#include "platform/FileSystem.h"
 #include "platform/FreedesktopNotificationClicks.h"
+#include "platform/StorageDirectory.h"
+#include "platform/display/Texture.h"
 
 namespace ossel {
 
@@ -27,16 +31,36 @@ const QString PATH = QStringLiteral("/org/freedesktop/Notifications");
 const QString INTERFACE = QStringLiteral("org.freedesktop.Notifications");
 const QString DEFAULT_ACTION = QStringLiteral("default");
 constexpr int SERVER_DEFAULT_TIMEOUT = -1;
+constexpr const char* DRAWN_PICTURES_FOLDER = "ossel/notification";
 
-QString assetFile(const std::filesystem::path& assetsFolder, const std::string& relative) {
+// The notification names its pictures as the application's PNG files ("assets/...").
+// A desktop build carries the art as SVG: the picture is drawn once into a PNG in the
+// storage folder (again when the art is newer), which is what the service is given.
+QString pictureFile(const std::filesystem::path& assetsFolder, const std::string& relative) {
   if (relative.empty()) return {};
-  // The notification names its pictures from the application folder ("assets/...").
+  const std::string prefix = "assets/";
   std::filesystem::path file = relative;
   if (!file.is_absolute()) {
-    const std::string prefix = "assets/";
     file = assetsFolder / (relative.rfind(prefix, 0) == 0 ? relative.substr(prefix.size()) : relative);
   }
-  return QString::fromStdString(file.string());
+  std::error_code error;
+  auto svg = file;
+  svg.replace_extension(".svg");
+  if (std::filesystem::exists(file, error) || !std::filesystem::exists(svg, error)) {
+    return QString::fromStdString(file.string());
+  }
+  const auto drawn = StorageDirectory::root() / DRAWN_PICTURES_FOLDER / file.filename();
+  const bool current = std::filesystem::exists(drawn, error) &&
+                       std::filesystem::last_write_time(drawn, error) >= std::filesystem::last_write_time(svg, error);
+  if (!current) {
+    const auto texture = Texture::fromSvg(svg.string());
+    FileSystem::createFolders(drawn.parent_path());
+    if (!texture || !texture->image().save(QString::fromStdString(drawn.string()), "PNG")) {
+      DebugLog::log("notification: the picture " + svg.filename().string() + " could not be drawn");
+      return QString::fromStdString(file.string());
+    }
+  }
+  return QString::fromStdString(drawn.string());
 }
 
 }  // namespace
@@ -80,10 +104,10 @@ bool FreedesktopNotifications::show(const LocalNotification& notification,
   if (busInterface == nullptr || !busInterface->isServiceRegistered(SERVICE).value()) return false;
   QVariantMap hints;
   if (notification.style == "image" && !notification.stylePicture.empty()) {
-    hints.insert(QStringLiteral("image-path"), assetFile(assetsFolder, notification.stylePicture));
+    hints.insert(QStringLiteral("image-path"), pictureFile(assetsFolder, notification.stylePicture));
   }
   QDBusMessage call = QDBusMessage::createMethodCall(SERVICE, PATH, INTERFACE, QStringLiteral("Notify"));
-  call << QString::fromStdString(notification.title) << uint{0} << assetFile(assetsFolder, notification.icon)
+  call << QString::fromStdString(notification.title) << uint{0} << pictureFile(assetsFolder, notification.icon)
        << QString::fromStdString(notification.title) << QString::fromStdString(notification.body)
        << QStringList{DEFAULT_ACTION, QStringLiteral("Open")} << hints << SERVER_DEFAULT_TIMEOUT;
   // Asynchronous, so a slow service never holds up the screen; the watcher belongs to

@@ -12,8 +12,8 @@ namespace ossel {
 
 // The desktop's notification service (org.freedesktop.Notifications on the session
 // bus, through Qt D-Bus where the build has it). A shown notification carries its
-// picture and icon as files of the assets folder; a click on it is reported with the
-// notification's own id. Without Qt D-Bus or without the service nothing is shown.
+// picture and icon as PNG files (drawn from the SVG art of the assets folder into the
+// storage folder); a click on it is reported with the notification's own id. Without Qt D-Bus or without the service nothing is shown.
 class FreedesktopNotifications {
  public:
   // The session bus, or the bus at `busAddress` (tests run a bus of their own).

@@ -19,7 +19,13 @@
 #include <memory>
 #include <vector>
 
+#include <QImage>
+
+#include "BuildPaths.h"
+#include "foundation/TempFolder.h"
+#include "platform/ApplicationDirectory.h"
 #include "platform/FreedesktopNotifications.h"
+#include "platform/StorageDirectory.h"
 #include "platform/RunLoop.h"
 
 namespace ossel {
@@ -66,6 +72,7 @@ class FreedesktopNotificationsTest : public ::testing::Test {
     _server = std::make_unique<QDBusConnection>(
         QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("notificationServer")));
     ASSERT_TRUE(_server->isConnected());
+    StorageDirectory::setRoot(storage.path());
   }
   void TearDown() override {
     if (_server) QDBusConnection::disconnectFromBus(QStringLiteral("notificationServer"));
@@ -87,6 +94,7 @@ class FreedesktopNotificationsTest : public ::testing::Test {
 
   std::string address;
   NotificationServerStandIn server;
+  test::TempFolder storage;
 
  private:
   QProcess _bus;
@@ -114,15 +122,22 @@ TEST_F(FreedesktopNotificationsTest, TheServiceShowsTheReminderWithItsPictureAnd
   FreedesktopNotifications desktop(address);
   std::vector<std::int32_t> clicked;
   desktop.clicked.add([&](std::int32_t id) { clicked.push_back(id); });
-  ASSERT_TRUE(desktop.show(reminder(), "/opt/ossel/assets"));
+  ASSERT_TRUE(desktop.show(reminder(), ApplicationDirectory::assets()));
   ASSERT_TRUE(RunLoop::current().runUntil([&] { return !server.calls.empty(); }, 10s));
   const auto& call = server.calls[0];
   EXPECT_EQ(call.appName, QStringLiteral("Ossel"));
   EXPECT_EQ(call.summary, QStringLiteral("Ossel"));
   EXPECT_EQ(call.body, QStringLiteral("Tap to declutter! Ossel's waiting!"));
-  EXPECT_EQ(call.icon, QStringLiteral("/opt/ossel/assets/notification/notification_icon.png"));
-  EXPECT_EQ(call.hints.value(QStringLiteral("image-path")).toString(),
-            QStringLiteral("/opt/ossel/assets/notification/notification_2.png"));
+  // The pictures are PNG files drawn from the art into the storage folder.
+  const QImage icon(call.icon);
+  EXPECT_TRUE(call.icon.startsWith(QString::fromStdString(storage.path().string())));
+  EXPECT_TRUE(call.icon.endsWith(QStringLiteral("notification_icon.png")));
+  EXPECT_EQ(icon.size(), QSize(256, 256));
+  const QImage picture(call.hints.value(QStringLiteral("image-path")).toString());
+  EXPECT_EQ(picture.size(), QSize(720, 360));
+  std::filesystem::create_directories(OSSEL_TEST_OUTPUT_DIR);
+  icon.save(QStringLiteral(OSSEL_TEST_OUTPUT_DIR "/notification_icon.png"));
+  picture.save(QStringLiteral(OSSEL_TEST_OUTPUT_DIR "/notification_2.png"));
   EXPECT_TRUE(call.actions.contains(QStringLiteral("default")));
 
   RunLoop::current().runUntil([] { return false; }, 200ms);  // the id comes back
