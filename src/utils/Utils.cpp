@@ -11,8 +11,13 @@
 
 #include <pugixml.hpp>
 
+#include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
 #include "mvc/model/RecordFields.h"
+#include "utils/BoundedXmlParser.h"
+#include "platform/display/Button.h"
+#include "platform/display/Texture.h"
+#include "platform/ui/ScrollBar.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {
@@ -125,6 +130,41 @@ std::string Utils::convertShortAbbreviation(double numv, bool /*hasDecimal*/) {
   if (digits <= 12) return formatNumber(numv / 1e9, 0) + "B";
   if (digits <= 15) return formatNumber(numv / 1e12, 0) + "T";
   return "∞";
+}
+
+bool Utils::hasPrice(double price) { return std::isfinite(price) && price > 0; }
+
+std::string Utils::priceDisplayText(double price) {
+  return hasPrice(price) ? convertShortAbbreviation(price) : NO_PRICE_TEXT;
+}
+
+std::string Utils::plainPriceText(double price) {
+  if (!hasPrice(price)) return "";
+  std::string text = formatNumber(price, 2);
+  std::erase(text, ',');
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::optional<double> Utils::readPlainDecimal(const std::string& text) {
+  int points = 0;
+  int digits = 0;
+  for (const char c : text) {
+    if (c == '.') {
+      ++points;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  double value = 0;
+  const std::string number = text.back() == '.' ? text + "0" : text;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 std::string Utils::getUniqueId(std::size_t len) {
@@ -279,12 +319,17 @@ bool Utils::checkIsToggleSnippet(const vODataObject& data, const vODataObject& v
          std::any_of(itemNames.begin(), itemNames.end(), matches(item));
 }
 
+// Within the bounds of an Infobase file: a text over 64 MB, a document type
+// declaration or nesting deeper than the format's is not valid.
 bool Utils::isValidXML(const std::string& text) {
-  pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_string(text.c_str());
-  if (!result) return false;
-  const pugi::xml_node top = document.first_child();
-  return top && document.document_element() && top.type() == pugi::node_element;
+  try {
+    const auto parsed = BoundedXmlParser::parse(text);
+    if (!parsed.document) return false;
+    const pugi::xml_node top = parsed.document->first_child();
+    return top && top.type() == pugi::node_element;
+  } catch (...) {
+    return false;
+  }
 }
 
 void Utils::checkPixieObject(const vODataObject& data, const std::string& msg) {
@@ -307,6 +352,29 @@ void Utils::checkPixieObject(const vODataObject& data, const std::string& msg) {
 
 double Utils::getPixieAddedHeight(std::size_t imgLoaderLength, double targetHeight) {
   return imgLoaderLength % 2 == 1 ? targetHeight : 0;
+}
+
+void Utils::placeByCentreOffset(DisplayObject& dO, double w, double h, double baseW, double baseH, double scale,
+                                bool center) {
+  dO.setPosition(baseW / 2 + w * baseW, baseH / 2 + h * baseH);
+  dO.setScale(scale);
+  if (center) dO.alignPivotToCenter();
+}
+
+Value Utils::setObjectForTween(const DisplayObject& dO) {
+  return Value{{"x", dO.x()}, {"y", dO.y()}, {"alpha", dO.alpha()}};
+}
+
+std::shared_ptr<ScrollBar> Utils::getSimpleScrollbarVertical() {
+  constexpr double WIDTH = 10;
+  constexpr double THUMB_HEIGHT_SHARE = 0.4;
+  constexpr double ALPHA = 0.3;
+  constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+  const double height = Config::appBounds.height * THUMB_HEIGHT_SHARE;
+  auto thumb = std::make_shared<Button>(Texture::fromColor(WIDTH, height, WHITE));
+  auto bar = std::make_shared<ScrollBar>(ScrollBar::Direction::Vertical, std::move(thumb));
+  bar->setAlpha(ALPHA);
+  return bar;
 }
 
 }  // namespace ossel

@@ -10,8 +10,11 @@
 #include "mvc/model/vODataObject.h"
 #include "platform/Point.h"
 #include "platform/Value.h"
+#include "platform/display/DisplayObject.h"
 
 namespace ossel {
+
+class ScrollBar;
 
 // Small stateless tools shared by both threads: amount texts, random identifiers,
 // export names, the version, angles, the packed device account, child types and the
@@ -23,6 +26,16 @@ class Utils {
   // Fixed-point with `decimal` digits, an exact half rounded up, "," between groups
   // of three whole-number digits.
   static std::string formatNumber(double number, int decimal = 0);
+  // Prices. An amount counts as a price when it is a finite number above 0; a
+  // snippet shows "$" for anything else and the abbreviation for a price.
+  static constexpr const char* NO_PRICE_TEXT = "$";
+  static bool hasPrice(double price);
+  static std::string priceDisplayText(double price);
+  // The price as the user types it: at most two decimals, no grouping ("1234.5").
+  static std::string plainPriceText(double price);
+  // A typed amount: digits with at most one point ("12", "12.", ".5"); nothing for
+  // any other text, for a lone point and for an amount too large to hold.
+  static std::optional<double> readPlainDecimal(const std::string& text);
 
   // Identifiers.
   static constexpr const char* UID_ALPHABET =
@@ -69,9 +82,28 @@ class Utils {
   // Dumps a photo group's picture lists to the debug output, whatever its switch.
   static void checkPixieObject(const vODataObject& data, const std::string& msg = "");
 
+  // Places dO at (baseW / 2 + w * baseW, baseH / 2 + h * baseH): w and h are offsets
+  // from the centre as shares of the base size. Both scale factors become `scale`;
+  // with `center` the pivot moves to the centre of the object's bounds, so that the
+  // position names its centre. Gives the object back.
+  template <typename Object>
+  static std::shared_ptr<Object> organizeObjects(std::shared_ptr<Object> dO, double w, double h, double baseW,
+                                                 double baseH, double scale = 1, bool center = true) {
+    if (dO) placeByCentreOffset(*dO, w, h, baseW, baseH, scale, center);
+    return dO;
+  }
+  // A new plain object with the object's current x, y and alpha.
+  static Value setObjectForTween(const DisplayObject& dO);
   static Value copyObject(const Value& object) { return object; }
+  // A vertical scroll bar 10 wide whose thumb is a 10-wide button with a white quad
+  // as its skin, 0.4 times the stage height tall, at alpha 0.3.
+  static std::shared_ptr<ScrollBar> getSimpleScrollbarVertical();
   // The extra height a two-column grid needs for a last row holding one photo.
   static double getPixieAddedHeight(std::size_t imgLoaderLength, double targetHeight);
+
+ private:
+  static void placeByCentreOffset(DisplayObject& dO, double w, double h, double baseW, double baseH, double scale,
+                                  bool center);
 };
 
 }  // namespace ossel

@@ -3,11 +3,14 @@
 #include <exception>
 #include <utility>
 
+#include "configurations/EventConfig.h"
+#include "configurations/ImportOutcome.h"
 #include "mvc/model/RecordAliases.h"
 #include "platform/MessageCodec.h"
 #include "platform/SqlConnection.h"
 #include "utils/DebugLog.h"
 #include "workers/WorkerBulkDelete.h"
+#include "workers/WorkerImageShot.h"
 #include "workers/WorkerInfobaseExport.h"
 
 namespace ossel {
@@ -84,6 +87,9 @@ void OsselWorker::registerCommands() {
       {EXPORT_FILES, &OsselWorker::exportFiles},
       {DELETE_PIXIES, &OsselWorker::deletePixies},
       {CLEAR_PIXIE_CACHE, &OsselWorker::clearPixieCache},
+      {ENCODE_AND_SAVE, &OsselWorker::encodeAndSave1},
+      {LOAD_PIXIES, &OsselWorker::loadPixies},
+      {GET_IMAGE_SHOT, &OsselWorker::getImageShot},
   };
 }
 
@@ -106,6 +112,7 @@ void OsselWorker::registerDataActions() {
       {"globalDeleteAllDomains", &OsselWorker::globalDeleteAllDomains},
       {"globalDeleteAllEverything", &OsselWorker::globalDeleteAllEverything},
       {"restoreData", &OsselWorker::restoreData},
+      {EventConfig::DATA_IMPORT, &OsselWorker::importData},
   };
 }
 
@@ -266,6 +273,20 @@ void OsselWorker::deletePixies(const Value& arguments, const PendingReply& reply
 void OsselWorker::clearPixieCache(const Value& arguments, const PendingReply& reply) {
   _pixieCaches.clear(boolArgument(argumentAt(arguments, 0), true));
   reply.answerValues({});
+}
+
+void OsselWorker::encodeAndSave1(const Value& arguments, const PendingReply& reply) {
+  _pixieAdd.encodeAndSave1(arguments, reply);
+}
+
+void OsselWorker::loadPixies(const Value& arguments, const PendingReply& reply) {
+  _pixieLoad.loadPixies(arguments, reply);
+}
+
+void OsselWorker::getImageShot(const Value& arguments, const PendingReply& reply) {
+  Value answer = WorkerImageShot::getImageShot(arguments);
+  if (answer.is_null()) return reply.fail();
+  reply.answer(std::move(answer));
 }
 
 WorkerPixieFiles OsselWorker::pixieFiles() const {
@@ -429,6 +450,32 @@ void OsselWorker::restoreData(const Value& payload, const PendingReply& reply) {
   const auto rows = request->find("jsonObj");
   WorkerBulkDelete(*_dataManager, pixieFiles())
       .restoreData(rows != request->end() ? *rows : Value::array(), successOrNull(reply));
+}
+
+// Replies the slice list after the import (or null), then the outcome's code and
+// message, which tell the import screen what to show.
+void OsselWorker::importData(const Value& payload, const PendingReply& reply) {
+  const auto answerImport = [reply](Value slices, const ImportOutcome& outcome) {
+    reply.answerValues({std::move(slices), outcome.code, outcome.message});
+  };
+  const auto url = MessageCodec::fromUtfByteArray(payload);
+  if (!url) {
+    return answerImport(nullptr, ImportOutcome::failed(ImportOutcome::UNREADABLE, "The request names no file."));
+  }
+  _dataManager->importData(
+      *url,
+      [this, answerImport](const ImportOutcome& outcome) {
+        if (!outcome.success || !_dataManager) return answerImport(nullptr, outcome);
+        _dataManager->getDomainList([answerImport, outcome](std::optional<WorkerDataManager::UnitList> slices) {
+          if (!slices) {
+            return answerImport(nullptr, ImportOutcome::failed(outcome.code,
+                                                               "The Infobase was imported, but its slices could "
+                                                               "not be read back."));
+          }
+          answerImport(byteArrayOf(*slices), outcome);
+        });
+      },
+      progressOf(reply));
 }
 
 void OsselWorker::answerInserted(std::optional<std::int64_t> id, const PendingReply& reply) {

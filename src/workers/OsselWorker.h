@@ -13,7 +13,9 @@
 #include "workers/PixieCaches.h"
 #include "workers/ReplySequencer.h"
 #include "workers/WorkerDataManager.h"
+#include "workers/WorkerPixieAdd.h"
 #include "workers/WorkerPixieFiles.h"
+#include "workers/WorkerPixieLoad.h"
 #include "workers/WorkerStartUp.h"
 
 namespace ossel {
@@ -36,6 +38,9 @@ class OsselWorker : public WorkerRoot {
   static constexpr const char* EXPORT_FILES = "exportFiles";
   static constexpr const char* DELETE_PIXIES = "deletePixies";
   static constexpr const char* CLEAR_PIXIE_CACHE = "clearPixieCache";
+  static constexpr const char* ENCODE_AND_SAVE = "encodeAndSave1";
+  static constexpr const char* LOAD_PIXIES = "loadPixies";
+  static constexpr const char* GET_IMAGE_SHOT = "getImageShot";
 
   explicit OsselWorker(WorkerChannel& channel);
   ~OsselWorker() override;
@@ -82,6 +87,9 @@ class OsselWorker : public WorkerRoot {
   void exportFiles(const Value& arguments, const PendingReply& reply);
   void deletePixies(const Value& arguments, const PendingReply& reply);
   void clearPixieCache(const Value& arguments, const PendingReply& reply);
+  void encodeAndSave1(const Value& arguments, const PendingReply& reply);
+  void loadPixies(const Value& arguments, const PendingReply& reply);
+  void getImageShot(const Value& arguments, const PendingReply& reply);
 
   // ---- data actions ----
   void requestDomainList(const Value& payload, const PendingReply& reply);
@@ -101,6 +109,7 @@ class OsselWorker : public WorkerRoot {
   void globalDeleteAllDomains(const Value& payload, const PendingReply& reply);
   void globalDeleteAllEverything(const Value& payload, const PendingReply& reply);
   void restoreData(const Value& payload, const PendingReply& reply);
+  void importData(const Value& payload, const PendingReply& reply);
 
   // Answers the row re-read by its id once a write succeeded.
   void answerStoredUnit(bool written, std::int32_t id, const PendingReply& reply);
@@ -119,6 +128,8 @@ class OsselWorker : public WorkerRoot {
   std::unique_ptr<WorkerDataManager> _dataManager;
   WorkerStartUp _startUp;
   PixieCaches _pixieCaches;
+  WorkerPixieAdd _pixieAdd{[this] { return _dataManager.get(); }};
+  WorkerPixieLoad _pixieLoad{_pixieCaches, [this] { return pixieFiles().imagesFolder(); }};
 };
 
 }  // namespace ossel

@@ -1,15 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <ctime>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "mvc/model/User.h"
 #include "mvc/model/vODataObject.h"
+#include "configurations/Config.h"
+#include "foundation/TempFolder.h"
+#include "platform/FileSystem.h"
+#include "platform/RunLoop.h"
+#include "platform/display/Button.h"
+#include "platform/display/Image.h"
+#include "platform/display/Quad.h"
+#include "platform/display/Texture.h"
+#include "platform/ui/ScrollBar.h"
+#include "utils/CustomLoader.h"
 #include "utils/DebugLog.h"
 #include "utils/DisplayUtils.h"
 #include "utils/Utils.h"
@@ -39,6 +55,28 @@ TEST(UtilsTest, FormatNumberGroupsAndRoundsHalfUp) {
   EXPECT_EQ(Utils::formatNumber(1.005, 2), "1.01");
   EXPECT_EQ(Utils::formatNumber(999), "999");
   EXPECT_EQ(Utils::formatNumber(0), "0");
+}
+
+TEST(UtilsTest, PriceTextsAndTypedAmounts) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::pair<double, const char*> shown[] = {{0, "$"},         {-1, "$"},       {nan, "$"},      {inf, "$"},
+                                                  {12.5, "12.50"},  {12, "12"},      {1234, "1,234"}, {23000, "23K"},
+                                                  {2300000, "2M"},  {0.25, "0.25"}};
+  for (const auto& [price, text] : shown) EXPECT_EQ(Utils::priceDisplayText(price), text) << price;
+  EXPECT_FALSE(Utils::hasPrice(nan));
+  EXPECT_FALSE(Utils::hasPrice(0));
+  EXPECT_TRUE(Utils::hasPrice(0.01));
+
+  const std::pair<double, const char*> plain[] = {{1234.5, "1234.5"}, {12000, "12000"}, {2.5, "2.5"},
+                                                  {7, "7"},           {0.1 + 0.2, "0.3"}, {0, ""}};
+  for (const auto& [price, text] : plain) EXPECT_EQ(Utils::plainPriceText(price), text) << price;
+
+  const std::pair<std::string, std::optional<double>> typed[] = {
+      {"12", 12},  {"12.", 12},          {".5", 0.5},         {"3.20", 3.2},         {"0", 0},
+      {"", {}},    {".", {}},            {"1.2.3", {}},       {"How many?", {}},     {"1,234", {}},
+      {"12K", {}}, {"-3", {}},           {"1e3", {}},         {std::string(400, '9'), {}}};
+  for (const auto& [text, amount] : typed) EXPECT_EQ(Utils::readPlainDecimal(text), amount) << '"' << text << '"';
 }
 
 TEST(UtilsTest, MasterExportNameIsUtcWhateverTheTimeZone) {
@@ -167,6 +205,14 @@ TEST(UtilsTest, ValidXml) {
   EXPECT_FALSE(Utils::isValidXML("abc"));
   EXPECT_FALSE(Utils::isValidXML("<a>"));
   EXPECT_FALSE(Utils::isValidXML(""));
+  // What an Infobase never holds is refused, however well formed.
+  EXPECT_FALSE(Utils::isValidXML("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a b=\"&e;\"/>"));
+  EXPECT_FALSE(Utils::isValidXML("<!DOCTYPE a><a/>"));
+  EXPECT_TRUE(Utils::isValidXML("<a><b><c><d><e/></d></c></b></a>"));
+  EXPECT_FALSE(Utils::isValidXML("<a><b><c><d><e><f/></e></d></c></b></a>"));
+  std::string large = "<a b=\"";
+  large.append(64 << 20, 'x');
+  EXPECT_FALSE(Utils::isValidXML(large + "\"/>"));
 }
 
 TEST(UtilsTest, PackedAccountCarriesEverythingButThePassword) {
@@ -195,6 +241,97 @@ TEST(UtilsTest, PackedAccountCarriesEverythingButThePassword) {
   EXPECT_EQ(fromNothing.Username(), "");
   EXPECT_FALSE(fromNothing.deviceId().has_value());
   EXPECT_EQ(fromNothing.ProfileInfo()->Id(), 0);
+}
+
+// Offsets from the centre as shares of the base size; with `center` the position
+// names the object's centre.
+TEST(UtilsTest, OrganizeObjectsPlacesByCentreOffsetAndScales) {
+  auto quad = std::make_shared<Quad>(200, 100);
+  const auto placed = Utils::organizeObjects(quad, 0.1, -0.25, 1080, 1920, 2);
+  EXPECT_EQ(placed, quad);
+  EXPECT_DOUBLE_EQ(quad->x(), 648);
+  EXPECT_DOUBLE_EQ(quad->y(), 480);
+  EXPECT_DOUBLE_EQ(quad->scaleX(), 2);
+  EXPECT_DOUBLE_EQ(quad->scaleY(), 2);
+  EXPECT_DOUBLE_EQ(quad->pivotX(), 100);
+  EXPECT_DOUBLE_EQ(quad->pivotY(), 50);
+  const Rectangle bounds = quad->bounds();
+  EXPECT_DOUBLE_EQ(bounds.x + bounds.width / 2, 648);
+  EXPECT_DOUBLE_EQ(bounds.y + bounds.height / 2, 480);
+
+  auto corner = Utils::organizeObjects(std::make_shared<Quad>(200, 100), 0, 0, 1080, 1920, 1, false);
+  EXPECT_DOUBLE_EQ(corner->pivotX(), 0);
+  EXPECT_DOUBLE_EQ(corner->bounds().x, 540);
+  EXPECT_EQ(Utils::organizeObjects(std::shared_ptr<Quad>(), 0, 0, 1, 1), nullptr);
+}
+
+TEST(UtilsTest, ObjectForTweenHoldsPositionAndAlpha) {
+  Quad quad(10, 10);
+  quad.setPosition(12.5, -3);
+  quad.setAlpha(0.4);
+  EXPECT_EQ(Utils::setObjectForTween(quad), (Value{{"x", 12.5}, {"y", -3.0}, {"alpha", 0.4}}));
+}
+
+TEST(UtilsTest, SimpleVerticalScrollbarIsAFaintWhiteThumb) {
+  const Rectangle previous = Config::appBounds;
+  Config::appBounds = {0, 0, 886, 1920};
+  const auto bar = Utils::getSimpleScrollbarVertical();
+  Config::appBounds = previous;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->direction(), ScrollBar::Direction::Vertical);
+  EXPECT_DOUBLE_EQ(bar->alpha(), 0.3);
+  EXPECT_DOUBLE_EQ(bar->width(), 10);
+  EXPECT_DOUBLE_EQ(bar->height(), 1920 * 0.4);
+  ASSERT_NE(bar->thumb(), nullptr);
+  EXPECT_DOUBLE_EQ(bar->thumb()->width(), 10);
+  const QImage skin = bar->thumb()->upState()->toImage();
+  EXPECT_EQ(skin.pixel(skin.width() / 2, skin.height() / 2), 0xFFFFFFFFu);
+}
+
+// The tag set on the loader comes back with every report of its load.
+TEST(CustomLoaderTest, ProgressAndResultCarryTheRequestsTag) {
+  test::TempFolder folder;
+  const auto file = folder.path() / "p.png";
+  ASSERT_TRUE(FileSystem::writeFileAtomically(file, Texture::fromColor(3, 2, 0xFF336699)->toPng()));
+  CustomLoader loader;
+  loader.uniqueId = "thumb-7";
+  std::vector<std::pair<std::string, double>> progress;
+  std::optional<std::pair<std::string, std::optional<BitmapData>>> result;
+  loader.loadTagged(
+      FileSystem::pathToUrl(file), [&](const std::string& tag, double ratio) { progress.emplace_back(tag, ratio); },
+      [&](const std::string& tag, std::optional<BitmapData> bitmap) { result.emplace(tag, std::move(bitmap)); });
+  EXPECT_TRUE(loader.isLoading());
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(loader.isLoading());
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), (std::pair<std::string, double>{"thumb-7", 1.0}));
+  EXPECT_EQ(result->first, "thumb-7");
+  ASSERT_TRUE(result->second.has_value());
+  EXPECT_EQ(result->second->width, 3);
+  EXPECT_EQ(result->second->height, 2);
+  EXPECT_EQ(result->second->pixels.front(), 0xFF336699u);
+
+  // A file that cannot be read or decoded answers with the tag and no pixels.
+  std::ofstream(folder.path() / "bad.png") << "not a picture";
+  for (const auto& url : {FileSystem::pathToUrl(folder.path() / "missing.png"), (folder.path() / "bad.png").string()}) {
+    result.reset();
+    loader.uniqueId = "large-2";
+    loader.loadTagged(url, {}, [&](const std::string& tag, std::optional<BitmapData> bitmap) {
+      result.emplace(tag, std::move(bitmap));
+    });
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->first, "large-2");
+    EXPECT_FALSE(result->second.has_value());
+  }
+
+  // A closed load reports nothing.
+  result.reset();
+  loader.loadTagged(FileSystem::pathToUrl(file), {}, [&](const std::string& tag, std::optional<BitmapData> bitmap) {
+    result.emplace(tag, std::move(bitmap));
+  });
+  loader.close();
+  RunLoop::current().runUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_FALSE(result.has_value());
 }
 
 TEST(DisplayUtilsTest, CoverFitAnchoredByCode) {

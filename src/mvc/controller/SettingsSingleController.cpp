@@ -99,9 +99,10 @@ Action SettingsSingleController::actionOf(std::int32_t id, std::int32_t typeId) 
 
 void SettingsSingleController::executeWithParams(std::int32_t id, const std::string& name, std::int32_t typeId,
                                                  bool flag) {
+  DebugLog::log("SettingsSingleController: executeWithParams " + std::to_string(id) + " \"" + name + "\" " +
+                std::to_string(typeId) + " " + (flag ? "true" : "false"));
   const Action action = actionOf(id, typeId);
-  DebugLog::log("settings row " + std::to_string(id) + " \"" + name + "\" of type " + std::to_string(typeId) +
-                (action == Action::None ? ": nothing to do" : ""));
+  if (action == Action::None) DebugLog::log("SettingsSingleController: not a seeded Settings row; nothing to do");
   run(action, flag);
 }
 
