@@ -53,13 +53,9 @@ void LocalNotificationManager::resetInstance() { instanceSlot().reset(); }
 
 LocalNotificationManager::LocalNotificationManager() = default;
 
-LocalNotificationManager::~LocalNotificationManager() {
-  // Only from the service still installed; a replaced one took its listeners with it.
-  if (_service == nullptr || &LocalNotifications::instance() != _service) return;
-  _service->authorisationChanged.remove(_authorisationConnection);
-  _service->received.remove(_receivedConnection);
-  _service->selected.remove(_selectedConnection);
-}
+// The platform service may be gone already (it lives per thread, this instance until
+// the process ends): its listeners are not removed, they find this instance gone.
+LocalNotificationManager::~LocalNotificationManager() = default;
 
 void LocalNotificationManager::setUp() {
   // A platform that fails here only loses the reminder; the application goes on.
@@ -90,15 +86,14 @@ void LocalNotificationManager::setUp() {
 }
 
 void LocalNotificationManager::subscribe(LocalNotifications& service) {
-  _service = &service;
   const std::weak_ptr<int> alive = _alive;
-  _authorisationConnection = service.authorisationChanged.add([this, alive](PermissionStatus status) {
+  service.authorisationChanged.add([this, alive](PermissionStatus status) {
     if (!alive.expired()) onAuthorisationChanged(status);
   });
-  _receivedConnection = service.received.add([this, alive](const LocalNotification&) {
+  service.received.add([this, alive](const LocalNotification&) {
     if (!alive.expired()) onReceived();
   });
-  _selectedConnection = service.selected.add([this, alive](const LocalNotification&) {
+  service.selected.add([this, alive](const LocalNotification&) {
     if (!alive.expired()) onSelected();
   });
 }

@@ -5,7 +5,6 @@
 
 #include "manager/Manager.h"
 #include "platform/PermissionStatus.h"
-#include "platform/Signal.h"
 
 namespace ossel {
 
@@ -66,10 +65,6 @@ class LocalNotificationManager : public Manager {
   [[nodiscard]] static bool isInForeground();
 
   bool _ready = false;
-  LocalNotifications* _service = nullptr;  // the platform service subscribed to
-  Signal<PermissionStatus>::Connection _authorisationConnection = 0;
-  Signal<const LocalNotification&>::Connection _receivedConnection = 0;
-  Signal<const LocalNotification&>::Connection _selectedConnection = 0;
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 

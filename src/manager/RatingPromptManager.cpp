@@ -29,11 +29,10 @@ void RatingPromptManager::resetInstance() { instanceSlot().reset(); }
 
 RatingPromptManager::RatingPromptManager() = default;
 
+// The lifecycle outlives this instance; the platform prompt may be gone already (it
+// lives per thread): its listeners are not removed, they find this instance gone.
 RatingPromptManager::~RatingPromptManager() {
   if (_invokeConnection != 0) AppLifecycle::instance().onInvoke.remove(_invokeConnection);
-  // Only from the prompt still installed; a replaced one took its listeners with it.
-  if (_prompt == nullptr || &RatingPrompt::instance() != _prompt) return;
-  for (const auto& [event, connection] : _connections) event->remove(connection);
 }
 
 void RatingPromptManager::setUp() {
@@ -54,10 +53,10 @@ void RatingPromptManager::setUp() {
 void RatingPromptManager::subscribe(RatingPrompt& prompt) {
   _prompt = &prompt;
   const std::weak_ptr<int> alive = _alive;
-  const auto listen = [this, alive](Signal<>& event, void (*action)()) {
-    _connections.emplace_back(&event, event.add([alive, action] {
+  const auto listen = [alive](Signal<>& event, void (*action)()) {
+    event.add([alive, action] {
       if (!alive.expired()) action();
-    }));
+    });
   };
   listen(prompt.displayed, &resetCounters);
   listen(prompt.rateChosen, &resetCounters);

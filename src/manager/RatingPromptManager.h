@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "manager/Manager.h"
@@ -47,8 +46,7 @@ class RatingPromptManager : public Manager {
   void subscribe(RatingPrompt& prompt);
   static void resetCounters();
 
-  RatingPrompt* _prompt = nullptr;  // the platform prompt subscribed to
-  std::vector<std::pair<Signal<>*, Signal<>::Connection>> _connections;
+  RatingPrompt* _prompt = nullptr;  // the platform prompt subscribed to; compared, used while installed
   Signal<const std::vector<std::string>&>::Connection _invokeConnection = 0;
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
