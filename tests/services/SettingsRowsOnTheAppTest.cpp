@@ -58,7 +58,7 @@ TEST_F(SettingsRowsOnTheApp, TheSwitchRowsSwitchAndTheDeleteRowsAsk) {
   EXPECT_FALSE(SoundUtility::sfxSearchIsOn());
 
   harness().advanceSeconds(1);
-  const QImage image(QString::fromStdString(harness().screenshot("notification_switch_row_1080x1920")));
+  const QImage image(QString::fromStdString(harness().screenshot("settings_switch_rows_1080x1920")));
   ASSERT_FALSE(image.isNull());
   const double toScreen = image.width() / harness().stage().stageWidth();
   const auto inside = [&](const DisplayObject& row) {
