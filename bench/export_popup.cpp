@@ -1,14 +1,17 @@
 // The export dialog of the row "Email" on the running application with a 10,000-unit
 // Infobase: the time from the confirm tap to the mail handed to the composer (the
 // worker reads every row, writes the three export files and answers with the XML; the
-// dialog checks it and hands it to the mail service). Real frame clock and worker
-// thread; the composer is the scripted outbox, holding each mail open.
+// dialog checks it and hands it to the mail service), up to the moment the composer
+// is asked for. Real frame clock and worker thread; the composer is the scripted
+// outbox, holding each mail open. Beside the wall-clock figures, the process's CPU
+// time (all threads) per confirm, which a busy machine does not inflate.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +47,18 @@ constexpr int EMAIL_ROW = 19;
 
 void need(bool condition) {
   if (!condition) std::abort();
+}
+
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 // Trays in the nine user slices and items spread over them, written straight into the
@@ -115,21 +130,24 @@ void BM_ExportPopupConfirmToMail(benchmark::State& state) {
       *document->mainApp()->popupManager()->getPopup(PopupManagerOsselPortrait::POPUPNAME_EXPORT_INFOBASE));
 
   std::vector<double> milliseconds;
+  std::vector<double> cpuMilliseconds;
   for (auto _ : state) {
     SettingsSingleController::getInstance().executeWithParams(EMAIL_ROW, "Email", 0, true);
     need(RunLoop::current().runUntil([&] { return !dialog.isAnimating(); }, std::chrono::seconds(10)));
     const std::size_t before = mail.openCount();
+    const double cpuBefore = processCpuMs();
     const auto tapped = Clock::now();
     dialog.onButtonConfirm();  // what the tap on the confirm button runs
     need(RunLoop::current().runUntil([&] { return mail.openCount() > before; }, std::chrono::seconds(20)));
-    const double elapsed = std::chrono::duration<double>(Clock::now() - tapped).count();
+    cpuMilliseconds.push_back(processCpuMs() - cpuBefore);
+    const double elapsed = std::chrono::duration<double>(mail.lastComposeTime() - tapped).count();
     state.SetIterationTime(elapsed);
     milliseconds.push_back(elapsed * 1000);
     mail.finish(MailComposer::Result::Sent);
     need(RunLoop::current().runUntil([&] { return !dialog.visible(); }, std::chrono::seconds(10)));
   }
-  std::sort(milliseconds.begin(), milliseconds.end());
-  state.counters["medianMs"] = milliseconds.empty() ? 0 : milliseconds[milliseconds.size() / 2];
+  state.counters["medianMs"] = median(milliseconds);
+  state.counters["cpuMsPerConfirm"] = median(cpuMilliseconds);
   state.counters["xmlKB"] = static_cast<double>(dialog.heldExport().size()) / 1024.0;
 
   document->worker()->stop();

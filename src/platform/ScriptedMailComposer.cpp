@@ -13,6 +13,7 @@ ScriptedMailComposer::ScriptedMailComposer(std::filesystem::path outbox) : _outb
 ScriptedMailComposer::~ScriptedMailComposer() = default;
 
 void ScriptedMailComposer::compose(const MailMessage& message, Done done) {
+  _lastCompose = std::chrono::steady_clock::now();
   FileSystem::createFolders(_outbox);
   const auto file = _outbox / ("message_" + std::to_string(_files.size() + 1) + ".eml");
   FileSystem::writeTextAtomically(file, MailMessageFile::write(message));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
@@ -35,6 +36,8 @@ class ScriptedMailComposer : public MailComposer {
   bool finish(Result result);
 
   [[nodiscard]] std::size_t openCount() const { return _open.size(); }
+  // When the last composer was asked for (before its message file was written).
+  [[nodiscard]] std::chrono::steady_clock::time_point lastComposeTime() const { return _lastCompose; }
   [[nodiscard]] const std::filesystem::path& outbox() const { return _outbox; }
   // The message files in the order they were written.
   [[nodiscard]] const std::vector<std::filesystem::path>& messageFiles() const { return _files; }
@@ -54,6 +57,7 @@ class ScriptedMailComposer : public MailComposer {
   Result _answer = Result::Sent;
   std::deque<Done> _open;
   std::vector<std::filesystem::path> _files;
+  std::chrono::steady_clock::time_point _lastCompose;
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
