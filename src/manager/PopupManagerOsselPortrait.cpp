@@ -4,6 +4,8 @@
 #include "configurations/ModelEvents.h"
 #include "manager/SceneManager.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
+#include "mvc/view/popups/ImportInfobasePopup.h"
+#include "mvc/view/popups/ImportInfobaseWaitingScreen.h"
 #include "mvc/view/popups/PopupRequest.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
 #include "mvc/view/popups/UniversalConfirmationPopup.h"
@@ -27,11 +29,13 @@ void PopupManagerOsselPortrait::addSceneManager(std::shared_ptr<SceneManager> sc
 void PopupManagerOsselPortrait::initialize() {
   if (_initialized) return;
   _initialized = true;
-  // In the order of the registry; the photo viewer, the export dialog and the import
-  // screens join it at their places.
+  // In the order of the registry; the photo viewer and the export dialog join it at
+  // their places.
   registerPopup(POPUPNAME_DELETE_INFOBASE, std::make_shared<DeleteInfobasePopup>(model()));
   registerPopup(POPUPNAME_RESTORE_INFOBASE, std::make_shared<RestoreInfobasePopup>(model()));
+  registerPopup(POPUPNAME_IMPORT_INFOBASE, std::make_shared<ImportInfobasePopup>(model()));
   registerPopup(POPUPNAME_UNIVERSAL_CONFIRMATION, std::make_shared<UniversalConfirmationPopup>(model()));
+  registerPopup(POPUPNAME_IMPORT_INFOBASE_WAITING, std::make_shared<ImportInfobaseWaitingScreen>(model()));
   if (model()) {
     _subscription = model()->signal().add(
         [this](const std::string& action, const std::string& message, const std::any& data) {
