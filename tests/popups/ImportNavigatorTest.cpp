@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "configurations/OsselConfig.h"
 #include "mvc/view/components/ImportInfobaseNavigationComponent.h"
 #include "mvc/view/components/ImportInfobaseNavigationEntry.h"
 #include "mvc/view/components/ImportInfobaseNavigationRenderer.h"
@@ -110,7 +111,7 @@ class ImportNavigator : public shelltest::ShellFixture {
     const auto& list = *navigator->list();
     for (int i = 0; i < list.numItems(); ++i) {
       auto renderer = std::dynamic_pointer_cast<ImportInfobaseNavigationRenderer>(list.itemRendererAt(i));
-      if (renderer && renderer->label()->text() == name) return *renderer;
+      if (renderer && Entry::fromValue(renderer->data()).filename == name) return *renderer;
     }
     ADD_FAILURE() << "no row " << name;
     return dynamic_cast<ImportInfobaseNavigationRenderer&>(*list.itemRendererAt(0));
@@ -136,6 +137,27 @@ TEST_F(ImportNavigator, TheInfobaseFolderListsItsFoldersAndExportsButNoCompanion
                                                   "Ossel_Master_01012025000000.xml"}));
   EXPECT_TRUE(row("older").icon()->visible());
   EXPECT_NE(row("older").icon()->texture(), row("Ossel_Current.xml").icon()->texture());
+}
+
+TEST_F(ImportNavigator, LongNamesAreDrawnSmallerThenShortenedInTheMiddleKeepingTheirEnds) {
+  const std::string longer = "Infobase_of_the_family_holiday_planning_for_the_summer_2026.xml";
+  const std::string shorter = "Ossel_Master_27122026205718.xml";
+  touchFile(infobase / longer);
+  touchFile(infobase / shorter);
+  navigator->reset();
+  settle();
+  const auto& full = *row(shorter).label();
+  EXPECT_EQ(full.text(), shorter);
+  EXPECT_LT(full.format().size, OsselConfig::standardFontSize);
+  EXPECT_LE(full.textWidth(), full.width());
+
+  const auto& cut = *row(longer).label();
+  EXPECT_NE(cut.text(), longer);
+  EXPECT_EQ(cut.text().rfind("Infobase_of", 0), 0U) << cut.text();
+  EXPECT_TRUE(cut.text().ends_with("2026.xml")) << cut.text();
+  EXPECT_NE(cut.text().find("\u2026"), std::string::npos);
+  EXPECT_LE(cut.textWidth(), cut.width());
+  EXPECT_EQ(Entry::fromValue(row(longer).data()).filename, longer) << "the entry keeps the whole name";
 }
 
 TEST_F(ImportNavigator, AnEmptyFolderShowsThePlaceholderAndATapOnItGoesBack) {

@@ -41,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using Entry = ImportInfobaseNavigationEntry;
 
 constexpr const char* IMPORT = PopupManagerOsselPortrait::POPUPNAME_IMPORT_INFOBASE;
 constexpr const char* WAITING = PopupManagerOsselPortrait::POPUPNAME_IMPORT_INFOBASE_WAITING;
@@ -191,7 +192,7 @@ class ImportScreens : public RunningAppFixture {
     const auto& list = *navigator().list();
     for (int i = 0; i < list.numItems(); ++i) {
       auto renderer = std::dynamic_pointer_cast<ImportInfobaseNavigationRenderer>(list.itemRendererAt(i));
-      if (renderer && renderer->label()->text() == name) return *renderer;
+      if (renderer && Entry::fromValue(renderer->data()).filename == name) return *renderer;
     }
     ADD_FAILURE() << "no row " << name;
     return *list.itemRendererAt(0);
@@ -399,6 +400,33 @@ TEST_F(ImportScreens, AnImportWithoutSignOfLifeIsLetGoAfterAMinuteAndALateReplyS
   gate->release = true;
   ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 10));
   EXPECT_EQ(wheelName(0), "Work");
+  EXPECT_FALSE(popups().hasPopup());
+}
+
+TEST_F(ImportScreens, WithoutItsCompanionTheImportIsDoneAndSaysThePicturesCannotBeRestored) {
+  const auto groceries = *std::find_if(exported.begin(), exported.end(), [](const auto& row) {
+    return row.name == "Groceries";
+  });
+  add(3, 3, groceries.id, groceries.id, "Groceries photos");
+  exportCurrent();  // the slice is "Changed" now
+  fs::remove(infobase() / "Ossel_Current.json");
+  renameSlice(0, "Later");
+  publish();
+
+  openImportScreen();
+  pick("Ossel_Current.xml");
+  confirm();
+  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().isImporting(); }, 10));
+  EXPECT_EQ(updates, 1) << "the wheel has the imported slices at once";
+  EXPECT_EQ(wheelName(0), "Changed");
+  harness.advanceSeconds(1.5);
+  EXPECT_TRUE(waiting().visible());
+  EXPECT_EQ(waiting().copyTextureName(), ImportInfobaseWaitingScreen::pictureFor(ImportOutcome::IMPORTED_WITHOUT_PICTURES));
+  const auto all = rows();
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& row) { return row.name == "Groceries photos"; }));
+
+  harness.tap(waiting().cat()->x(), waiting().cat()->y());
+  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 5));
   EXPECT_FALSE(popups().hasPopup());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/Point.h"
 #include "platform/ui/ListItemRenderer.h"
@@ -40,7 +41,9 @@ class ImportInfobaseNavigationRenderer : public ListItemRenderer {
 
  private:
   void onTouch(TouchEvent& event);
-  void fitLabel();
+  // The name at the standard size, smaller when it is long, shortened in the middle
+  // when it is longer still.
+  void fitLabel(const std::string& name);
 
   double _width;
   double _height = 0;
