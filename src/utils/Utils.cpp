@@ -11,9 +11,13 @@
 
 #include <pugixml.hpp>
 
+#include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
 #include "mvc/model/RecordFields.h"
 #include "utils/BoundedXmlParser.h"
+#include "platform/display/Button.h"
+#include "platform/display/Texture.h"
+#include "platform/ui/ScrollBar.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {
@@ -348,6 +352,29 @@ void Utils::checkPixieObject(const vODataObject& data, const std::string& msg) {
 
 double Utils::getPixieAddedHeight(std::size_t imgLoaderLength, double targetHeight) {
   return imgLoaderLength % 2 == 1 ? targetHeight : 0;
+}
+
+void Utils::placeByCentreOffset(DisplayObject& dO, double w, double h, double baseW, double baseH, double scale,
+                                bool center) {
+  dO.setPosition(baseW / 2 + w * baseW, baseH / 2 + h * baseH);
+  dO.setScale(scale);
+  if (center) dO.alignPivotToCenter();
+}
+
+Value Utils::setObjectForTween(const DisplayObject& dO) {
+  return Value{{"x", dO.x()}, {"y", dO.y()}, {"alpha", dO.alpha()}};
+}
+
+std::shared_ptr<ScrollBar> Utils::getSimpleScrollbarVertical() {
+  constexpr double WIDTH = 10;
+  constexpr double THUMB_HEIGHT_SHARE = 0.4;
+  constexpr double ALPHA = 0.3;
+  constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+  const double height = Config::appBounds.height * THUMB_HEIGHT_SHARE;
+  auto thumb = std::make_shared<Button>(Texture::fromColor(WIDTH, height, WHITE));
+  auto bar = std::make_shared<ScrollBar>(ScrollBar::Direction::Vertical, std::move(thumb));
+  bar->setAlpha(ALPHA);
+  return bar;
 }
 
 }  // namespace ossel

@@ -63,8 +63,8 @@ std::size_t nestingOf(std::string_view text) {
 
 // A step of the held transaction that throws ends it, rolled back, rather than
 // leaving the store's queue held for ever.
-template <typename Step>
-auto guarded(const std::shared_ptr<SqlTransaction>& transaction, Step step) {
+template <typename Transaction, typename Step>
+auto guarded(const Transaction& transaction, Step step) {
   return [transaction, step = std::move(step)](auto&&... arguments) {
     try {
       step(std::forward<decltype(arguments)>(arguments)...);
@@ -173,29 +173,25 @@ void ImportHelper::normalizeData(const std::string& context, const std::vector<s
 
 void ImportHelper::write() {
   const std::weak_ptr<bool> alive = _alive;
-  _store.runExclusive([this, alive](const std::shared_ptr<SqlConnection>& connection,
-                                    WorkerDataManager::Release release) {
-    SqlTransaction::run(
-        connection,
-        [this, alive](const Transaction& transaction) {
-          if (alive.expired()) return transaction->rollback();
-          _store.asHolder(guarded(transaction, [this, transaction] { wipe(transaction); }));
-        },
-        [this, alive, release](bool committed) {
-          release();
-          if (alive.expired()) return;
-          if (!committed) {
-            return fail(DATA_FAIL, ImportOutcome::STORE_FAILED,
-                        "The Infobase could not be written, so nothing was changed.");
-          }
-          if (!_picturesMissing) return outcome.dispatch(DATA_SUCCESS, ImportOutcome::succeeded(ImportOutcome::IMPORTED));
-          outcome.dispatch(DATA_SUCCESS,
-                           ImportOutcome::succeeded(ImportOutcome::IMPORTED_WITHOUT_PICTURES,
-                                                    "No companion file of this export was found, so the pictures "
-                                                    "cannot be restored. The trays and items were imported "
-                                                    "without them."));
-        });
-  });
+  _store.runInTransaction(
+      [this, alive](WorkerDataManager::EndTransaction end) {
+        const auto transaction = std::make_shared<const TransactionEnd>(TransactionEnd{std::move(end)});
+        if (alive.expired()) return transaction->rollback();
+        guarded(transaction, [this, transaction] { wipe(transaction); })();
+      },
+      [this, alive](bool committed) {
+        if (alive.expired()) return;
+        if (!committed) {
+          return fail(DATA_FAIL, ImportOutcome::STORE_FAILED,
+                      "The Infobase could not be written, so nothing was changed.");
+        }
+        if (!_picturesMissing) return outcome.dispatch(DATA_SUCCESS, ImportOutcome::succeeded(ImportOutcome::IMPORTED));
+        outcome.dispatch(DATA_SUCCESS,
+                         ImportOutcome::succeeded(ImportOutcome::IMPORTED_WITHOUT_PICTURES,
+                                                  "No companion file of this export was found, so the pictures "
+                                                  "cannot be restored. The trays and items were imported "
+                                                  "without them."));
+      });
 }
 
 void ImportHelper::wipe(const Transaction& transaction) {

@@ -15,7 +15,6 @@
 #include "configurations/ImportRecord.h"
 #include "platform/Signal.h"
 #include "platform/Value.h"
-#include "workers/SqlTransaction.h"
 
 namespace ossel {
 
@@ -69,7 +68,13 @@ class ImportHelper {
   [[nodiscard]] static Value keptPictures(const Value& lists, const std::filesystem::path& imagesFolder);
 
  private:
-  using Transaction = std::shared_ptr<SqlTransaction>;
+  // The import's end of the store transaction its writes run in.
+  struct TransactionEnd {
+    std::function<void(bool commit)> end;
+    void commit() const { end(true); }
+    void rollback() const { end(false); }
+  };
+  using Transaction = std::shared_ptr<const TransactionEnd>;
 
   void fail(const char* event, const std::string& code, const std::string& message);
   void say(const std::string& text) const;

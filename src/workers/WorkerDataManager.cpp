@@ -12,6 +12,7 @@
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
 #include "workers/ImportHelper.h"
+#include "workers/SqlTransaction.h"
 #include "workers/UnitRowReader.h"
 #include "workers/WorkerInfobaseExport.h"
 
@@ -52,6 +53,8 @@ constexpr const char* UPDATE_UNIT =
     "where nId = :pId";
 constexpr const char* UPDATE_CHILD_TYPES = "update mainApp set sChildTypes=:pChildTypes where nId = :pId";
 constexpr const char* DELETE_UNIT = "delete from mainApp where nId=:pId;";
+// A statement that changes nothing, for an answer that must keep its place in the queue.
+constexpr const char* NOTHING_TO_RUN = "select 1;";
 // The keyword is bound as a pattern whose "%", "_" and "\" are escaped, so it
 // matches literally.
 constexpr const char* SEARCH_BY_NAME =
@@ -157,9 +160,17 @@ WorkerDataManager::~WorkerDataManager() { *_alive = false; }
 
 // ---- the queue ----
 
+struct WorkerDataManager::OpenTransaction {
+  std::size_t pending = 0;  // statements started and not yet answered
+  bool failed = false;
+  std::optional<bool> end;  // what the chain asked for: commit or roll back
+  DoneCallback finished;
+  Release release;
+};
+
 void WorkerDataManager::enqueue(QueueEntry entry) {
-  if (_held && _holderScope > 0) {
-    startHeld(std::move(entry));
+  if (_transaction && _inTransactionStep && !entry.exclusive) {
+    runInOpenTransaction(std::move(entry));
     return;
   }
   if (_hasProcess) {
@@ -182,6 +193,11 @@ void WorkerDataManager::start(QueueEntry entry) {
     finishGuarded(name, finish, result);
     checkProcessQue();
   };
+  execute(entry, std::move(completion));
+}
+
+// Runs the entry's statement, or answers a refused entry as a failed statement.
+void WorkerDataManager::execute(const QueueEntry& entry, Finish completion) {
   if (entry.refused) {
     RunLoop::current().post([completion = std::move(completion)] {
       completion(SqlResult{.ok = false, .error = "refused"});
@@ -189,36 +205,6 @@ void WorkerDataManager::start(QueueEntry entry) {
     return;
   }
   _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
-}
-
-// A request of the holder: it runs at once and leaves the queue as it is; its
-// callback makes further requests as the holder too.
-void WorkerDataManager::startHeld(QueueEntry entry) {
-  const std::weak_ptr<bool> alive = _alive;
-  auto completion = [this, alive, name = entry.functionName,
-                     finish = std::move(entry.finish)](const SqlResult& result) {
-    if (alive.expired()) return;
-    asHolder([&] { finishGuarded(name, finish, result); });
-  };
-  if (entry.refused || entry.exclusive) {
-    // A second hold inside the hold could never start.
-    RunLoop::current().post([completion = std::move(completion)] {
-      completion(SqlResult{.ok = false, .error = "refused"});
-    });
-    return;
-  }
-  _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
-}
-
-void WorkerDataManager::asHolder(const std::function<void()>& requests) {
-  ++_holderScope;
-  try {
-    requests();
-  } catch (...) {
-    --_holderScope;
-    throw;
-  }
-  --_holderScope;
 }
 
 void WorkerDataManager::runExclusive(ExclusiveTask task) {
@@ -233,16 +219,97 @@ void WorkerDataManager::startExclusive(ExclusiveTask task, const std::weak_ptr<b
   Release release = [this, alive, released] {
     if (alive.expired() || *released) return;
     *released = true;
-    _held = false;
     checkProcessQue();
   };
-  _held = true;
   try {
     task(_sqlConnection, release);
   } catch (const std::exception& error) {
     DebugLog::log(std::string("runExclusive failed: ") + error.what());
     release();
   }
+}
+
+template <typename Step>
+void WorkerDataManager::asTransactionStep(Step&& step) {
+  const bool outer = _inTransactionStep;
+  _inTransactionStep = true;
+  step();
+  _inTransactionStep = outer;
+}
+
+void WorkerDataManager::runInTransaction(std::function<void(EndTransaction end)> body, DoneCallback finished) {
+  const std::weak_ptr<bool> alive = _alive;
+  runExclusive([this, alive, body = std::move(body), finished = std::move(finished)](
+                   const std::shared_ptr<SqlConnection>& connection, Release release) {
+    connection->execute(SqlTransaction::BEGIN, Value::object(),
+                        [this, alive, body, finished, release](const SqlResult& begun) {
+      if (alive.expired()) return;
+      if (!begun.ok) {
+        DebugLog::log("transaction not begun: " + begun.error);
+        release();
+        return answer(finished, false);
+      }
+      auto transaction = std::make_shared<OpenTransaction>();
+      transaction->finished = finished;
+      transaction->release = release;
+      _transaction = transaction;
+      const std::weak_ptr<OpenTransaction> weak = transaction;
+      asTransactionStep([&] {
+        try {
+          body([this, weak](bool commit) { endTransaction(weak, commit); });
+        } catch (...) {
+          DebugLog::log("transaction body failed: " + describe(std::current_exception()));
+          transaction->failed = true;
+        }
+      });
+      settleTransaction();
+    });
+  });
+}
+
+void WorkerDataManager::runInOpenTransaction(QueueEntry entry) {
+  auto transaction = _transaction;
+  ++transaction->pending;
+  const std::weak_ptr<bool> alive = _alive;
+  auto completion = [this, alive, transaction, name = entry.functionName,
+                     finish = std::move(entry.finish)](const SqlResult& result) {
+    if (alive.expired()) return;
+    --transaction->pending;
+    if (!result.ok) transaction->failed = true;
+    asTransactionStep([&] { finishGuarded(name, finish, result); });
+    settleTransaction();
+  };
+  execute(entry, std::move(completion));
+}
+
+void WorkerDataManager::endTransaction(const std::weak_ptr<OpenTransaction>& weak, bool commit) {
+  const auto transaction = weak.lock();
+  if (!transaction || transaction != _transaction || transaction->end) return;
+  transaction->end = commit;
+  if (!_inTransactionStep) settleTransaction();
+}
+
+void WorkerDataManager::settleTransaction() {
+  const auto transaction = _transaction;
+  if (!transaction || transaction->pending > 0 || _inTransactionStep) return;
+  if (!transaction->end) DebugLog::log("a transaction's chain stopped without an end: rolled back");
+  const bool commit = transaction->end.value_or(false) && !transaction->failed;
+  _transaction.reset();
+  const std::weak_ptr<bool> alive = _alive;
+  _sqlConnection->execute(commit ? SqlTransaction::COMMIT : SqlTransaction::ROLLBACK, Value::object(),
+                          [this, alive, transaction, commit](const SqlResult& result) {
+    if (alive.expired()) return;
+    if (!commit || result.ok) return closeTransaction(transaction, commit);
+    DebugLog::log("transaction not committed: " + result.error);
+    _sqlConnection->execute(SqlTransaction::ROLLBACK, Value::object(), [this, alive, transaction](const SqlResult&) {
+      if (!alive.expired()) closeTransaction(transaction, false);
+    });
+  });
+}
+
+void WorkerDataManager::closeTransaction(const std::shared_ptr<OpenTransaction>& transaction, bool committed) {
+  transaction->release();
+  answer(transaction->finished, committed);
 }
 
 void WorkerDataManager::checkProcessQue() {
@@ -324,13 +391,10 @@ void WorkerDataManager::addUnit(const NewUnit& unit, IdCallback callback) {
 
 void WorkerDataManager::addUnits(std::vector<NewUnit> units, DoneCallback callback) {
   if (units.empty()) {
-    // Answered later, and as the holder when asked by the holder.
-    const bool holder = _held && _holderScope > 0;
-    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive), holder, callback = std::move(callback)] {
-      if (alive.expired()) return;
-      if (!holder) return answer(callback, true);
-      asHolder([&] { answer(callback, true); });
-    });
+    // Answered through the queue like every request, so that inside a transaction
+    // the answer stays part of it.
+    enqueue({"addUnits", NOTHING_TO_RUN, Value::object(),
+             [callback = std::move(callback)](const SqlResult& result) { answer(callback, result.ok); }});
     return;
   }
   auto pending = std::make_shared<std::vector<NewUnit>>(std::move(units));

@@ -149,12 +149,6 @@ class WorkerDataManager : public WorkerBaseProcess {
   using ExclusiveTask =
       std::function<void(const std::shared_ptr<SqlConnection>& connection, Release release)>;
   void runExclusive(ExclusiveTask task);
-  // For the request that holds the queue: the store operations that requests() makes,
-  // and those made in their callbacks, go to the connection at once instead of
-  // waiting behind the hold, so they run inside its transaction. Without a hold the
-  // operations queue as always.
-  void asHolder(const std::function<void()>& requests);
-
   // Infobase import. path: the file URL of the chosen XML file. One import runs at a
   // time; a request made meanwhile is answered at once as busy. callback is called
   // once; progressCallback takes each progress text.
@@ -165,12 +159,24 @@ class WorkerDataManager : public WorkerBaseProcess {
   void importJSONData(const std::string& path, ImportCallback callback, ProgressCallback progressCallback = {});
   [[nodiscard]] bool isImporting() const { return _importing; }
 
+  // Runs a chain of the store's own operations as one transaction that holds the
+  // queue, so that it applies completely or not at all. The requests that `body`
+  // makes, and those made in the callbacks of those requests, run at once inside the
+  // transaction, in the order made; every other request waits behind it. The chain
+  // ends with end(true) to commit or end(false) to roll back; a failed statement, or
+  // a chain that stops without calling end, rolls back. `finished` (committed or
+  // not) follows once the transaction is over and the queue has gone on. Callbacks
+  // that call `end` later keep a copy of it.
+  using EndTransaction = std::function<void(bool commit)>;
+  void runInTransaction(std::function<void(EndTransaction end)> body, DoneCallback finished);
+
   // Queue state, for diagnostics and tests.
   [[nodiscard]] bool hasProcess() const { return _hasProcess; }
   [[nodiscard]] std::size_t waitingRequests() const { return _processQue.size(); }
 
  private:
   using Finish = std::function<void(const SqlResult&)>;
+  struct OpenTransaction;
 
   struct QueueEntry {
     std::string functionName;
@@ -184,9 +190,16 @@ class WorkerDataManager : public WorkerBaseProcess {
   void onSQLEmit(const std::string& name, const std::string& message);
   void enqueue(QueueEntry entry);
   void start(QueueEntry entry);
-  void startHeld(QueueEntry entry);
+  void execute(const QueueEntry& entry, Finish completion);
   void startExclusive(ExclusiveTask task, const std::weak_ptr<bool>& alive);
   void checkProcessQue();
+  void runInOpenTransaction(QueueEntry entry);
+  void endTransaction(const std::weak_ptr<OpenTransaction>& transaction, bool commit);
+  // Ends the open transaction once its chain has run dry.
+  void settleTransaction();
+  void closeTransaction(const std::shared_ptr<OpenTransaction>& transaction, bool committed);
+  template <typename Step>
+  void asTransactionStep(Step&& step);
   void finishGuarded(const std::string& functionName, const Finish& finish,
                      const SqlResult& result);
   void normalizeTrays(std::shared_ptr<std::vector<std::pair<std::int32_t, Value>>> trays,
@@ -205,14 +218,16 @@ class WorkerDataManager : public WorkerBaseProcess {
   std::string _thumbnailPath;
   bool _hasProcess = false;
   std::deque<QueueEntry> _processQue;
-  bool _held = false;      // an exclusive request holds the queue
-  int _holderScope = 0;    // above 0 while the holder's own requests are made
   // The running import.
   std::unique_ptr<ImportHelper> _importHelper;
   ImportCallback _importCallback;
   bool _importing = false;
   std::string _xmlDataString;
   std::vector<std::string> _jsonDataStrings;
+  std::shared_ptr<OpenTransaction> _transaction;
+  // True while the open transaction's body or one of its callbacks runs: the
+  // requests made meanwhile belong to the transaction.
+  bool _inTransactionStep = false;
   // Completions posted after the store is gone find this expired and do nothing.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
