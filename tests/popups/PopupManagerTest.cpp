@@ -21,7 +21,11 @@ class PopupManagerTest : public PopupFixture {
 };
 
 TEST_F(PopupManagerTest, EveryPopupIsBuiltHiddenCentredAndOffTheLayer) {
-  EXPECT_EQ(manager->popupNames(), (std::vector<std::string>{PHOTO_SLIDE, DELETE, RESTORE, CONFIRMATION}));
+  EXPECT_EQ(manager->popupNames(),
+            (std::vector<std::string>{PHOTO_SLIDE, PopupManagerOsselPortrait::POPUPNAME_EXPORT_INFOBASE, DELETE, RESTORE,
+                                      PopupManagerOsselPortrait::POPUPNAME_IMPORT_INFOBASE, CONFIRMATION,
+                                      PopupManagerOsselPortrait::POPUPNAME_IMPORT_INFOBASE_WAITING,
+                                      PopupManagerOsselPortrait::POPUPNAME_RATING_PROMPT}));
   for (const auto& name : manager->popupNames()) {
     SCOPED_TRACE(name);
     const auto popup = manager->getPopup(name);
