@@ -3,8 +3,14 @@
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "manager/SceneManager.h"
+#include "mvc/model/voPhotoObject.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
+#include "mvc/view/popups/ExportInfobasePopup.h"
+#include "mvc/view/popups/ImportInfobasePopup.h"
+#include "mvc/view/popups/ImportInfobaseWaitingScreen.h"
+#include "mvc/view/popups/PhotoSlidePopup.h"
 #include "mvc/view/popups/PopupRequest.h"
+#include "mvc/view/popups/RatingPromptPopup.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
 #include "mvc/view/popups/UniversalConfirmationPopup.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -27,11 +33,16 @@ void PopupManagerOsselPortrait::addSceneManager(std::shared_ptr<SceneManager> sc
 void PopupManagerOsselPortrait::initialize() {
   if (_initialized) return;
   _initialized = true;
-  // In the order of the registry; the photo viewer, the export dialog and the import
-  // screens join it at their places.
+  // In the order of the registry; the desktop's rating prompt comes last.
+  _slideShowPopup = std::make_shared<PhotoSlidePopup>(model());
+  registerPopup(POPUPNAME_PHOTOSLIDE, _slideShowPopup);
+  registerPopup(POPUPNAME_EXPORT_INFOBASE, std::make_shared<ExportInfobasePopup>(model()));
   registerPopup(POPUPNAME_DELETE_INFOBASE, std::make_shared<DeleteInfobasePopup>(model()));
   registerPopup(POPUPNAME_RESTORE_INFOBASE, std::make_shared<RestoreInfobasePopup>(model()));
+  registerPopup(POPUPNAME_IMPORT_INFOBASE, std::make_shared<ImportInfobasePopup>(model()));
   registerPopup(POPUPNAME_UNIVERSAL_CONFIRMATION, std::make_shared<UniversalConfirmationPopup>(model()));
+  registerPopup(POPUPNAME_IMPORT_INFOBASE_WAITING, std::make_shared<ImportInfobaseWaitingScreen>(model()));
+  registerPopup(POPUPNAME_RATING_PROMPT, std::make_shared<RatingPromptPopup>(model()));
   if (model()) {
     _subscription = model()->signal().add(
         [this](const std::string& action, const std::string& message, const std::any& data) {
@@ -46,6 +57,11 @@ void PopupManagerOsselPortrait::registerPopup(const std::string& name, std::shar
   popup->setPosition(Config::appBounds.width / 2, Config::appBounds.height / 2);
   popup->forceStop();
   _popups.push_back({name, std::move(popup)});
+}
+
+void PopupManagerOsselPortrait::onUpdate() {
+  // A viewer that another popup took off the layer does not load pictures meanwhile.
+  if (_slideShowPopup && _slideShowPopup->visible() && isOnLayer(*_slideShowPopup)) _slideShowPopup->onUpdate();
 }
 
 bool PopupManagerOsselPortrait::hasPopup() const {
@@ -85,6 +101,7 @@ void PopupManagerOsselPortrait::onModelAction(const std::string& action, const s
     return;
   }
   if (action != ModelEvents::POPUPEVENT_SHOW_POPUP) return;
+  if (const auto* photo = std::any_cast<voPhotoObject>(&data)) return showPhotoViewer(*photo);
   const auto* request = std::any_cast<PopupRequest>(&data);
   if (request == nullptr) {
     DebugLog::log("popup request without its data ignored");
@@ -94,10 +111,18 @@ void PopupManagerOsselPortrait::onModelAction(const std::string& action, const s
   showPopup(request->name);
 }
 
+void PopupManagerOsselPortrait::showPhotoViewer(const voPhotoObject& request) {
+  const std::string name = request.name.value_or(POPUPNAME_PHOTOSLIDE);
+  if (name == POPUPNAME_PHOTOSLIDE && _slideShowPopup) _slideShowPopup->setData(request);
+  showPopup(name);
+}
+
 void PopupManagerOsselPortrait::prepare(Popup& popup, const std::string& message, const PopupRequest& request) {
   const std::string& name = request.name;
   if (name == POPUPNAME_UNIVERSAL_CONFIRMATION) {
     prepareUniversalConfirmation(popup, message, request);
+  } else if (name == POPUPNAME_EXPORT_INFOBASE) {
+    prepareExport(popup, request);
   } else if (name == POPUPNAME_DELETE_INFOBASE) {
     prepareDelete(popup, request);
   } else if (name == POPUPNAME_RESTORE_INFOBASE) {
@@ -130,6 +155,17 @@ void PopupManagerOsselPortrait::prepareDelete(Popup& popup, const PopupRequest& 
   popup.updateMessage(kind->message);
   popup.setCopyTextureName(kind->picture);
   popup.changeCopyTexture(kind->picture);
+}
+
+void PopupManagerOsselPortrait::prepareExport(Popup& popup, const PopupRequest& request) {
+  auto* exportPopup = dynamic_cast<ExportInfobasePopup*>(&popup);
+  if (exportPopup == nullptr) return;
+  const bool directEmail = request.directEmail.value_or(false);
+  exportPopup->setDirectEmail(directEmail);
+  exportPopup->updateMessage(ExportInfobasePopup::messageFor(directEmail));
+  const std::string picture = ExportInfobasePopup::pictureFor(directEmail);
+  popup.setCopyTextureName(picture);
+  popup.changeCopyTexture(picture);
 }
 
 void PopupManagerOsselPortrait::placePicture(Popup& popup, const PopupRequest& request) {

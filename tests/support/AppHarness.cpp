@@ -8,11 +8,16 @@
 #include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
 #include "manager/LocalNotificationManager.h"
+#include "manager/MailComposerManager.h"
+#include "manager/RatingPromptManager.h"
 #include "manager/OsselPoolManager.h"
 #include "manager/SettingsManager.h"
 #include "mvc/controller/SettingsSingleController.h"
 #include "mvc/view/Ossel.h"
 #include "mvc/view/OsselApplication.h"
+#include "mvc/view/components/IntroAnimationComponent.h"
+#include "mvc/view/scenes/StartScene.h"
+#include "platform/BrowserLauncher.h"
 #include "platform/CameraDevice.h"
 #include "platform/GalleryPicker.h"
 #include "platform/RunLoop.h"
@@ -21,6 +26,9 @@
 #include "platform/ScriptedLocalNotifications.h"
 #include "platform/ScriptedSoundPlayer.h"
 #include "platform/LocalNotifications.h"
+#include "platform/MailComposer.h"
+#include "platform/RatingPrompt.h"
+#include "platform/ScriptedMailComposer.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StorageDirectory.h"
 #include "platform/WorkerThread.h"
@@ -129,6 +137,17 @@ void AppHarness::installStandIns() {
   LocalNotifications::setInstance(std::move(notifications));
   // The notification service sets itself up again over the scripted platform.
   LocalNotificationManager::resetInstance();
+  auto mail = std::make_unique<ScriptedMailComposer>(_storage / "outbox");
+  _mail = mail.get();
+  MailComposer::setInstance(std::move(mail));
+  MailComposerManager::resetInstance();
+  // The application installs its own rating dialog over the unsupported prompt.
+  RatingPrompt::setInstance(nullptr);
+  RatingPromptManager::resetInstance();
+  BrowserLauncher::setOpener([pages = _openedPages](const std::string& url) {
+    pages->push_back(url);
+    return true;
+  });
   ScriptedSoundPlayer::install();
 }
 
@@ -137,14 +156,20 @@ void AppHarness::restoreProcessState() {
   OsselPoolManager::getInstance().setModel(nullptr);
   SettingsSingleController::getInstance().setModel(nullptr);
   LocalNotificationManager::resetInstance();
+  MailComposerManager::resetInstance();
+  RatingPromptManager::resetInstance();
   SoundUtility::reset();
   SoundPlayer::setFactory({});
   GalleryPicker::setInstance(nullptr);
   CameraDevice::setInstance(nullptr);
   LocalNotifications::setInstance(nullptr);
+  MailComposer::setInstance(nullptr);
+  RatingPrompt::setInstance(nullptr);
+  BrowserLauncher::setOpener({});
   _gallery = nullptr;
   _camera = nullptr;
   _notifications = nullptr;
+  _mail = nullptr;
   MyResource::setAssetStore(nullptr);
   MyResource::setAnimationClock(nullptr);
   WorkerThread::setStateReportDelay(_previousReportDelay);
@@ -200,6 +225,16 @@ bool AppHarness::waitUntil(const std::function<bool()>& predicate, double maxClo
 
 bool AppHarness::waitForStart() {
   return waitUntil([this] { return app() != nullptr && app()->hasStarted(); });
+}
+
+bool AppHarness::passIntro() {
+  StartScene* scene = app() != nullptr ? app()->startScene().get() : nullptr;
+  if (scene == nullptr) return false;
+  const auto intro = scene->introAnimation();
+  if (!intro) return true;
+  if (!waitUntil([&] { return !intro->hasAnimation(); }, IntroAnimationComponent::ANIMATION_SECONDS + 1)) return false;
+  tap(stage().stageWidth() / 2, 0.8 * stage().stageHeight());
+  return waitUntil([&] { return !scene->introAnimation(); }, IntroAnimationComponent::FLY_OUT_SECONDS + 1);
 }
 
 // ---------------------------------------------------------------- input

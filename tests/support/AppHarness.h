@@ -18,12 +18,14 @@ class OsselApplication;
 class ScriptedCameraDevice;
 class ScriptedGalleryPicker;
 class ScriptedLocalNotifications;
+class ScriptedMailComposer;
 class WorkerManager;
 
 // The real application, booted offscreen the way main() boots it: the document class
 // on a stage at a chosen screen size, the real worker thread, a storage folder of its
-// own (a fresh temporary one unless given), the scriptable gallery, camera and
-// notification stand-ins, the manual frame clock, and an exit that is recorded
+// own (a fresh temporary one unless given), the scriptable gallery, camera,
+// notification and mail stand-ins, a browser that only records the pages it is asked
+// to open, the manual frame clock, and an exit that is recorded
 // instead of ending the test.
 //
 // Time: frames move only when the harness advances them, and every advance also
@@ -66,6 +68,10 @@ class AppHarness {
   [[nodiscard]] ScriptedGalleryPicker& gallery() { return *_gallery; }
   [[nodiscard]] ScriptedCameraDevice& camera() { return *_camera; }
   [[nodiscard]] ScriptedLocalNotifications& notifications() { return *_notifications; }
+  // The mail outbox (in the storage folder's "outbox").
+  [[nodiscard]] ScriptedMailComposer& mail() { return *_mail; }
+  // The web pages the application asked the browser to open.
+  [[nodiscard]] const std::vector<std::string>& openedPages() const { return *_openedPages; }
 
   // --- time
   // Runs the Qt events that are waiting (worker replies, posted callbacks).
@@ -78,6 +84,10 @@ class AppHarness {
                  std::chrono::milliseconds realTimeout = std::chrono::seconds(30));
   // Waits until the start scene is shown and the frame loop runs.
   bool waitForStart();
+  // A first run plays the logo intro over the start scene: lets it play out, taps it
+  // away as a new user does and waits until it has flown out; false when it does not
+  // go. Runs after the first pass at once.
+  bool passIntro();
   // The runtime clock the preloader's 3-second rule reads, in milliseconds.
   std::int64_t runtimeMs = 0;
 
@@ -117,6 +127,8 @@ class AppHarness {
   ScriptedGalleryPicker* _gallery = nullptr;
   ScriptedCameraDevice* _camera = nullptr;
   ScriptedLocalNotifications* _notifications = nullptr;
+  ScriptedMailComposer* _mail = nullptr;
+  std::shared_ptr<std::vector<std::string>> _openedPages = std::make_shared<std::vector<std::string>>();
   std::vector<int> _exitRequests;
   std::chrono::milliseconds _previousReportDelay{0};
 };
