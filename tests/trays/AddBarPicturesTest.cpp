@@ -65,6 +65,14 @@ class AddBarPictures : public TrayFixture {
     pick(layer, file);
     ASSERT_TRUE(harness->waitUntil([&] { return allShown(tray, before + 1); })) << file.filename;
     settle();
+    closeRatingPrompt();
+  }
+  // From the third picture on, Ossel may ask for a rating; the user answers "Not now"
+  // with the back key.
+  void closeRatingPrompt() {
+    if (!app().popupManager()->hasPopup()) return;
+    harness->back();
+    settle();
   }
   std::optional<vODataObject> groupRow(int trayId) {
     for (auto& entry : rows()) {
@@ -159,6 +167,7 @@ TEST_F(AddBarPictures, PicturesGrowAGroupThatSurvivesARestartAndLeavesWithItsLas
   harness->camera().queuePicture(scene("field.png", 120, 500, 500));
   press(*layer, CAMERA);
   ASSERT_TRUE(harness->waitUntil([&] { return allShown(*tray, 4); }));
+  closeRatingPrompt();
   pickAndWait(*layer, *tray, scene("dusk.png", 260, 500, 500));
   ASSERT_EQ(views(*tray).size(), 5U);
   EXPECT_NEAR(views(*tray)[4]->y(), 2 * OsselConfig::THUMB_SMALL * s, 1e-6);

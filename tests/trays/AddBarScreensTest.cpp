@@ -4,6 +4,7 @@
 #include <QColor>
 
 #include "TrayFixture.h"
+#include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
@@ -77,6 +78,14 @@ class AddBarScreens : public TrayFixture, public ::testing::WithParamInterface<S
       }
       return true;
     })) << name;
+    settle();
+    closeRatingPrompt();
+  }
+  // From the third picture on, Ossel may ask for a rating; the user answers "Not now"
+  // with the back key.
+  void closeRatingPrompt() {
+    if (!app().popupManager()->hasPopup()) return;
+    harness->back();
     settle();
   }
 };
