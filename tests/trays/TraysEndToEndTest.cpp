@@ -3,7 +3,10 @@
 // a restart on the same storage shows what was stored.
 #include "TrayFixture.h"
 
+#include <QImage>
+
 #include "classes/Aligner.h"
+#include "mvc/view/components/RurarudHitterComponent.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
 #include "platform/ui/TextInput.h"
 
@@ -164,6 +167,74 @@ TEST_F(TraysEndToEnd, RenameResortAndDeleteAsAUserDoesAndARestartShowsWhatWasSto
   tapSlice(9);
   EXPECT_EQ(trayNames(), (std::vector<std::string>{"Apples"}));
   EXPECT_EQ(trayNamed("Apples")->items().size(), 2U);
+}
+
+// A long name a user gave is drawn whole-lettered inside its field and kept whole.
+void expectFitted(const TextInput& field, const std::string& name) {
+  EXPECT_EQ(field.text(), name);
+  ASSERT_TRUE(field.showsRestingLabel()) << name;
+  const TextField& label = *field.restingLabel();
+  EXPECT_LT(label.textWidth(), label.width() - label.format().leftMargin - label.format().rightMargin) << label.text();
+  EXPECT_TRUE(label.text().ends_with("\u2026")) << label.text();
+}
+
+// Dark ink (an open tray's black name) in a box of stage points.
+int inkPixels(const QImage& image, const Rectangle& box, double toScreen) {
+  int found = 0;
+  for (int y = static_cast<int>(box.y * toScreen); y < static_cast<int>((box.y + box.height) * toScreen); ++y) {
+    for (int x = static_cast<int>(box.x * toScreen); x < static_cast<int>((box.x + box.width) * toScreen); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      found += pixel.red() < 90 && pixel.green() < 90 && pixel.blue() < 90 ? 1 : 0;
+    }
+  }
+  return found;
+}
+
+TEST_F(TraysEndToEnd, LongNamesAreDrawnInsideTheirSliceTrayAndRowAndStayWhole) {
+  const std::string sliceName = "Lawn mower and garden";
+  const std::string trayName = "Lawn mower, hedge trimmer and every garden tool";
+  const std::string rowName = "Blades for the lawn mower, sharpened twice a year";
+  auto vehicles = *slice(8);
+  vehicles.name = sliceName;
+  vehicles.content = sliceName;
+  EXPECT_TRUE(recordIn(dataQuery("requestUpdateUnit", bytesOf(vehicles))).has_value());
+  auto tools = addTrayRow(8, trayName);
+  addRow(2, 8, tools.id, tools.id, rowName, 12);
+  setChildTypes(tools, Value::array({2}));
+  restart();
+
+  std::shared_ptr<RurarudHitterComponent> label;
+  for (const auto& hitter : scene().wheel()->hitters()) {
+    if (hitter->data() && hitter->data()->id == 8) label = hitter;
+  }
+  ASSERT_NE(label, nullptr);
+  expectFitted(*label->userLabel(), sliceName);
+
+  tapSlice(8);
+  const auto tray = trayNamed(trayName);
+  ASSERT_NE(tray, nullptr);
+  expectFitted(*tray->textInput(), trayName);
+  ASSERT_TRUE(tray->isSelected()) << "a slice's only tray opens at once";
+  ASSERT_EQ(tray->items().size(), 1U);
+  const auto item = std::dynamic_pointer_cast<SnippetComponentOssel>(tray->items().front());
+  ASSERT_NE(item, nullptr);
+  expectFitted(*item->snippetInput(), rowName);
+
+  const QImage image(QString::fromStdString(harness->screenshot("trays_long_names_1080x1920")));
+  ASSERT_FALSE(image.isNull());
+  const double toScreen = image.width() / stageWidth();
+  // The name ends before its field does: nothing of it at the field's right edge.
+  const Rectangle field = tray->textInput()->getBounds(nullptr);
+  EXPECT_EQ(inkPixels(image, {field.x + 0.97 * field.width, field.y, 0.03 * field.width, field.height}, toScreen), 0);
+  EXPECT_GT(inkPixels(image, {field.x, field.y, 0.3 * field.width, field.height}, toScreen), 50) << "the name";
+
+  // Editing shows the whole name; a restart still lists it whole.
+  doubleTapTray(*tray);
+  ASSERT_TRUE(tray->textInput()->hasFocus());
+  EXPECT_FALSE(tray->textInput()->showsRestingLabel());
+  stage().pressKey(StageHarness::KEY_RETURN);
+  settle();
+  EXPECT_EQ(row(tools.id)->name, trayName);
 }
 
 }  // namespace

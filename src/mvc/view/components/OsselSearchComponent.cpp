@@ -17,6 +17,7 @@
 #include "platform/display/TextField.h"
 #include "platform/display/TouchEvent.h"
 #include "platform/ui/TextInput.h"
+#include "utils/DisplayUtils.h"
 #include "utils/MyResource.h"
 #include "utils/SoundUtility.h"
 
@@ -85,6 +86,7 @@ void OsselSearchComponent::buildEye() {
   _textInput->setSoftKeyboardType("default");
   _textInput->setX(FIELD_LEFT * eyeWidth);
   _textInput->setText(RESTING_TEXT);
+  DisplayUtils::fitWhileResting(*_textInput);
   _textInput->setVisible(false);
 
   format.horizontalAlign = TextAlign::Right;

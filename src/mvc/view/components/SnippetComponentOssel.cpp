@@ -19,6 +19,7 @@
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/ui/TextInput.h"
+#include "utils/DisplayUtils.h"
 #include "utils/MyResource.h"
 #include "utils/Utils.h"
 
@@ -113,6 +114,7 @@ void SnippetComponentOssel::buildFields(double backgroundHeight) {
   _snippetInput->setPosition(text.x * text.baseWidth * scale, text.y * backgroundHeight);
   _snippetInput->setText(EMPTY_TEXT);
   fitLineInField(*_snippetInput);
+  DisplayUtils::fitWhileResting(*_snippetInput);
 
   TextFormat priceFormat = fieldFormat(PRICE_FONT_SHARE * OsselConfig::standardFontSize, TextAlign::Right);
   priceFormat.rightMargin = PRICE_MARGIN * scale;

@@ -27,6 +27,7 @@
 #include "platform/ui/FocusManager.h"
 #include "platform/ui/TextInput.h"
 #include "utils/DebugLog.h"
+#include "utils/DisplayUtils.h"
 #include "utils/MyResource.h"
 #include "utils/Utils.h"
 
@@ -192,6 +193,7 @@ void TrayComponent::buildView() {
   _textInput->setSoftKeyboardType("default");
   setTextFormats(false);
   _textInput->setText(EMPTY_NAME);
+  DisplayUtils::fitWhileResting(*_textInput);
   setTextToLong(true);
 
   const Rectangle body = trayBody();
