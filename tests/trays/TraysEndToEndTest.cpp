@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "classes/Aligner.h"
+#include "platform/display/Button.h"
 #include "mvc/view/components/RurarudHitterComponent.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
 #include "platform/ui/TextInput.h"
@@ -93,6 +94,36 @@ TEST_F(TraysEndToEnd, ATrayWithSubTraysOpensThemBesideItAndAnotherTrayClosesThem
   EXPECT_TRUE(trayNamed("Hotels")->isSelected());
   tapTray(*trayNamed("Hotels"));
   EXPECT_FALSE(trayNamed("Hotels")->isSelected());
+}
+
+TEST_F(TraysEndToEnd, DeletingTheLastSubTrayTakesTheParentsDotAwayAlsoAfterARestart) {
+  auto flights = addTrayRow(7, "Flights");
+  addTrayRow(7, "Hotels");
+  addTrayRow(7, "Outbound", flights.id, flights.id);
+  addTrayRow(7, "Return", flights.id, flights.id);
+  setChildTypes(flights, Value::array({2, 0}));
+  addRow(2, 7, flights.id, flights.id, "Passport");
+  tapSlice(7);
+  const auto parent = trayNamed("Flights");
+  tapTray(*parent);
+  settle();
+  ASSERT_EQ(layers().size(), 2U);
+  ASSERT_TRUE(parent->subTabDot()->visible());
+
+  swipe(*trayNamed("Outbound", 1), -0.5 * trayNamed("Outbound", 1)->width());
+  ASSERT_EQ(trayNames(1), std::vector<std::string>{"Return"});
+  EXPECT_TRUE(parent->subTabDot()->visible()) << "one sub-tray is left";
+  swipe(*trayNamed("Return", 1), -0.5 * trayNamed("Return", 1)->width());
+  EXPECT_EQ(layers().size(), 1U) << "the empty sub-layer closes";
+  EXPECT_FALSE(parent->subTabDot()->visible());
+  EXPECT_TRUE(parent->plusBtn()->visible()) << "the open tray offers a new sub-tray again";
+  ASSERT_TRUE(row(flights.id)->childTypes);
+  EXPECT_EQ(*row(flights.id)->childTypes, Value::array({2})) << "the snippet's code stays";
+
+  restart();
+  tapSlice(7);
+  EXPECT_FALSE(trayNamed("Flights")->subTabDot()->visible());
+  EXPECT_TRUE(trayNamed("Flights")->childDot()->visible());
 }
 
 TEST_F(TraysEndToEnd, ATallSubLayerNeverRisesAboveTheCeiling) {
