@@ -407,7 +407,25 @@ TEST_F(ImportScreens, HoldingTheMascotShowsTheHelpUntilTheFingerLifts) {
   EXPECT_TRUE(screen().callout()->isOpen());
   const auto callout = screen().callout()->getBounds(nullptr);
   EXPECT_LE(callout.bottom(), screen().calloutAnchor()->getBounds(nullptr).top() + 1) << "it opens upwards";
-  harness.screenshot("import_mascot_help_1080x1920");
+  const QImage image(QString::fromStdString(harness.screenshot("import_mascot_help_1080x1920")));
+  ASSERT_FALSE(image.isNull());
+  // One frame: from the screen into the card across its left side, one line of ink.
+  const double toScreen = image.width() / harness.stage().stageWidth();
+  const int y = static_cast<int>((callout.y + 0.5 * callout.height) * toScreen);
+  const QColor outside = image.pixelColor(static_cast<int>((callout.x - 20) * toScreen), y);
+  int lines = 0;
+  bool onLine = false;
+  for (int x = static_cast<int>((callout.x - 10) * toScreen); x < static_cast<int>((callout.x + 40) * toScreen); ++x) {
+    const QColor pixel = image.pixelColor(x, y);
+    const auto near = [&pixel](const QColor& other) {
+      return std::abs(pixel.red() - other.red()) + std::abs(pixel.green() - other.green()) +
+                 std::abs(pixel.blue() - other.blue()) < 30;
+    };
+    const bool ink = !near(outside) && !near(QColor(Qt::white));
+    if (ink && !onLine) ++lines;
+    onLine = ink;
+  }
+  EXPECT_EQ(lines, 1);
   harness.stageHarness().touchUp(face.x, face.y);
   harness.advanceFrames(2);
   EXPECT_EQ(screen().callout(), nullptr);
