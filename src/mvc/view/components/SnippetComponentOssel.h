@@ -35,8 +35,9 @@ class SnippetComponentOssel : public Component {
   static constexpr const char* CHEVRON_TEXTURE = "settings_chevron";
   // The characters the price field accepts while it shows an amount.
   static constexpr const char* PRICE_CHARACTERS = "0-9.$KMBT,";
-  static constexpr double TEXT_MARGIN = 6;
-  static constexpr double PRICE_MARGIN = 5;
+  // Inner margins of the two fields, so that no text touches the strip's ends.
+  static constexpr double TEXT_MARGIN = 12;
+  static constexpr double PRICE_MARGIN = 12;
 
   explicit SnippetComponentOssel(std::shared_ptr<IModel> model);
   ~SnippetComponentOssel() override;
