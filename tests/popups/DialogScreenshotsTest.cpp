@@ -79,6 +79,18 @@ TEST_P(DialogScreenshots, EveryDialogAtRest) {
     const Point wheel = onTheWheel(dialog);
     EXPECT_FALSE(near(at(image, wheel), QColor(0xE4EBF3), 30));
     EXPECT_TRUE(near(at(image, {4, harness.stageHeight() - 4}), QColor(0xDCE5EF), 30));
+    // Below the card the wheel's hub is plain white around the tail: no picture in it
+    // that the card would cut into a crescent.
+    const auto hub = dialog.rurarud()->getBounds(nullptr);
+    const Point centre{hub.x + hub.width / 2, hub.y + hub.height / 2};
+    int coloured = 0;
+    for (double y = card.bottom() + 6; y < centre.y + 60; y += 2) {
+      for (double x = centre.x - 60; x < centre.x + 60; x += 2) {
+        const QColor pixel = at(image, {x, y});
+        coloured += near(pixel, QColor(0x1E6FB8)) || near(pixel, QColor(0x0B2545)) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(coloured, 0);
     manager->forceCloseOnBackPress();
   }
 }
