@@ -237,14 +237,28 @@ TEST_F(ImportScreens, PickConfirmAndWaitThenThePopupsCloseAndTheWheelShowsTheImp
   EXPECT_EQ(wheelName(0), "Changed");
 
   gate->release = true;
-  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 10));
+  // Done: the wheel behind already shows the imported names and the dialog says so.
+  ASSERT_TRUE(harness.waitUntil([this] { return waiting().isShowingDone(); }, 10));
+  EXPECT_EQ(waiting().copyTextureName(), ImportInfobaseWaitingScreen::PICTURE_IMPORT_DONE);
+  EXPECT_EQ(waiting().message(), ImportInfobaseWaitingScreen::TEXT_IMPORT_DONE);
+  EXPECT_EQ(wheelName(0), "Work");
+  harness.advanceSeconds(1);
+  const QImage done(QString::fromStdString(harness.screenshot("import_done_1080x1920")));
+  ASSERT_FALSE(done.isNull());
+  const auto doneCard = waiting().copyImage()->getBounds(nullptr);
+  EXPECT_TRUE(near(at(done, doneCard.x + 0.5 * doneCard.width, doneCard.y + 20), Qt::white, 8));
+  EXPECT_TRUE(near(at(done, doneCard.x + 0.5 * doneCard.width, doneCard.y + 90), QColor(0x2E7D32), 30))
+      << "the green badge";
+  EXPECT_TRUE(popups().hasPopup());
+  // ... and closes by itself, back to the main screen.
+  harness.advanceSeconds(ImportInfobaseWaitingScreen::DONE_SECONDS);
+  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 2));
   EXPECT_FALSE(popups().hasPopup());
   EXPECT_FALSE(screen().visible());
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(sliceNames()[0], "Work");
   EXPECT_EQ(wheelName(0), "Work");
   EXPECT_EQ(wheelName(4), "Settings");
-  EXPECT_EQ(waiting().message(), "Processing.\n\nUpdating types...");
   const auto all = rows();
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& row) { return row.name == "Groceries"; }));
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& row) { return row.name == "Milk"; }));
@@ -308,7 +322,12 @@ TEST_F(ImportScreens, AFileOfAnotherInstallationShowsWhyAndChangesNothingThenThe
   EXPECT_TRUE(waiting().confirmBtn()->visible());
   EXPECT_EQ(waiting().copyTextureName(), ImportInfobasePopup::CONFIRM_PICTURE);
   confirm();
-  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 10));
+  ASSERT_TRUE(harness.waitUntil([this] { return waiting().isShowingDone(); }, 10));
+  // A tap on the done message leaves for the main screen at once, not for the file list.
+  harness.advanceSeconds(0.5);
+  harness.tap(onTheBackground().x, onTheBackground().y);
+  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 1));
+  EXPECT_FALSE(popups().hasPopup());
   EXPECT_EQ(wheelName(0), "Work");
   EXPECT_EQ(gate->imports(), 2);
 }
