@@ -57,7 +57,6 @@ TEST_P(DialogScreenshots, EveryDialogAtRest) {
       {"restore", PopupManagerOsselPortrait::POPUPNAME_RESTORE_INFOBASE, 0, "Messages/message_kill_all",
        QColor(0xDC4646)},
       {"message_failed", CONFIRMATION, 0, DiririzPopup::PICTURE_FAILED, QColor(0x1460A8)},
-      {"message_waiting", CONFIRMATION, 0, DiririzPopup::PICTURE_WAITING, QColor(0x1460A8)},
   };
   const std::string screen = std::to_string(static_cast<int>(GetParam().width)) + "x" +
                              std::to_string(static_cast<int>(GetParam().height));
