@@ -10,6 +10,7 @@
 #include "platform/display/Stage.h"
 #include "platform/ui/TextArea.h"
 #include "platform/ui/TextInput.h"
+#include "support/PictureChecks.h"
 
 namespace ossel::itemstest {
 namespace {
@@ -54,17 +55,8 @@ class ItemScreens : public ItemsTest, public ::testing::WithParamInterface<Scree
     return image.pixelColor(static_cast<int>(stagePoint.x * scale), static_cast<int>(stagePoint.y * scale));
   }
   // The share of the pixels in a stage rectangle that pass the test.
-  double share(const QImage& image, const Rectangle& box, const std::function<bool(const QColor&)>& test) {
-    const double scale = stage().screenScale();
-    int passed = 0;
-    int all = 0;
-    for (int y = static_cast<int>(box.y * scale); y < static_cast<int>((box.y + box.height) * scale); ++y) {
-      for (int x = static_cast<int>(box.x * scale); x < static_cast<int>((box.x + box.width) * scale); ++x) {
-        ++all;
-        if (test(image.pixelColor(x, y))) ++passed;
-      }
-    }
-    return all > 0 ? static_cast<double>(passed) / all : 0;
+  double share(const QImage& image, const Rectangle& box, const std::function<bool(const QColor&)>& kind) {
+    return test::shareIn(image, box, stage().screenScale(), 1, kind);
   }
   // The share of dark (text) pixels.
   double inkShare(const QImage& image, const Rectangle& box) {

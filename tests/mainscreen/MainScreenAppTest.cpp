@@ -29,6 +29,7 @@
 #include "platform/ui/TextInput.h"
 #include "shell/SceneNeighboursTestSupport.h"
 #include "support/AppHarness.h"
+#include "support/PictureChecks.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel {
@@ -232,26 +233,12 @@ struct Screen {
 
 class MainScreenShots : public ::testing::TestWithParam<Screen> {};
 
-QImage shot(AppHarness& app, const std::string& name) {
-  const std::string path = app.screenshot(name);
-  EXPECT_FALSE(path.empty()) << name;
-  return QImage(QString::fromStdString(path));
-}
+QImage shot(AppHarness& app, const std::string& name) { return test::screenshotImage(app.screenshot(name)); }
 
 // The share of pixels near a colour in a box of the picture (stage coordinates
-// scaled to the picture).
+// scaled to the picture), every third pixel.
 double shareNear(const QImage& image, const Rectangle& box, QRgb color, double scale) {
-  int near = 0;
-  int all = 0;
-  for (int y = static_cast<int>(box.y * scale); y < static_cast<int>((box.y + box.height) * scale); y += 3) {
-    for (int x = static_cast<int>(box.x * scale); x < static_cast<int>((box.x + box.width) * scale); x += 3) {
-      const QRgb pixel = image.pixel(x, y);
-      ++all;
-      near += std::abs(qRed(pixel) - qRed(color)) + std::abs(qGreen(pixel) - qGreen(color)) +
-                      std::abs(qBlue(pixel) - qBlue(color)) < 90;
-    }
-  }
-  return all == 0 ? 0 : static_cast<double>(near) / all;
+  return test::shareNear(image, box, color, scale, 3);
 }
 
 TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {

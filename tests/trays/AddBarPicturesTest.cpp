@@ -10,6 +10,7 @@
 #include "featuremodule/CameraRollModule.h"
 #include "platform/display/Button.h"
 #include "support/PictureChecks.h"
+#include "support/PictureFiles.h"
 #include "mvc/controller/PixieStoreRequest.h"
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
@@ -36,7 +37,7 @@ class AddBarPictures : public TrayFixture {
   }
   MediaFile scene(const std::string& name, int hue, int width = 800, int height = 600) {
     const auto file = picturesFolder() / name;
-    picturetest::writeScene(file, width, height, hue);
+    test::writeLandscape(file, width, height, hue);
     return MediaFile::fromPath(file);
   }
   void press(const LayerComponentOssel& layer, int button) {

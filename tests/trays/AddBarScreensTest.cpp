@@ -8,12 +8,12 @@
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
-#include "pictures/PictureFixtures.h"
 #include "platform/MediaFile.h"
 #include "platform/ScriptedGalleryPicker.h"
 #include "platform/display/Button.h"
 #include "platform/ui/TextInput.h"
 #include "support/PictureChecks.h"
+#include "support/PictureFiles.h"
 
 namespace ossel::traytest {
 namespace {
@@ -67,7 +67,7 @@ class AddBarScreens : public TrayFixture, public ::testing::WithParamInterface<S
   void pickAndWait(const LayerComponentOssel& layer, const TrayComponent& tray, const std::string& name, int hue) {
     const auto folder = harness->storage() / "Pictures";
     std::filesystem::create_directories(folder);
-    picturetest::writeScene(folder / name, 800, 600, hue);
+    test::writeLandscape(folder / name, 800, 600, hue);
     const std::size_t before = tray.getPix() ? views(tray).size() : 0;
     harness->gallery().queuePick(MediaFile::fromPath(folder / name));
     press(layer, GALLERY);

@@ -35,6 +35,7 @@
 #include "platform/display/TextField.h"
 #include "platform/TemporaryFolder.h"
 #include "support/AppHarness.h"
+#include "support/UnitRecords.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel::traytest {
@@ -151,13 +152,7 @@ class TrayFixture : public ::testing::Test {
   // Stores a row and answers it as stored.
   vODataObject addRow(int type, int domain, int parent, int region, const std::string& name, double price = 0,
                       bool enabled = true) {
-    vODataObject record;
-    record.typeId = type;
-    record.domainId = domain;
-    record.parentId = parent;
-    record.region = region;
-    record.name = name;
-    record.content = name;
+    vODataObject record = test::unitRecord(type, domain, parent, region, name);
     record.price = price;
     record.isEnabled = enabled;
     const auto stored = recordIn(dataQuery("addUnit", bytesOf(record)));
