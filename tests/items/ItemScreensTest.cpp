@@ -10,15 +10,13 @@
 #include "platform/display/Stage.h"
 #include "platform/ui/TextArea.h"
 #include "platform/ui/TextInput.h"
+#include "support/PhoneScreens.h"
 #include "support/PictureChecks.h"
 
 namespace ossel::itemstest {
 namespace {
 
-struct Screen {
-  double width;
-  double height;
-};
+using Screen = test::PhoneScreen;
 
 class ItemScreens : public ItemsTest, public ::testing::WithParamInterface<Screen> {
  protected:
@@ -42,7 +40,7 @@ class ItemScreens : public ItemsTest, public ::testing::WithParamInterface<Scree
   }
 
   std::string suffix() const {
-    return std::to_string(static_cast<int>(GetParam().width)) + "x" + std::to_string(static_cast<int>(GetParam().height));
+    return GetParam().name();
   }
 
   // The picture, with the colour at a stage point.
@@ -128,11 +126,7 @@ TEST_P(ItemScreens, AJotBeingEdited) {
   EXPECT_GT(inkShare(image, {card.x, card.y, card.width, card.height / 2}), 0.03);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, ItemScreens, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                  std::to_string(static_cast<int>(info.param.height));
-                         });
+INSTANTIATE_TEST_SUITE_P(Phones, ItemScreens, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel::itemstest

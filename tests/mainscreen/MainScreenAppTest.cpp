@@ -29,6 +29,7 @@
 #include "platform/ui/TextInput.h"
 #include "shell/SceneNeighboursTestSupport.h"
 #include "support/AppHarness.h"
+#include "support/PhoneScreens.h"
 #include "support/PictureChecks.h"
 #include "workers/WorkerManager.h"
 
@@ -226,10 +227,7 @@ TEST_F(MainScreenApp, TheBackKeyClosesTheSearchBarThenTheHelpThenTheLayerThenAsk
 
 // --------------------------------------------------------------- pictures
 
-struct Screen {
-  int width;
-  int height;
-};
+using Screen = test::PhoneScreen;
 
 class MainScreenShots : public ::testing::TestWithParam<Screen> {};
 
@@ -242,15 +240,12 @@ double shareNear(const QImage& image, const Rectangle& box, QRgb color, double s
 }
 
 TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {
-  AppHarness::Options options;
-  options.screenWidth = GetParam().width;
-  options.screenHeight = GetParam().height;
-  AppHarness app(options);
+  AppHarness app(GetParam().options());
   ASSERT_TRUE(app.waitForStart());
   ASSERT_TRUE(app.waitUntil([&] { return wheel(app).domainList().size() == 10; }));
   ASSERT_TRUE(app.passIntro());
   OsselConfig::hasTutorial = false;
-  const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+  const std::string size = GetParam().name();
   const double scale = app.stageHarness().screenScale();
   const Point center = OsselConfig::centerPtRoulette;
   const double radius = wheel(app).radius();
@@ -284,10 +279,7 @@ TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {
   EXPECT_LT(card.height, app.stageHarness().stageHeight());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MainScreenShots, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, MainScreenShots, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel

@@ -12,16 +12,14 @@
 #include "platform/ScriptedGalleryPicker.h"
 #include "platform/display/Button.h"
 #include "platform/ui/TextInput.h"
+#include "support/PhoneScreens.h"
 #include "support/PictureChecks.h"
 #include "support/PictureFiles.h"
 
 namespace ossel::traytest {
 namespace {
 
-struct Screen {
-  int width;
-  int height;
-};
+using Screen = test::PhoneScreen;
 
 constexpr int PLUS = 0;
 constexpr int SNIPPET = 1;
@@ -32,14 +30,8 @@ bool near(const QColor& colour, QRgb rgb, int tolerance = 40) { return test::Pic
 
 class AddBarScreens : public TrayFixture, public ::testing::WithParamInterface<Screen> {
  protected:
-  AddBarScreens() : TrayFixture(optionsFor(GetParam())) {}
-  static AppHarness::Options optionsFor(const Screen& screen) {
-    AppHarness::Options options;
-    options.screenWidth = screen.width;
-    options.screenHeight = screen.height;
-    return options;
-  }
-  std::string size() const { return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height); }
+  AddBarScreens() : TrayFixture(GetParam().options()) {}
+  std::string size() const { return GetParam().name(); }
 
   test::Picture shoot(const std::string& name) {
     harness->advanceFrames(2);
@@ -160,10 +152,7 @@ TEST_P(AddBarScreens, ATrayWithOneTwoAndFivePictures) {
   EXPECT_EQ(views(*tray).size(), 5U);
 }
 
-INSTANTIATE_TEST_SUITE_P(AddBarScreenSizes, AddBarScreens, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(AddBarScreenSizes, AddBarScreens, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel::traytest
