@@ -4,9 +4,6 @@
 // and the 90th percentile and slowest frame).
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -18,7 +15,6 @@
 namespace ossel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int TAP_FRAME = 8 * 60;
 constexpr int LAST_FRAME = TAP_FRAME + 2 * 60 + 6;
 
@@ -34,11 +30,7 @@ void BM_IntroFrames(benchmark::State& state) {
       screen.stage->injectTouch(0, TouchPhase::Began, 540, 1500);
       screen.stage->injectTouch(0, TouchPhase::Ended, 540, 1500);
     }
-    const auto started = Clock::now();
-    screen.frame();
-    const QImage image = screen.stage->drawToImage(1);
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    benchmark::DoNotOptimize(image.constBits());
+    const double seconds = screen.timedFrame();
     state.SetIterationTime(seconds);
     frameMs.push_back(seconds * 1000);
     ++frame;

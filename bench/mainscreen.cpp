@@ -87,11 +87,7 @@ void BM_StartSceneFrameWhileTheWheelFlings(benchmark::State& state) {
         static_cast<void>(screen.stage->drawToImage(1));
       }
     }
-    const auto started = Clock::now();
-    screen.frame();
-    const QImage image = screen.stage->drawToImage(1);
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    benchmark::DoNotOptimize(image.constBits());
+    const double seconds = screen.timedFrame();
     state.SetIterationTime(seconds);
     frameMs.push_back(seconds * 1000);
   }

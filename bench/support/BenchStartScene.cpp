@@ -1,5 +1,10 @@
 #include "BenchStartScene.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include <chrono>
 #include <utility>
 
 #include "BenchFolder.h"
@@ -45,6 +50,15 @@ void BenchStartScene::frame() {
   frames->advanceFrames(1, FRAME);
   animation->update(FRAME);
   scene->onUpdate();
+}
+
+double BenchStartScene::timedFrame() {
+  const auto started = std::chrono::steady_clock::now();
+  frame();
+  const QImage image = stage->drawToImage(1);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  benchmark::DoNotOptimize(image.constBits());
+  return seconds;
 }
 
 }  // namespace ossel

@@ -27,6 +27,8 @@ class BenchStartScene {
 
   // One frame: the frame clock, the animation clock and the scene's frame step.
   void frame();
+  // One frame and the stage drawn in software; the seconds they took.
+  double timedFrame();
 
   std::shared_ptr<ManualFrameClock> frames = std::make_shared<ManualFrameClock>();
   std::shared_ptr<AnimationClock> animation = std::make_shared<AnimationClock>();

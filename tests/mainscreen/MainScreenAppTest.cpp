@@ -64,6 +64,14 @@ void tapSlice(AppHarness& app, int index) {
   app.tap(point.x, point.y);
 }
 
+// Opens the label of slice i for a new name by a long press; the label.
+const std::shared_ptr<TextInput>& longPressLabel(AppHarness& app, int index) {
+  const Point point = slicePoint(app, index);
+  app.stageHarness().longPress(point.x, point.y, 1.1);
+  app.pump();
+  return wheel(app).hitters()[static_cast<std::size_t>(index)]->userLabel();
+}
+
 // Dismisses the tutorial on show once its picture has opened.
 void dismissTutorial(AppHarness& app) {
   const auto& module = app.app()->tutorialModule();
@@ -140,10 +148,7 @@ TEST_F(MainScreenApp, ASliceRenamedByALongPressKeepsItsNameAfterARestart) {
     boot(app);
     OsselConfig::hasTutorial = false;
     // Slice 2 rests on the right before any turn.
-    const Point shopping = slicePoint(app, 2);
-    app.stageHarness().longPress(shopping.x, shopping.y, 1.1);
-    app.pump();
-    const auto& label = wheel(app).hitters()[2]->userLabel();
+    const auto& label = longPressLabel(app, 2);
     ASSERT_TRUE(label->hasFocus());
     app.stageHarness().pressKey('A', "a", false, true);  // select the old name
     app.stageHarness().typeText("Work");
@@ -168,10 +173,7 @@ TEST_F(MainScreenApp, ANameThatCannotBeSavedComesBackAndTheUserIsTold) {
   AppHarness app;
   boot(app);
   OsselConfig::hasTutorial = false;
-  const Point shopping = slicePoint(app, 2);
-  app.stageHarness().longPress(shopping.x, shopping.y, 1.1);
-  app.pump();
-  const auto& label = wheel(app).hitters()[2]->userLabel();
+  const auto& label = longPressLabel(app, 2);
   ASSERT_TRUE(label->hasFocus());
   app.stageHarness().pressKey('A', "a", false, true);
   app.stageHarness().typeText("Errands");

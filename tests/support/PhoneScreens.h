@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/AppHarness.h"
@@ -23,6 +24,9 @@ struct PhoneScreen {
     return options;
   }
 };
+
+// How a test's parameter reads in its output.
+inline void PrintTo(const PhoneScreen& screen, std::ostream* out) { *out << screen.name(); }
 
 // The two phone shapes every screen is checked at: the reference one and a taller one.
 inline auto phoneScreens() { return ::testing::Values(PhoneScreen{1080, 1920}, PhoneScreen{1080, 2340}); }
