@@ -1,0 +1,169 @@
+// The tutorials on the running application, as a new user meets them: the overlay
+// over the real screen, the back key while it shows, the key it leaves behind, and
+// the first start's walk through the wheel's tutorials, pictured at 1080 x 1920.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "configurations/ModelEvents.h"
+#include "configurations/OsselConfig.h"
+#include "featuremodule/TutorialModule.h"
+#include "featuremodule/TutorialRequest.h"
+#include "manager/PopupManagerOsselPortrait.h"
+#include "manager/SettingsManager.h"
+#include "mvc/model/OsselModel.h"
+#include "mvc/view/OsselApplication.h"
+#include "mvc/view/components/RurarudComponent.h"
+#include "mvc/view/scenes/StartScene.h"
+#include "platform/display/Image.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "support/AppHarness.h"
+
+namespace ossel {
+namespace {
+
+constexpr double PI = std::numbers::pi;
+
+class TutorialApp : public ::testing::Test {
+ protected:
+  // Boots the app and waits until the wheel stands filled (the first run drops it in
+  // over 5.5 s) and the tutorial layer has faded out after the start.
+  void SetUp() override {
+    ASSERT_TRUE(app.waitForStart());
+    ASSERT_TRUE(app.waitUntil([&] { return wheel().domainList().size() == 10; }));
+    app.advanceSeconds(6);
+    ASSERT_FALSE(root().tutorialContainer()->visible());
+  }
+
+  OsselApplication& root() { return *app.app(); }
+  TutorialModule& module() { return *root().tutorialModule(); }
+  RurarudComponent& wheel() { return *root().startScene()->wheel(); }
+  static Value key(const std::string& name) { return SettingsManager::getInstance().getProperty(name, -7); }
+
+  // A point halfway out on slice i where the wheel stands now.
+  Point slicePoint(int index) {
+    const double degrees = -72 + 36 * index + wheel().rurarud()->rotation() * 180 / PI;
+    const Point center = OsselConfig::centerPtRoulette;
+    const double distance = 0.5 * wheel().radius();
+    return {center.x + distance * std::cos(degrees * PI / 180), center.y + distance * std::sin(degrees * PI / 180)};
+  }
+  void tapSlice(int index) {
+    const Point point = slicePoint(index);
+    app.tap(point.x, point.y);
+  }
+
+  // Taps the slice, waits for the tutorial it asks for and pictures the screen as it
+  // stands before the overlay shows.
+  QImage tapSliceAsking(int index, std::int32_t id) {
+    tapSlice(index);
+    EXPECT_TRUE(app.waitUntil([&] { return module().state() == id; }, 3));
+    EXPECT_TRUE(!root().tutorialContainer()->visible() || root().tutorialContainer()->alpha() == 0);
+    return app.stage().drawToImage();
+  }
+
+  // Waits until the tutorial on show has its picture open, then pictures the screen.
+  QImage shownTutorial(std::int32_t id, const std::string& screenshot) {
+    EXPECT_EQ(module().state(), id);
+    EXPECT_TRUE(app.waitUntil([&] { return module().canClick(); }, 5));
+    app.screenshot(screenshot);
+    return app.stage().drawToImage();
+  }
+  void dismiss() {
+    app.tap(60, 60);
+    ASSERT_TRUE(app.waitUntil([&] { return !module().hasModuleShowed(); }, 3));
+  }
+
+  AppHarness app;
+};
+
+// A screen is dimmed where it is darker than the same screen without the overlay.
+bool dimmed(const QImage& overlay, const QImage& plain, int x, int y) {
+  return QColor(overlay.pixel(x, y)).lightness() + 12 < QColor(plain.pixel(x, y)).lightness();
+}
+bool clear(const QImage& overlay, const QImage& plain, int x, int y) {
+  return std::abs(QColor(overlay.pixel(x, y)).lightness() - QColor(plain.pixel(x, y)).lightness()) <= 6;
+}
+
+TEST_F(TutorialApp, TheAddTrayTutorialShowsOnceAndTheBackKeyWaitsForItsFadeOut) {
+  const QImage plain = app.stage().drawToImage();
+  TutorialRequest request;
+  request.id = OsselConfig::TUTORIAL_ID_ADDTAB;
+  request.rectangle = {380, 740, 120, 120};
+  root().osselModel()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, "newTabTutorial", request);
+  const QImage shown = shownTutorial(OsselConfig::TUTORIAL_ID_ADDTAB, "tutorial_add_tray_request_1080x1920");
+  EXPECT_TRUE(root().tutorialContainer()->visible());
+  EXPECT_TRUE(clear(shown, plain, 440, 800)) << "the spot is left clear";
+  EXPECT_TRUE(dimmed(shown, plain, 540, 1700));
+
+  EXPECT_TRUE(app.back());
+  EXPECT_FALSE(root().popupManager()->hasPopup()) << "the back key does nothing while it shows";
+  dismiss();
+  EXPECT_EQ(key("newTabTutorial"), 1);
+
+  // Once it has gone the back key works again: the exit question.
+  EXPECT_TRUE(app.back());
+  EXPECT_TRUE(root().popupManager()->hasPopup());
+  root().popupManager()->forceCloseOnBackPress();
+  app.advanceSeconds(1);
+
+  root().osselModel()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, "newTabTutorial", request);
+  app.advanceSeconds(1);
+  EXPECT_FALSE(root().tutorialContainer()->visible()) << "a tutorial seen does not come again";
+  EXPECT_FALSE(module().hasModuleShowed());
+  EXPECT_FALSE(OsselConfig::hasTriggeredTutorial);
+}
+
+TEST_F(TutorialApp, TheBackKeyIsIgnoredUntilAQuarterSecondAfterTheDismissingTap) {
+  TutorialRequest request;
+  request.id = OsselConfig::TUTORIAL_ID_ADDTAB;
+  request.rectangle = {380, 740, 120, 120};
+  root().osselModel()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, "newTabTutorial", request);
+  ASSERT_TRUE(app.waitUntil([&] { return module().canClick(); }, 5));
+  app.tap(60, 60);
+  app.advanceSeconds(TutorialModule::FADE_SECONDS - 0.05);
+  app.back();
+  EXPECT_FALSE(root().popupManager()->hasPopup());
+  app.advanceSeconds(0.1);
+  app.back();
+  EXPECT_TRUE(root().popupManager()->hasPopup());
+}
+
+TEST_F(TutorialApp, AFirstStartWalksThroughTheQuickHelpTheWheelAndTheSlice) {
+  const auto centre = OsselConfig::centerPtRoulette;
+  const int cx = static_cast<int>(centre.x);
+  const int cy = static_cast<int>(centre.y);
+  const int radius = static_cast<int>(1.15 * OsselConfig::sliceWidth * 0.97);
+
+  QImage plain = tapSliceAsking(0, OsselConfig::TUTORIAL_ID_QUICKHELP);  // the first touch ever
+  QImage shown = shownTutorial(OsselConfig::TUTORIAL_ID_QUICKHELP, "tutorial_quick_help_1080x1920");
+  EXPECT_TRUE(dimmed(shown, plain, 20, 20)) << "no spot: the whole screen is dimmed";
+  EXPECT_TRUE(dimmed(shown, plain, 20, 1900));
+  dismiss();
+  EXPECT_EQ(key("quickHelp"), 1);
+
+  plain = tapSliceAsking(0, OsselConfig::TUTORIAL_ID_WHEEL);  // before any turn
+  shown = shownTutorial(OsselConfig::TUTORIAL_ID_WHEEL, "tutorial_wheel_1080x1920");
+  EXPECT_TRUE(clear(shown, plain, cx + radius / 2, cy + radius / 3)) << "inside the decagon";
+  EXPECT_TRUE(dimmed(shown, plain, cx, cy + radius + 60)) << "below the wheel";
+  EXPECT_TRUE(dimmed(shown, plain, 60, 1860));
+  dismiss();
+  EXPECT_EQ(root().osselModel()->tutorialState(), 0);
+
+  plain = tapSliceAsking(0, OsselConfig::TUTORIAL_ID_DOMAIN);  // the wheel turns first
+  shown = shownTutorial(OsselConfig::TUTORIAL_ID_DOMAIN, "tutorial_domain_1080x1920");
+  EXPECT_TRUE(clear(shown, plain, cx + static_cast<int>(0.6 * OsselConfig::sliceWidth), cy)) << "the slice";
+  EXPECT_TRUE(dimmed(shown, plain, cx - static_cast<int>(0.6 * OsselConfig::sliceWidth), cy)) << "its opposite";
+  dismiss();
+  EXPECT_EQ(root().osselModel()->tutorialState(), 1);
+  EXPECT_EQ(key("domainTutorial"), 1);
+  EXPECT_EQ(key("wheelTutorial"), 1);
+}
+
+}  // namespace
+}  // namespace ossel
