@@ -14,6 +14,7 @@
 #include "platform/display/AssetManager.h"
 #include "platform/display/BlurFilter.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/FilteredTexture.h"
 #include "platform/display/GlowFilter.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
@@ -231,7 +232,8 @@ bool TutorialModule::requestCutOut(const TutorialRequest& request, const std::st
 void TutorialModule::onCutOut(int serial, const Value& values) {
   // The late answer of a request given up meanwhile changes nothing.
   if (serial != _requestSerial || !_hasTutorialProcess) return;
-  const Value answer = values.is_array() && !values.empty() ? values[0] : Value();
+  static const Value none;
+  const Value& answer = values.is_array() && !values.empty() ? values[0] : none;
   if (!showCutOut(answer)) {
     DebugLog::log("TutorialModule: the spotlight could not be made; the tutorial is not shown");
     giveUp();
@@ -245,14 +247,13 @@ bool TutorialModule::showCutOut(const Value& answer) {
   auto black = pictureOf(*decoded, "bmdBA", "bmdWidth", "bmdHeight");
   if (!shot || !black) return false;
 
-  setSpotlightPicture(_screenshot, std::move(shot));
-  _screenshot->setFilter(std::make_shared<BlurFilter>(SHOT_BLUR, SHOT_BLUR));
+  setSpotlightPicture(_screenshot, shot);
   _screenshot->setAlpha(0);
-  setSpotlightPicture(_blackLayer, std::move(black));
+  setSpotlightPicture(_blackLayer, black);
   _blackLayer->setWidth(_stageWidth);
   _blackLayer->setHeight(_stageHeight);
-  _blackLayer->setFilter(std::make_shared<GlowFilter>(0x000000, 1, GLOW_BLUR, GLOW_STRENGTH));
   _blackLayer->setAlpha(0);
+  soften(*shot, *black);
 
   onShow();
   QuorAnimator::justTween(_screenshot.get(), {{"alpha", 1}}, SPOTLIGHT_SECONDS, "linear");
@@ -261,23 +262,41 @@ bool TutorialModule::showCutOut(const Value& answer) {
   return true;
 }
 
-void TutorialModule::setSpotlightPicture(std::shared_ptr<Image>& image, std::shared_ptr<Texture> texture) {
+void TutorialModule::soften(const Texture& shot, const Texture& black) {
+  // Both pictures fade in from nothing: they show sharp for their first frames, while
+  // the blur and the glow are made once on a background thread (a stage-size filter
+  // drawn on the main thread would hold the first frame up for a long moment).
+  const int serial = _requestSerial;
+  _softenedPictures = 0;
+  const auto replaceWith = [this, serial, alive = _alive](bool still) {
+    return [this, serial, alive, still](std::shared_ptr<Texture> softened) {
+      if (!*alive || serial != _requestSerial || !softened) return;
+      setSpotlightPicture(still ? _screenshot : _blackLayer, std::move(softened), false);
+      ++_softenedPictures;
+    };
+  };
+  FilteredTexture::makeInBackground(shot, std::make_shared<BlurFilter>(SHOT_BLUR, SHOT_BLUR), replaceWith(true));
+  FilteredTexture::makeInBackground(black, std::make_shared<GlowFilter>(0x000000, 1, GLOW_BLUR, GLOW_STRENGTH),
+                                    replaceWith(false));
+}
+
+void TutorialModule::setSpotlightPicture(std::shared_ptr<Image>& image, std::shared_ptr<Texture> texture,
+                                         bool restart) {
   if (!image) {
     image = _spotlightGroup->addChild(std::make_shared<Image>(std::move(texture)));
     return;
   }
-  QuorAnimator::removeTween(image.get());
+  if (restart) QuorAnimator::removeTween(image.get());
   const std::shared_ptr<Texture> previous = image->texture();
   image->setTexture(std::move(texture));
   if (previous) previous->dispose();
 }
 
 void TutorialModule::releaseSpotlight() {
-  // Two stage-size pictures and their filtered copies are not kept while hidden.
+  // Two stage-size pictures are not kept while hidden.
   for (const auto* image : {&_screenshot, &_blackLayer}) {
     if (!*image) continue;
     QuorAnimator::removeTween(image->get());
-    (*image)->setFilter(nullptr);
     if (const auto texture = (*image)->texture()) texture->dispose();
   }
 }

@@ -70,6 +70,8 @@ class TutorialModule {
   // A tutorial has been accepted and has not yet faded out.
   [[nodiscard]] bool hasTutorialProcess() const { return _hasTutorialProcess; }
 
+  // The blur and the glow, made in the background after the answer, are in place.
+  [[nodiscard]] bool isSoftened() const { return _softenedPictures == 2; }
   // The parts of the overlay (null until the first answer made them).
   [[nodiscard]] const std::shared_ptr<Image>& screenshotImage() const { return _screenshot; }
   [[nodiscard]] const std::shared_ptr<Image>& blackLayerImage() const { return _blackLayer; }
@@ -93,7 +95,10 @@ class TutorialModule {
   bool requestCutOut(const TutorialRequest& request, const std::string& key);
   void onCutOut(int serial, const Value& values);
   bool showCutOut(const Value& answer);
-  void setSpotlightPicture(std::shared_ptr<Image>& image, std::shared_ptr<Texture> texture);
+  void soften(const Texture& shot, const Texture& black);
+  // A new picture for a spotlight image; the previous one is freed. A new tutorial's
+  // picture also stops the image's running fade.
+  void setSpotlightPicture(std::shared_ptr<Image>& image, std::shared_ptr<Texture> texture, bool restart = true);
   void releaseSpotlight();
   void showTooltip(const Value& data);
   void onCatcherTouch(Event& event);
@@ -127,6 +132,7 @@ class TutorialModule {
   bool _hasModuleShowed = false;
   bool _canClick = false;
   int _state = -1;
+  int _softenedPictures = 0;
   // Tells the answer of the current request from a late one of an abandoned request.
   int _requestSerial = 0;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -70,7 +70,7 @@ class TutorialApp : public ::testing::Test {
   // Waits until the tutorial on show has its picture open, then pictures the screen.
   QImage shownTutorial(std::int32_t id, const std::string& screenshot) {
     EXPECT_EQ(module().state(), id);
-    EXPECT_TRUE(app.waitUntil([&] { return module().canClick(); }, 5));
+    EXPECT_TRUE(app.waitUntil([&] { return module().canClick() && module().isSoftened(); }, 5));
     app.screenshot(screenshot);
     return app.stage().drawToImage();
   }

@@ -22,6 +22,7 @@
 #include "platform/MessageCodec.h"
 #include "platform/RunLoop.h"
 #include "platform/WorkerThread.h"
+#include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
 #include "shell/SceneNeighboursTestSupport.h"
@@ -152,6 +153,11 @@ class TutorialFixture : public shelltest::ShellFixture {
     ASSERT_TRUE(answered());
     harness.advanceSeconds(TutorialModule::TOOLTIP_SECONDS + 0.05);
     ASSERT_TRUE(module->canClick());
+  }
+  // Runs the main thread's events until the blur and the glow, made in the
+  // background, have replaced the pictures of the answer.
+  bool softened() {
+    return RunLoop::current().runUntil([&] { return module->isSoftened(); }, std::chrono::seconds(10));
   }
   void dismiss() {
     harness.tap(60, 60);

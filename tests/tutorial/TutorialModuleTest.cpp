@@ -8,12 +8,11 @@
 #include <QImage>
 
 #include <cmath>
+#include <numbers>
 
 #include "TutorialFixture.h"
 #include "lib/QuorAnimator.h"
 #include "platform/display/AssetManager.h"
-#include "platform/display/BlurFilter.h"
-#include "platform/display/GlowFilter.h"
 #include "platform/display/Image.h"
 #include "platform/display/Texture.h"
 
@@ -131,22 +130,32 @@ TEST_F(TutorialModuleTest, TheAnswerBecomesASoftenedStillUnderADarkLayerWithTheS
   ASSERT_TRUE(answered());
   harness.advanceFrames(1);
   EXPECT_TRUE(layer->visible());
+  EXPECT_EQ(layer->getChildAt(0)->alpha(), 0) << "the start-up dim is not part of a tutorial";
 
   const auto& shot = module->screenshotImage();
   const auto& black = module->blackLayerImage();
   ASSERT_TRUE(shot && black);
-  const auto blur = std::dynamic_pointer_cast<BlurFilter>(shot->filter());
-  ASSERT_TRUE(blur);
-  EXPECT_EQ(blur->blurX(), 3);
-  EXPECT_EQ(blur->blurY(), 3);
-  const auto glow = std::dynamic_pointer_cast<GlowFilter>(black->filter());
-  ASSERT_TRUE(glow);
-  EXPECT_EQ(glow->color(), 0x000000U);
-  EXPECT_EQ(glow->blur(), 5);
-  EXPECT_EQ(glow->strength(), 4);
   EXPECT_EQ(black->width(), 1080);
   EXPECT_EQ(black->height(), 1920);
-  EXPECT_EQ(layer->getChildAt(0)->alpha(), 0) << "the start-up dim is not part of a tutorial";
+  // The answer shows at once; the blur and the glow follow while it fades in.
+  const QImage sharpShot = shot->texture()->toImage();
+  const QImage sharpBlack = black->texture()->toImage();
+  ASSERT_TRUE(softened());
+  const QImage softShot = shot->texture()->toImage();
+  const QImage softBlack = black->texture()->toImage();
+  // The band's top edge in the still is blurred across a few pixels.
+  EXPECT_EQ(sharpShot.pixelColor(100, 1499).red(), 0xDC);
+  EXPECT_GT(softShot.pixelColor(100, 1499).red(), 0x10);
+  EXPECT_LT(softShot.pixelColor(100, 1499).red(), 0xD0);
+  EXPECT_EQ(softShot.pixelColor(100, 300).red(), 0xDC) << "away from edges the still keeps its colours";
+  // The dark layer's glow reaches a little way into the spot from its edge, no further.
+  const int edge = static_cast<int>(OsselConfig::centerPtRoulette.x + 0.97 * 1.15 * OsselConfig::sliceWidth *
+                                                                          std::cos(18 * std::numbers::pi / 180));
+  const int middle = static_cast<int>(OsselConfig::centerPtRoulette.y);
+  EXPECT_EQ(sharpBlack.pixelColor(edge - 10, middle).alpha(), 0);
+  EXPECT_GT(softBlack.pixelColor(edge - 10, middle).alpha(), 40);
+  EXPECT_EQ(softBlack.pixelColor(edge - 60, middle).alpha(), 0);
+  EXPECT_EQ(softBlack.pixelColor(20, 20), QColor(Qt::black));
 
   harness.advanceSeconds(TutorialModule::SPOTLIGHT_SECONDS);
   EXPECT_DOUBLE_EQ(shot->alpha(), 1);
@@ -156,7 +165,7 @@ TEST_F(TutorialModuleTest, TheAnswerBecomesASoftenedStillUnderADarkLayerWithTheS
   // On screen: the band below the wheel is dimmed, the wheel's centre shows as it is.
   const QImage screenPicture = harness.stage().drawToImage();
   const QColor live(0xDCE5EF);
-  const QColor centre = screenPicture.pixelColor(540, static_cast<int>(OsselConfig::centerPtRoulette.y) + 100);
+  const QColor centre = screenPicture.pixelColor(540, middle + 100);
   EXPECT_NEAR(centre.red(), live.red(), 3);
   EXPECT_NEAR(centre.blue(), live.blue(), 3);
   const QColor corner = screenPicture.pixelColor(20, 1900);
@@ -169,10 +178,13 @@ TEST_F(TutorialModuleTest, ALaterTutorialGetsNewPicturesAndTheOldOnesAreFreed) {
   askWheelShaped(OsselConfig::TUTORIAL_ID_WHEEL);
   showFully();
   const std::shared_ptr<Image> shot = module->screenshotImage();
+  const std::shared_ptr<Texture> sharp = shot->texture();
+  ASSERT_TRUE(softened());
+  EXPECT_TRUE(sharp->isDisposed()) << "the sharp picture goes once the soft one is in";
   const std::shared_ptr<Texture> first = shot->texture();
   dismiss();
   EXPECT_TRUE(first->isDisposed()) << "not kept while hidden";
-  EXPECT_FALSE(shot->filter()) << "nor the filtered copy";
+  EXPECT_TRUE(module->blackLayerImage()->texture()->isDisposed());
 
   askWheelShaped(OsselConfig::TUTORIAL_ID_DOMAIN);
   showFully();
@@ -180,6 +192,18 @@ TEST_F(TutorialModuleTest, ALaterTutorialGetsNewPicturesAndTheOldOnesAreFreed) {
   EXPECT_NE(shot->texture(), first);
   EXPECT_FALSE(shot->texture()->isDisposed());
   EXPECT_EQ(shot->texture()->nativeWidth(), 1080);
+}
+
+TEST_F(TutorialModuleTest, ASoftenedPictureThatComesAfterTheOverlayHasGoneIsDropped) {
+  startWorker();
+  startModule();
+  askWheelShaped(OsselConfig::TUTORIAL_ID_WHEEL);
+  ASSERT_TRUE(answered());
+  module->onHide();  // before the blur and the glow are back
+  harness.advanceSeconds(TutorialModule::FADE_SECONDS + 0.05);
+  RunLoop::current().runUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_TRUE(module->screenshotImage()->texture()->isDisposed()) << "nothing is kept while hidden";
+  EXPECT_TRUE(module->blackLayerImage()->texture()->isDisposed());
 }
 
 // ---------------------------------------------------------------- the tooltip

@@ -126,12 +126,17 @@ QImage Texture::toImage() const {
 }
 
 Bytes Texture::toArgbPixels() const {
-  const QImage image = toImage().convertToFormat(QImage::Format_ARGB32);
-  Bytes bytes(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) * 4);
+  if (!_image) return {};
+  const int width = nativeWidth();
+  const int height = nativeHeight();
+  // A texture of the whole image converts it without copying its region first.
+  const bool whole = _region.x == 0 && _region.y == 0 && width == _image->width() && height == _image->height();
+  const QImage image = (whole ? *_image : toImage()).convertToFormat(QImage::Format_ARGB32);
+  Bytes bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   std::uint8_t* out = bytes.data();
-  for (int row = 0; row < image.height(); ++row) {
+  for (int row = 0; row < height; ++row) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    for (int column = 0; column < image.width(); ++column, out += 4) {
+    for (int column = 0; column < width; ++column, out += 4) {
       const QRgb pixel = line[column];
       out[0] = static_cast<std::uint8_t>(qAlpha(pixel));
       out[1] = static_cast<std::uint8_t>(qRed(pixel));
