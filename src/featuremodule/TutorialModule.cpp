@@ -1,6 +1,7 @@
 #include "featuremodule/TutorialModule.h"
 
 #include <array>
+#include <utility>
 
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
@@ -166,6 +167,7 @@ void TutorialModule::showTutorial(const std::any& data) {
     // A tutorial that cannot be shown counts as seen, so the screen that asked for
     // it is not held up by it (nor asks again at every touch).
     markSeen(request->id);
+    if (request->id == OsselConfig::TUTORIAL_ID_EDITTAB) focusTrayAfterHelp(request->trayComponent);
     return setGates(false);
   }
   _hasTutorialProcess = true;
@@ -357,16 +359,14 @@ void TutorialModule::dismiss() {
     SettingsManager::getInstance().saveProperty(entry->name, 1);
   }
   // After the key is stored: the tray refuses the focus while its tutorial is due.
-  if (_state == OsselConfig::TUTORIAL_ID_EDITTAB) focusTrayAfterHelp();
+  if (_state == OsselConfig::TUTORIAL_ID_EDITTAB) focusTrayAfterHelp(std::exchange(_trayComponent, {}));
   applyTutorialState(_state);
   onHide();
 }
 
-void TutorialModule::focusTrayAfterHelp() {
-  const auto tray = _trayComponent.lock();
-  _trayComponent.reset();
-  // The tray's name field takes the focus once trays offer it (autoFocus).
-  if (tray && !tray->isSaved()) return;
+void TutorialModule::focusTrayAfterHelp(const std::weak_ptr<TrayComponent>& waiting) {
+  // A new tray waited with its name field for the tray help.
+  if (const auto tray = waiting.lock(); tray && !tray->isSaved()) tray->autoFocus();
 }
 
 void TutorialModule::giveUp() {

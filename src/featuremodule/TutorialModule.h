@@ -11,6 +11,8 @@
 
 namespace ossel {
 
+class TrayComponent;
+
 class DisplayObjectContainer;
 class Event;
 class Image;
@@ -103,7 +105,7 @@ class TutorialModule {
   void showTooltip(const Value& data);
   void onCatcherTouch(Event& event);
   void dismiss();
-  void focusTrayAfterHelp();
+  static void focusTrayAfterHelp(const std::weak_ptr<TrayComponent>& waiting);
   // Nothing is shown and the screen is given back at once; the key stays as it is.
   void giveUp();
   // Stores the tutorial as seen and moves the model's tutorial state on.
