@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
@@ -18,9 +19,13 @@
 #include "manager/SettingsManager.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/view/OsselApplication.h"
+#include "mvc/view/components/LayerComponentOssel.h"
 #include "mvc/view/components/RurarudComponent.h"
+#include "mvc/view/components/TrayComponent.h"
 #include "mvc/view/scenes/StartScene.h"
+#include "platform/display/Button.h"
 #include "platform/display/Image.h"
+#include "platform/ui/TextInput.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "support/AppHarness.h"
@@ -36,6 +41,10 @@ class TutorialApp : public ::testing::Test {
   // over 5.5 s) and the tutorial layer has faded out after the start.
   void SetUp() override {
     ASSERT_TRUE(app.waitForStart());
+    root().osselModel()->signal().add([this](const std::string& action, const std::string&, const std::any& data) {
+      const auto* request = std::any_cast<TutorialRequest>(&data);
+      if (action == ModelEvents::GLOBAL_SHOW_TUTORIAL && request != nullptr) asked.push_back(*request);
+    });
     ASSERT_TRUE(app.waitUntil([&] { return wheel().domainList().size() == 10; }));
     app.advanceSeconds(6);
     ASSERT_FALSE(root().tutorialContainer()->visible());
@@ -43,7 +52,8 @@ class TutorialApp : public ::testing::Test {
 
   OsselApplication& root() { return *app.app(); }
   TutorialModule& module() { return *root().tutorialModule(); }
-  RurarudComponent& wheel() { return *root().startScene()->wheel(); }
+  StartScene& scene() { return *root().startScene(); }
+  RurarudComponent& wheel() { return *scene().wheel(); }
   static Value key(const std::string& name) { return SettingsManager::getInstance().getProperty(name, -7); }
 
   // A point halfway out on slice i where the wheel stands now.
@@ -80,6 +90,7 @@ class TutorialApp : public ::testing::Test {
   }
 
   AppHarness app;
+  std::vector<TutorialRequest> asked;
 };
 
 // A screen is dimmed where it is darker than the same screen without the overlay.
@@ -134,7 +145,7 @@ TEST_F(TutorialApp, TheBackKeyIsIgnoredUntilAQuarterSecondAfterTheDismissingTap)
   EXPECT_TRUE(root().popupManager()->hasPopup());
 }
 
-TEST_F(TutorialApp, AFirstStartWalksThroughTheQuickHelpTheWheelAndTheSlice) {
+TEST_F(TutorialApp, AFirstStartWalksThroughTheQuickHelpTheWheelTheSliceTheTrayAndTheAddBar) {
   const auto centre = OsselConfig::centerPtRoulette;
   const int cx = static_cast<int>(centre.x);
   const int cy = static_cast<int>(centre.y);
@@ -161,8 +172,50 @@ TEST_F(TutorialApp, AFirstStartWalksThroughTheQuickHelpTheWheelAndTheSlice) {
   EXPECT_TRUE(dimmed(shown, plain, cx - static_cast<int>(0.6 * OsselConfig::sliceWidth), cy)) << "its opposite";
   dismiss();
   EXPECT_EQ(root().osselModel()->tutorialState(), 1);
-  EXPECT_EQ(key("domainTutorial"), 1);
-  EXPECT_EQ(key("wheelTutorial"), 1);
+
+  // The slice opens with a new tray to name; selected, it shows the tray help.
+  tapSlice(0);
+  ASSERT_TRUE(app.waitUntil([&] { return !scene().activeLayers().empty(); }, 3));
+  const auto layer = scene().activeLayers().front();
+  ASSERT_FALSE(layer->trayDisplayList().empty());
+  const auto tray = layer->trayDisplayList().front();
+  app.advanceSeconds(0.5);
+  EXPECT_FALSE(module().hasModuleShowed());
+  EXPECT_FALSE(tray->textInput()->hasFocus()) << "the new tray waits for its help";
+  const Rectangle bar = tray->bg()->getBounds(nullptr);
+  app.tap(bar.x + 0.3 * bar.width, bar.y + bar.height / 2);
+  ASSERT_TRUE(app.waitUntil([&] { return module().state() == OsselConfig::TUTORIAL_ID_EDITTAB; }, 3));
+  shown = shownTutorial(OsselConfig::TUTORIAL_ID_EDITTAB, "tutorial_tray_1080x1920");
+  dismiss();
+  EXPECT_EQ(root().osselModel()->tutorialState(), 2);
+  EXPECT_TRUE(tray->textInput()->hasFocus()) << "then it opens its name for typing";
+  app.stageHarness().typeText("Work\n");
+  ASSERT_TRUE(app.waitUntil([&] { return tray->isSaved() && !OsselConfig::hasCurrentObjectInFocus; }, 5));
+  app.advanceSeconds(0.5);
+  if (module().hasModuleShowed()) {  // the open tray's help may follow
+    EXPECT_EQ(module().state(), OsselConfig::TUTORIAL_ID_ACTIVETAB);
+    ASSERT_TRUE(app.waitUntil([&] { return module().canClick(); }, 5));
+    dismiss();
+  }
+
+  // The add bar's tray button: its first tap only explains it.
+  const auto& button = layer->addButtons().at(LayerComponentOssel::PLUS_BUTTON);
+  ASSERT_TRUE(button);
+  plain = app.stage().drawToImage();
+  app.tap(*button);
+  ASSERT_TRUE(app.waitUntil([&] { return module().state() == OsselConfig::TUTORIAL_ID_ADDTAB; }, 3));
+  shown = shownTutorial(OsselConfig::TUTORIAL_ID_ADDTAB, "tutorial_add_tray_1080x1920");
+  const Point middle = StageHarness::centerOf(*button);
+  EXPECT_TRUE(clear(shown, plain, static_cast<int>(middle.x), static_cast<int>(middle.y))) << "the button";
+  dismiss();
+  EXPECT_EQ(key("newTabTutorial"), 1);
+  EXPECT_EQ(root().osselModel()->tutorialState(), 4);
+
+  // Every request on the way carried the picture of the tutorial table.
+  ASSERT_GE(asked.size(), 5U);
+  for (const TutorialRequest& request : asked) {
+    EXPECT_EQ(request.texturename, OsselConfig::getTutorialDataById(request.id)->source) << request.id;
+  }
 }
 
 }  // namespace

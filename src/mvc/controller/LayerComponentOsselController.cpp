@@ -8,6 +8,7 @@
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
+#include "featuremodule/TutorialRequest.h"
 #include "manager/OsselPoolManager.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
@@ -131,6 +132,56 @@ void LayerComponentOsselController::configureButtons() {
   _pictureListeners.at(1) = buttons.at(LayerComponentOssel::GALLERY_BUTTON + 1)
                                 ->addEventListener(Event::TRIGGERED, [this](Event&) { onAddPixieCamera(); });
   _pictureButtonsHooked = true;
+}
+
+void LayerComponentOsselController::onAddTray() {
+  if (OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
+  askedForTutorial(LayerComponentOssel::PLUS_BUTTON, OsselConfig::TUTORIAL_ID_ADDTAB);
+}
+
+void LayerComponentOsselController::onAddSnippet() {
+  if (OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial || !_selectedTray) return;
+  askedForTutorial(LayerComponentOssel::PLUS_BUTTON + 1, OsselConfig::TUTORIAL_ID_ADDSNIPPET);
+}
+
+void LayerComponentOsselController::onAddNugget() {
+  if (OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial || !_selectedTray) return;
+  askedForTutorial(LayerComponentOssel::PLUS_BUTTON + 2, OsselConfig::TUTORIAL_ID_ADDNUGGET);
+}
+
+void LayerComponentOsselController::onAddPixieStorage() {
+  const auto osselModel = std::dynamic_pointer_cast<OsselModel>(model());
+  if (_pixiePressed || OsselConfig::hasCurrentObjectInFocus || !_selectedTray || !osselModel ||
+      !osselModel->cameraRoll() || OsselConfig::hasTriggeredTutorial) {
+    return;
+  }
+  askedForTutorial(LayerComponentOssel::GALLERY_BUTTON, OsselConfig::TUTORIAL_ID_ADDPIXIE_STORAGE);
+}
+
+void LayerComponentOsselController::onAddPixieCamera() {
+  const auto osselModel = std::dynamic_pointer_cast<OsselModel>(model());
+  if (_pixiePressed || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial || !_selectedTray ||
+      !osselModel || !osselModel->camera()) {
+    return;
+  }
+  askedForTutorial(LayerComponentOssel::GALLERY_BUTTON + 1, OsselConfig::TUTORIAL_ID_ADDPIXIE_CAMERA);
+}
+
+bool LayerComponentOsselController::askedForTutorial(int button, std::int32_t tutorialId) {
+  const OsselConfig::TutorialEntry* entry = OsselConfig::getTutorialDataById(tutorialId);
+  auto* const owner = layer();
+  if (entry == nullptr || owner == nullptr || !model() || !OsselConfig::isTutorialDue(entry->name)) return false;
+  if (owner->data() && OsselConfig::isSettings(owner->data()->domainId)) return false;
+  const auto& picture = owner->addButtons().at(static_cast<std::size_t>(button));
+  if (!picture || picture->stage() == nullptr) return false;
+  // The button's box on the stage, grown by half about its middle.
+  const Rectangle box = picture->getBounds(nullptr);
+  TutorialRequest request;
+  request.id = tutorialId;
+  request.texturename = entry->source;
+  request.rectangle = {box.x - 0.25 * box.width, box.y - 0.25 * box.height, 1.5 * box.width, 1.5 * box.height};
+  model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, entry->name, request);
+  return true;
 }
 
 void LayerComponentOsselController::setSleep(bool sleep) {

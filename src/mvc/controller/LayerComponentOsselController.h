@@ -69,18 +69,22 @@ class LayerComponentOsselController : public BaseComponentController {
   // A pending picture request of this layer is stored: its picture buttons answer again.
   void allowPixiePress() { _pixiePressed = false; }
   [[nodiscard]] bool pixiePressed() const { return _pixiePressed; }
-  // The five buttons' handlers; adding trays, items and pictures from the bar is not
-  // offered yet, so a tap on them does nothing.
-  void onAddTray() {}
-  void onAddSnippet() {}
-  void onAddNugget() {}
-  void onAddPixieStorage() {}
-  void onAddPixieCamera() {}
+  // The five buttons' handlers. While tutorials are on, a button's first use only
+  // asks for its tutorial; adding trays, items and pictures from the bar is not
+  // offered yet, so a later tap does nothing.
+  void onAddTray();
+  void onAddSnippet();
+  void onAddNugget();
+  void onAddPixieStorage();
+  void onAddPixieCamera();
 
   [[nodiscard]] bool hasButtonListeners() const { return _buttonsAttached; }
 
  private:
   [[nodiscard]] LayerComponentOssel* layer() const;
+  // Asks for the button's tutorial when it is due (not in the Settings slice); true
+  // when it did, and the tap then does nothing more.
+  bool askedForTutorial(int button, std::int32_t tutorialId);
   [[nodiscard]] std::shared_ptr<WorkerManager> worker() const;
 
   void onTraySelected(const std::shared_ptr<TrayComponent>& tray);
