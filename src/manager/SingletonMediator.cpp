@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "manager/LocalNotificationManager.h"
+#include "manager/RatingPromptManager.h"
 #include "manager/SettingsManager.h"
 
 namespace ossel {
@@ -28,11 +29,16 @@ void SingletonMediator::callRatingPrompt(const std::string& rule) {
   if (counter == nullptr) return;
   SettingsManager& settings = SettingsManager::getInstance();
   const Value stored = settings.getProperty(counter, 0);
-  const std::int64_t count = stored.is_number_integer() ? stored.get<std::int64_t>() : 0;
-  settings.saveProperty(counter, count + 1);
+  const std::int64_t count = (stored.is_number_integer() ? stored.get<std::int64_t>() : 0) + 1;
+  settings.saveProperty(counter, count);
+  if (count >= RATING_THRESHOLD) RatingPromptManager::getInstance().onShowRatingPrompt();
 }
 
 void SingletonMediator::startNotificationService() { LocalNotificationManager::getInstance(); }
+
+void SingletonMediator::turnOnNotifications() { LocalNotificationManager::getInstance().turnOnNotification(); }
+
+void SingletonMediator::turnOffNotifications() { LocalNotificationManager::getInstance().turnOffNotification(); }
 
 void SingletonMediator::cancelAllNotifications() {
   LocalNotificationManager::getInstance().cancelAllNotifications();
