@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "manager/PopupManagerOsselPortrait.h"
 #include "manager/SettingsManager.h"
 #include "mvc/model/OsselModel.h"
+#include "mvc/controller/SettingsSingleController.h"
+#include "mvc/model/vODataObject.h"
 #include "mvc/view/OsselApplication.h"
 #include "mvc/view/components/LayerComponentOssel.h"
 #include "mvc/view/components/RurarudComponent.h"
@@ -28,7 +31,10 @@
 #include "platform/ui/TextInput.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/MessageCodec.h"
 #include "support/AppHarness.h"
+#include "workers/OsselWorker.h"
+#include "workers/WorkerManager.h"
 
 namespace ossel {
 namespace {
@@ -216,6 +222,48 @@ TEST_F(TutorialApp, AFirstStartWalksThroughTheQuickHelpTheWheelTheSliceTheTrayAn
   for (const TutorialRequest& request : asked) {
     EXPECT_EQ(request.texturename, OsselConfig::getTutorialDataById(request.id)->source) << request.id;
   }
+}
+
+TEST_F(TutorialApp, TheTutorialRowOffThenOnMarksEveryTutorialSeenThenDueAndTheWheelComesAgain) {
+  // The seeded "Tutorial" row of the Settings slice, as the worker stores it.
+  std::optional<vODataObject> row;
+  bool answered = false;
+  root().osselModel()->workerManager()->command(
+      OsselWorker::DATA_QUERY, nullptr,
+      [&](const Value& values) {
+        answered = true;
+        const auto list = values.is_array() && !values.empty() ? MessageCodec::fromByteArray(values[0]) : std::nullopt;
+        if (!list || !list->is_array()) return;
+        for (const Value& entry : *list) {
+          const vODataObject record = vODataObject::fromValue(entry);
+          if (record.name == OsselConfig::SETTINGS_LABEL_HELP_TUTORIAL && record.typeId == 2) row = record;
+        }
+      },
+      ModelEvents::DATA_REQUEST_ALL);
+  ASSERT_TRUE(app.waitUntil([&] { return answered; }, 5));
+  ASSERT_TRUE(row);
+  auto& router = SettingsSingleController::getInstance();
+
+  tapSliceAsking(0, OsselConfig::TUTORIAL_ID_QUICKHELP);
+  ASSERT_TRUE(app.waitUntil([&] { return module().canClick(); }, 5));
+  router.executeWithParams(row->id, row->name, 2, false);  // off, while the quick help shows
+  EXPECT_FALSE(OsselConfig::hasTriggeredTutorial) << "the switch opens the gates at once";
+  for (const auto& entry : OsselConfig::TUTORIAL_LIST) EXPECT_EQ(key(entry.name), 1) << entry.name;
+  dismiss();
+  tapSlice(0);
+  app.advanceSeconds(0.5);
+  EXPECT_FALSE(module().hasModuleShowed()) << "tutorials off: the wheel just turns";
+  EXPECT_NE(module().state(), OsselConfig::TUTORIAL_ID_WHEEL);
+
+  router.executeWithParams(row->id, row->name, 2, true);  // on again
+  for (const auto& entry : OsselConfig::TUTORIAL_LIST) EXPECT_EQ(key(entry.name), 0) << entry.name;
+  EXPECT_EQ(root().osselModel()->tutorialState(), -1);
+  scene().removeLayers(StartScene::ALL_LAYERS);
+  app.advanceSeconds(0.5);
+  tapSliceAsking(3, OsselConfig::TUTORIAL_ID_WHEEL);
+  ASSERT_TRUE(app.waitUntil([&] { return module().canClick(); }, 5));
+  dismiss();
+  EXPECT_EQ(key("wheelTutorial"), 1);
 }
 
 }  // namespace
