@@ -456,6 +456,8 @@ TEST_F(TutorialModuleTest, SwitchingTutorialsOffAndOnMarksEveryKeyAndOpensTheGat
   model->broadcastAction(ModelEvents::GLOBAL_ACTIVATE_TUTORIAL);
   EXPECT_TRUE(gatesOpen());
   EXPECT_TRUE(layer->visible());
+  askWheelShaped(OsselConfig::TUTORIAL_ID_DOMAIN);  // dropped: it closes no gate either
+  EXPECT_TRUE(gatesOpen());
   dismiss();
   EXPECT_EQ(key("wheelTutorial"), 1);
   EXPECT_TRUE(gatesOpen());
