@@ -177,7 +177,7 @@ void TutorialModule::showTutorial(const std::any& data) {
     SettingsManager::getInstance().saveProperty(SettingsManager::KEY_TUTORIAL_STATE,
                                                 _model ? _model->tutorialState() : -1);
   }
-  _trayComponent = _state == OsselConfig::TUTORIAL_ID_EDITTAB ? request->trayComponent : std::weak_ptr<TrayComponent>();
+  _trayComponent = _state == OsselConfig::TUTORIAL_ID_EDITTAB ? request->trayComponent : std::weak_ptr<TrayComponent>{};
   if (_dim) _dim->setAlpha(0);
   if (!requestCutOut(*request, entry->name)) return giveUp();
   armTimeOut();

@@ -36,7 +36,9 @@ QImage referenceBlur(QImage image, double radiusX, double radiusY) {
   const int ry = static_cast<int>(std::lround(radiusY / 2));
   const int w = image.width();
   const int h = image.height();
-  const auto pixel = [&](int x, int y) -> std::uint32_t& { return reinterpret_cast<std::uint32_t*>(image.scanLine(y))[x]; };
+  const auto pixel = [&](int x, int y) -> std::uint32_t& {
+    return reinterpret_cast<std::uint32_t*>(image.scanLine(y))[x];
+  };
   for (int pass = 0; pass < 3; ++pass) {
     if (rx > 0) {
       for (int y = 0; y < h; ++y) {

@@ -15,7 +15,8 @@ namespace ossel::tutorialtest {
 namespace {
 
 bool isBrand(const QColor& colour) {
-  return std::abs(colour.red() - 0x00) < 12 && std::abs(colour.green() - 0x46) < 12 && std::abs(colour.blue() - 0x8C) < 12;
+  return std::abs(colour.red() - 0x00) < 12 && std::abs(colour.green() - 0x46) < 12 &&
+         std::abs(colour.blue() - 0x8C) < 12;
 }
 
 // The share of pixels in the box that are neither white nor transparent: words drawn.
