@@ -5,6 +5,8 @@
 #include "manager/SceneManager.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
 #include "mvc/view/popups/ExportInfobasePopup.h"
+#include "mvc/view/popups/ImportInfobasePopup.h"
+#include "mvc/view/popups/ImportInfobaseWaitingScreen.h"
 #include "mvc/view/popups/PopupRequest.h"
 #include "mvc/view/popups/RatingPromptPopup.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
@@ -29,12 +31,14 @@ void PopupManagerOsselPortrait::addSceneManager(std::shared_ptr<SceneManager> sc
 void PopupManagerOsselPortrait::initialize() {
   if (_initialized) return;
   _initialized = true;
-  // In the order of the registry; the photo viewer and the import screens join it at
-  // their places. The desktop's rating prompt comes last.
+  // In the order of the registry; the photo viewer joins it at its place. The
+  // desktop's rating prompt comes last.
   registerPopup(POPUPNAME_EXPORT_INFOBASE, std::make_shared<ExportInfobasePopup>(model()));
   registerPopup(POPUPNAME_DELETE_INFOBASE, std::make_shared<DeleteInfobasePopup>(model()));
   registerPopup(POPUPNAME_RESTORE_INFOBASE, std::make_shared<RestoreInfobasePopup>(model()));
+  registerPopup(POPUPNAME_IMPORT_INFOBASE, std::make_shared<ImportInfobasePopup>(model()));
   registerPopup(POPUPNAME_UNIVERSAL_CONFIRMATION, std::make_shared<UniversalConfirmationPopup>(model()));
+  registerPopup(POPUPNAME_IMPORT_INFOBASE_WAITING, std::make_shared<ImportInfobaseWaitingScreen>(model()));
   registerPopup(POPUPNAME_RATING_PROMPT, std::make_shared<RatingPromptPopup>(model()));
   if (model()) {
     _subscription = model()->signal().add(
