@@ -23,6 +23,7 @@
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/OsselApplication.h"
 #include "mvc/view/components/LayerComponentOssel.h"
+#include "mvc/view/components/OsselSearchComponent.h"
 #include "mvc/view/components/RurarudComponent.h"
 #include "mvc/view/components/TrayComponent.h"
 #include "mvc/view/scenes/StartScene.h"
@@ -43,8 +44,8 @@ constexpr double PI = std::numbers::pi;
 
 class TutorialApp : public ::testing::Test {
  protected:
-  // Boots the app and waits until the wheel stands filled (the first run drops it in
-  // over 5.5 s) and the tutorial layer has faded out after the start.
+  // Boots the app and waits until the wheel stands filled and the first run's intro
+  // has been tapped away; the tutorial layer has faded out after the start.
   void SetUp() override {
     ASSERT_TRUE(app.waitForStart());
     root().osselModel()->signal().add([this](const std::string& action, const std::string&, const std::any& data) {
@@ -52,7 +53,7 @@ class TutorialApp : public ::testing::Test {
       if (action == ModelEvents::GLOBAL_SHOW_TUTORIAL && request != nullptr) asked.push_back(*request);
     });
     ASSERT_TRUE(app.waitUntil([&] { return wheel().domainList().size() == 10; }));
-    app.advanceSeconds(6);
+    ASSERT_TRUE(app.passIntro());
     ASSERT_FALSE(root().tutorialContainer()->visible());
   }
 
@@ -222,6 +223,27 @@ TEST_F(TutorialApp, AFirstStartWalksThroughTheQuickHelpTheWheelTheSliceTheTrayAn
   for (const TutorialRequest& request : asked) {
     EXPECT_EQ(request.texturename, OsselConfig::getTutorialDataById(request.id)->source) << request.id;
   }
+}
+
+TEST_F(TutorialApp, TheSearchBarsFirstShowingLightsTheBar) {
+  app.advanceSeconds(1.5);  // the eye comes in after the intro
+  const auto& bar = scene().searchBar();
+  ASSERT_TRUE(bar && bar->eye());
+  app.tap(*bar->eye());
+  ASSERT_TRUE(app.waitUntil([&] { return module().state() == OsselConfig::TUTORIAL_ID_SEARCH; }, 3));
+  ASSERT_FALSE(asked.empty());
+  const Rectangle spot = asked.back().rectangle;
+  EXPECT_EQ(asked.back().texturename, "Help/brivet");
+  const QImage shown = shownTutorial(OsselConfig::TUTORIAL_ID_SEARCH, "tutorial_search_1080x1920");
+  // The same screen without the overlay.
+  root().tutorialContainer()->setVisible(false);
+  const QImage live = app.stage().drawToImage();
+  root().tutorialContainer()->setVisible(true);
+  EXPECT_TRUE(clear(shown, live, static_cast<int>(spot.x + 0.1 * spot.width), static_cast<int>(spot.y + spot.height / 2)))
+      << "the bar";
+  EXPECT_TRUE(dimmed(shown, live, 540, 1700));
+  dismiss();
+  EXPECT_EQ(key("searchTutorial"), 1);
 }
 
 TEST_F(TutorialApp, TheTutorialRowOffThenOnMarksEveryTutorialSeenThenDueAndTheWheelComesAgain) {
