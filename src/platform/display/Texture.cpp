@@ -165,24 +165,52 @@ QImage Texture::toImage() const {
   return _image->copy(static_cast<int>(_region.x), static_cast<int>(_region.y), nativeWidth(), nativeHeight());
 }
 
+namespace {
+
+// Writes one row of ARGB32 pixels as bytes alpha, red, green, blue.
+void writeArgbRow(const QRgb* line, int width, std::uint8_t* out) {
+  for (int column = 0; column < width; ++column, out += 4) {
+    const QRgb pixel = line[column];
+    out[0] = static_cast<std::uint8_t>(qAlpha(pixel));
+    out[1] = static_cast<std::uint8_t>(qRed(pixel));
+    out[2] = static_cast<std::uint8_t>(qGreen(pixel));
+    out[3] = static_cast<std::uint8_t>(qBlue(pixel));
+  }
+}
+
+bool isOpaque(const QRgb* line, int width) {
+  return std::all_of(line, line + width, [](QRgb pixel) { return qAlpha(pixel) == 255; });
+}
+
+}  // namespace
+
 Bytes Texture::toArgbPixels() const {
   if (!_image) return {};
+  const int left = static_cast<int>(_region.x);
+  const int top = static_cast<int>(_region.y);
   const int width = nativeWidth();
   const int height = nativeHeight();
-  // A texture of the whole image converts it without copying its region first.
-  const bool whole = _region.x == 0 && _region.y == 0 && width == _image->width() && height == _image->height();
-  const QImage image = (whole ? *_image : toImage()).convertToFormat(QImage::Format_ARGB32);
   Bytes bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  std::uint8_t* out = bytes.data();
-  for (int row = 0; row < height; ++row) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    for (int column = 0; column < width; ++column, out += 4) {
-      const QRgb pixel = line[column];
-      out[0] = static_cast<std::uint8_t>(qAlpha(pixel));
-      out[1] = static_cast<std::uint8_t>(qRed(pixel));
-      out[2] = static_cast<std::uint8_t>(qGreen(pixel));
-      out[3] = static_cast<std::uint8_t>(qBlue(pixel));
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  if (_image->format() != QImage::Format_ARGB32_Premultiplied) {
+    const QImage image = toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < height; ++row) {
+      writeArgbRow(reinterpret_cast<const QRgb*>(image.constScanLine(row)), width, bytes.data() + row * rowBytes);
     }
+    return bytes;
+  }
+  // Premultiplied rows are read in place: an opaque row is the same unpremultiplied,
+  // any other row is converted by Qt as the whole picture would be.
+  for (int row = 0; row < height; ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(_image->constScanLine(top + row)) + left;
+    if (isOpaque(line, width)) {
+      writeArgbRow(line, width, bytes.data() + row * rowBytes);
+      continue;
+    }
+    const QImage converted =
+        QImage(reinterpret_cast<const uchar*>(line), width, 1, QImage::Format_ARGB32_Premultiplied)
+            .convertToFormat(QImage::Format_ARGB32);
+    writeArgbRow(reinterpret_cast<const QRgb*>(converted.constScanLine(0)), width, bytes.data() + row * rowBytes);
   }
   return bytes;
 }
