@@ -3,7 +3,8 @@
 // frame that draws the overlay. The counters split the time: the request (stage
 // snapshot and send), the worker's answer until the module has built its pictures,
 // and that first frame; the blur and the glow follow from background threads. The
-// two filters are also timed on their own, on stage-size pictures.
+// two filters are also timed on their own, on stage-size pictures. peak_MB is the
+// process's resident peak above its level before the request.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "BenchPictures.h"
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
@@ -150,8 +152,11 @@ void BM_WheelTutorialFromRequestToFirstFrame(benchmark::State& state) {
   request.radius = 1.15 * OsselConfig::sliceWidth;
   request.rectangle = {0, 0, request.radius, 0};
   std::vector<double> requestMs, answerMs, frameMs, totalMs;
+  double peakMegabytes = 0;
   for (auto _ : state) {
     SettingsManager::getInstance().saveProperty("wheelTutorial", 0);
+    const double before = statusKilobytes("VmRSS");
+    resetPeak();
     const auto started = Clock::now();
     screen.model->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, "wheelTutorial", request);
     requestMs.push_back(millisecondsSince(started));
@@ -164,6 +169,7 @@ void BM_WheelTutorialFromRequestToFirstFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(image.constBits());
     frameMs.push_back(millisecondsSince(answered));
     totalMs.push_back(millisecondsSince(started));
+    peakMegabytes = std::max(peakMegabytes, (statusKilobytes("VmHWM") - before) / 1024);
     state.SetIterationTime(totalMs.back() / 1000);
     if (!screen.module->screenshotImage() || screen.layer->alpha() <= 0) state.SkipWithError("no overlay shown");
     // Away again before the next request, once the blur and the glow made meanwhile
@@ -182,6 +188,7 @@ void BM_WheelTutorialFromRequestToFirstFrame(benchmark::State& state) {
   state.counters["answerMs"] = mean(answerMs);
   state.counters["firstFrameMs"] = mean(frameMs);
   state.counters["fastestMs"] = *std::min_element(totalMs.begin(), totalMs.end());
+  state.counters["peak_MB"] = peakMegabytes;
 }
 BENCHMARK(BM_WheelTutorialFromRequestToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

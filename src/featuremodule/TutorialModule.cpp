@@ -57,15 +57,16 @@ std::optional<Point> pointOf(const Value& data, const char* key) {
   return Point{point["x"].get<double>(), point["y"].get<double>()};
 }
 
-// One picture of the worker's answer: its pixels (4 bytes alpha, red, green, blue)
-// and its size; null when any is missing or they do not agree.
-std::shared_ptr<Texture> pictureOf(const Value& answer, const char* pixels, const char* width, const char* height) {
+// One picture of the worker's answer, its pixels (4 bytes alpha, red, green, blue)
+// taken out of the answer; null when they or the size are missing or do not agree.
+std::shared_ptr<Texture> takePicture(Value& answer, const char* pixels, const char* width, const char* height) {
   const Value w = answer.value(width, Value());
   const Value h = answer.value(height, Value());
   if (!answer.contains(pixels) || !answer[pixels].is_binary() || !w.is_number_integer() || !h.is_number_integer()) {
     return nullptr;
   }
-  return Texture::fromArgbPixels(w.get<int>(), h.get<int>(), answer[pixels].get_binary());
+  Bytes& bytes = answer[pixels].get_binary();
+  return Texture::fromArgbPixels(w.get<int>(), h.get<int>(), std::move(bytes));
 }
 
 }  // namespace
@@ -243,10 +244,10 @@ void TutorialModule::onCutOut(int serial, const Value& values) {
 }
 
 bool TutorialModule::showCutOut(const Value& answer) {
-  const auto decoded = MessageCodec::fromByteArray(answer);
+  auto decoded = MessageCodec::fromByteArray(answer);
   if (!decoded || !decoded->is_object() || !_spotlightGroup) return false;
-  auto shot = pictureOf(*decoded, "sShotHoleBA", "sShotWidth", "sShotHeight");
-  auto black = pictureOf(*decoded, "bmdBA", "bmdWidth", "bmdHeight");
+  auto shot = takePicture(*decoded, "sShotHoleBA", "sShotWidth", "sShotHeight");
+  auto black = takePicture(*decoded, "bmdBA", "bmdWidth", "bmdHeight");
   if (!shot || !black) return false;
 
   setSpotlightPicture(_screenshot, shot);

@@ -55,6 +55,24 @@ TEST(Texture, ArgbPixelsRoundTripExactly) {
   EXPECT_EQ(corner->toArgbPixels(), (Bytes{0xff, 0xff, 0xff, 0xff}));
 }
 
+TEST(Texture, ArgbPixelsTakenOverAreRearrangedWhereTheyLie) {
+  const Bytes pixels{0xff, 0xff, 0, 0, 0x80, 0, 0xff, 0x10, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  Bytes wrongSize = pixels;
+  EXPECT_EQ(Texture::fromArgbPixels(3, 2, std::move(wrongSize)), nullptr);
+  EXPECT_EQ(wrongSize, pixels) << "a refused buffer is left as it was";
+
+  Bytes given = pixels;
+  const std::uint8_t* const where = given.data();
+  auto texture = Texture::fromArgbPixels(2, 2, std::move(given), 2);
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->image().constBits(), where) << "the picture keeps the given bytes, no copy";
+  EXPECT_EQ(texture->toArgbPixels(), pixels);
+  // A copy of the picture outlives the texture; the buffer goes with the last of them.
+  const QImage kept = texture->image();
+  texture.reset();
+  EXPECT_EQ(kept.pixel(1, 0), qRgba(0, 0xff, 0x10, 0x80));
+}
+
 TEST(Texture, ArgbPixelsOfAPremultipliedPictureMatchQtsOwnConversion) {
   // Every alpha with every colour value it allows, and a region that leaves the
   // picture's first column and row out.

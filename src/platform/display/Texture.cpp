@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -89,6 +92,23 @@ std::shared_ptr<Texture> Texture::fromArgbPixels(int width, int height, const By
       line[column] = qRgba(source[1], source[2], source[3], source[0]);
   }
   // Kept unpremultiplied so the pixels read back exactly as given.
+  return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
+}
+
+std::shared_ptr<Texture> Texture::fromArgbPixels(int width, int height, Bytes&& argb, double scale) {
+  if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / 4) return nullptr;
+  if (argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return nullptr;
+  auto pixels = std::make_unique<Bytes>(std::move(argb));
+  std::uint8_t* bytes = pixels->data();
+  for (std::size_t at = 0; at < pixels->size(); at += 4) {
+    const QRgb pixel = qRgba(bytes[at + 1], bytes[at + 2], bytes[at + 3], bytes[at]);
+    std::memcpy(bytes + at, &pixel, sizeof pixel);
+  }
+  QImage image(pixels->data(), width, height, width * 4, QImage::Format_ARGB32,
+               [](void* held) { delete static_cast<Bytes*>(held); }, pixels.get());
+  // A picture Qt refused never calls the clean-up, so the buffer stays ours to free.
+  if (image.isNull()) return nullptr;
+  pixels.release();
   return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
 }
 
