@@ -133,6 +133,7 @@ void TutorialModule::onHide() {
     releaseSpotlight();
     _hasTutorialProcess = false;
     setGates(false);
+    focusTrayAfterHelp(std::exchange(_trayToFocus, {}));
   };
   if (!_container) return finish(nullptr);
   QuorAnimator::removeTween(_container.get());
@@ -359,8 +360,10 @@ void TutorialModule::dismiss() {
   if (const auto* entry = OsselConfig::getTutorialDataById(_state)) {
     SettingsManager::getInstance().saveProperty(entry->name, 1);
   }
-  // After the key is stored: the tray refuses the focus while its tutorial is due.
-  if (_state == OsselConfig::TUTORIAL_ID_EDITTAB) focusTrayAfterHelp(std::exchange(_trayComponent, {}));
+  // The tray takes the focus once the overlay has gone (after the key is stored: the
+  // tray refuses the focus while its tutorial is due), so a tap during the fade-out
+  // cannot end the edit it opens.
+  if (_state == OsselConfig::TUTORIAL_ID_EDITTAB) _trayToFocus = std::exchange(_trayComponent, {});
   applyTutorialState(_state);
   onHide();
 }
@@ -384,6 +387,7 @@ void TutorialModule::giveUp() {
   }
   releaseSpotlight();
   _trayComponent.reset();
+  _trayToFocus.reset();
   _canClick = false;
   _hasTutorialProcess = false;
   setGates(false);

@@ -11,8 +11,6 @@
 
 namespace ossel {
 
-class TrayComponent;
-
 class DisplayObjectContainer;
 class Event;
 class Image;
@@ -129,6 +127,8 @@ class TutorialModule {
   std::shared_ptr<Quad> _catcher;
   std::shared_ptr<Image> _tooltip;
   std::weak_ptr<TrayComponent> _trayComponent;
+  // The tray of a dismissed tray help, focused when the fade-out ends.
+  std::weak_ptr<TrayComponent> _trayToFocus;
   ModelSignal::Connection _subscription = 0;
   bool _hasTutorialProcess = false;
   bool _hasModuleShowed = false;

@@ -897,12 +897,10 @@ void TrayComponent::requestTutorial(const char* key, std::int32_t id, const Rect
 
 void TrayComponent::onShowAddTabTutorial() {
   if (_asSettings || !OsselConfig::hasTutorial || stage() == nullptr || !_isSelected) return;
-  const double totalWidth = width();
   if (intSetting("helpTabTutorial") == 0) {
     const bool listsChildren = _data && _data->childTypes && !_data->childTypes->empty();
     if (_trayArrayIndex != 0 || (listsChildren && _childAreaHeight <= 0)) return;
-    requestTutorial("helpTabTutorial", OsselConfig::TUTORIAL_ID_EDITTAB,
-                    stageRect(-0.04 * totalWidth, -0.3 * _trayHeight, 1.1 * _trayWidth, 1.6 * _trayHeight), true);
+    requestTrayTutorial();
     return;
   }
   if (intSetting("helpActiveTabTutorial") != 0 || !_isSaved) return;
@@ -916,6 +914,12 @@ void TrayComponent::onShowAddTabTutorial() {
                           self->stageRect(-0.04 * total, -0.35 * self->_trayHeight, 1.1 * self->_trayWidth,
                                           1.7 * self->_trayHeight), false);
   }, 0.2);
+}
+
+void TrayComponent::requestTrayTutorial() {
+  if (_asSettings || !tutorialDue("helpTabTutorial") || stage() == nullptr) return;
+  requestTutorial("helpTabTutorial", OsselConfig::TUTORIAL_ID_EDITTAB,
+                  stageRect(-0.04 * width(), -0.3 * _trayHeight, 1.1 * _trayWidth, 1.6 * _trayHeight), true);
 }
 
 void TrayComponent::tryTutorialActiveTab() {
