@@ -193,7 +193,8 @@ TEST_F(TutorialApp, AFirstStartWalksThroughTheQuickHelpTheWheelTheSliceTheTrayAn
   app.tap(bar.x + 0.3 * bar.width, bar.y + bar.height / 2);
   ASSERT_TRUE(app.waitUntil([&] { return module().state() == OsselConfig::TUTORIAL_ID_EDITTAB; }, 3));
   shown = shownTutorial(OsselConfig::TUTORIAL_ID_EDITTAB, "tutorial_tray_1080x1920");
-  dismiss();
+  app.tap(60, 60);
+  dismiss();  // this second tap comes during the fade-out: the overlay catches it
   EXPECT_EQ(root().osselModel()->tutorialState(), 2);
   EXPECT_TRUE(tray->textInput()->hasFocus()) << "then it opens its name for typing";
   app.stageHarness().typeText("Work\n");
