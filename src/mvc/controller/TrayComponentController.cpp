@@ -92,7 +92,9 @@ void TrayComponentController::initialize() {
   field->addEventListener(TextEditor::SOFT_KEYBOARD_ACTIVATE, [this](Event&) { onKeyboardActivate(); });
   field->addEventListener(TextEditor::SOFT_KEYBOARD_DEACTIVATE, [this](Event&) { _lift.keyboardHidden(model()); });
   // The keyboard's Return ends the edit, as a phone keyboard's Done does.
-  field->addEventListener(TextEditor::ENTER, [field](Event&) { field->clearFocus(); });
+  // The field's own listener holds it by a plain pointer: a shared one would keep the
+  // field alive through itself.
+  field->addEventListener(TextEditor::ENTER, [editor = field.get()](Event&) { editor->clearFocus(); });
   _touchListener = _tray->hiderTop()->addEventListener(Event::TOUCH, [this](Event& event) {
     if (auto* touch = event.as<TouchEvent>()) onTouch(*touch);
   });

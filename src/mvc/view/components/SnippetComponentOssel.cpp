@@ -33,7 +33,6 @@ constexpr double COVER_ALPHA = 0.1;
 constexpr double PRICE_RESTING_ALPHA = 0.2;
 constexpr double DIMMED_ALPHA = 0.3;
 constexpr const char* TALLY_TUTORIAL_KEY = "tallyTutorial";
-constexpr const char* TALLY_TUTORIAL_TEXTURE = "help_tally";
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -236,9 +235,10 @@ void SnippetComponentOssel::requestTallyTutorial() {
   const double width = _priceInput->boxWidth();
   const double height = _priceInput->boxHeight();
   const Point corner = _priceInput->localToGlobal({0.6 * width, 0});
+  const OsselConfig::TutorialEntry* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_TALLY);
   TutorialRequest request;
   request.id = OsselConfig::TUTORIAL_ID_TALLY;
-  request.texturename = TALLY_TUTORIAL_TEXTURE;
+  request.texturename = entry != nullptr ? entry->source : "";
   request.offsetX = 0;
   request.rectangle = {corner.x - 0.025 * width, corner.y - 0.2 * height, 0.62 * width * 1.025, 1.4 * height};
   model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, TALLY_TUTORIAL_KEY, request);
