@@ -53,32 +53,16 @@ class AddBarScreens : public TrayFixture, public ::testing::WithParamInterface<S
     harness->tap(*layer.addButtons().at(static_cast<std::size_t>(button)));
     settle();
   }
-  const std::vector<std::shared_ptr<OsselThumbnailLoader>>& views(const TrayComponent& tray) {
-    return tray.getPix()->loaders();
-  }
   void pickAndWait(const LayerComponentOssel& layer, const TrayComponent& tray, const std::string& name, int hue) {
     const auto folder = harness->storage() / "Pictures";
     std::filesystem::create_directories(folder);
     test::writeLandscape(folder / name, 800, 600, hue);
-    const std::size_t before = tray.getPix() ? views(tray).size() : 0;
+    const std::size_t before = views(tray).size();
     harness->gallery().queuePick(MediaFile::fromPath(folder / name));
     press(layer, GALLERY);
-    ASSERT_TRUE(harness->waitUntil([&] {
-      if (!tray.getPix() || views(tray).size() != before + 1) return false;
-      for (const auto& view : views(tray)) {
-        if (view->shown() != OsselThumbnailLoader::Shown::Thumbnail) return false;
-      }
-      return true;
-    })) << name;
+    ASSERT_TRUE(harness->waitUntil([&] { return allShown(tray, before + 1); })) << name;
     settle();
     closeRatingPrompt();
-  }
-  // From the third picture on, Ossel may ask for a rating; the user answers "Not now"
-  // with the back key.
-  void closeRatingPrompt() {
-    if (!app().popupManager()->hasPopup()) return;
-    harness->back();
-    settle();
   }
 };
 
