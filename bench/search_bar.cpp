@@ -1,8 +1,8 @@
 // The search bar over 100,000 units: a keyword typed into the bar, from the moment
 // the field loses the focus until "searchResult" is dispatched on the main thread,
 // with the real worker and its database (the search, its answer across the threads
-// and the hit handed out). "needle" is in 10 names, the first at id 17; "item 99" in
-// 1,111, every one of which crosses the threads.
+// and the hit handed out). "needle" is in 10 names, the first the 7th unit after the
+// seeded rows (hitId); "item 99" in 1,111, every one of which crosses the threads.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
