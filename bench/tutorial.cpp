@@ -18,98 +18,39 @@
 
 #include "BenchFolder.h"
 #include "BenchPictures.h"
-#include "configurations/Config.h"
+#include "BenchStartScene.h"
+#include "BenchStats.h"
+#include "BenchWorker.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "featuremodule/TutorialModule.h"
 #include "featuremodule/TutorialRequest.h"
-#include "lib/AnimationClock.h"
-#include "manager/OsselPoolManager.h"
 #include "manager/SettingsManager.h"
-#include "mvc/model/OsselModel.h"
-#include "mvc/model/RecordAliases.h"
 #include "mvc/view/FontEmbeds.h"
 #include "mvc/view/components/RurarudComponent.h"
-#include "mvc/view/scenes/StartScene.h"
-#include "platform/ApplicationDirectory.h"
 #include "platform/RunLoop.h"
-#include "platform/StorageDirectory.h"
-#include "platform/WorkerThread.h"
-#include "platform/display/AssetManager.h"
 #include "platform/display/BlurFilter.h"
 #include "platform/display/GlowFilter.h"
-#include "platform/display/FrameClock.h"
-#include "platform/display/ManualFrameClock.h"
 #include "platform/display/Sprite.h"
-#include "platform/display/Stage.h"
-#include "utils/MyResource.h"
-#include "workers/OsselWorker.h"
-#include "workers/WorkerManager.h"
 
 namespace ossel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double FRAME = 1.0 / 60;
 
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::shared_ptr<AssetManager> loadAssets() {
-  auto store = std::make_shared<AssetManager>(1);
-  store->enqueue((ApplicationDirectory::assets() / "textures").string());
-  store->enqueue((ApplicationDirectory::assets() / "data").string());
-  bool done = false;
-  store->loadQueue([](double) {}, {}, [&done] { done = true; });
-  RunLoop::current().runUntil([&done] { return done; });
-  return store;
-}
-
-std::shared_ptr<WorkerManager> startedWorker(const BenchFolder& folder) {
-  RecordAliases::registerAll();
-  WorkerThread::setStateReportDelay(std::chrono::milliseconds(0));
-  auto worker = std::make_shared<WorkerManager>();
-  worker->start();
-  RunLoop::current().runUntil([&] { return worker->isRunning(); });
-  const auto ignore = [](const Value&) {};
-  const auto root = folder.path();
-  bool ready = false;
-  worker->command(OsselWorker::START_UP_USER_DATABASE, ignore, ignore);
-  worker->commandWithArguments(
-      OsselWorker::START_UP_DATABASE, ignore, [&ready](const Value&) { ready = true; },
-      Value::array({BenchFolder::schemaStatements(), (root / "ossel" / "Ossel.db").string(),
-                    (root / "ossel" / "ossel_data").string(), "Ossel_Master_01012025000000",
-                    (root / "ossel" / "images").string()}));
-  RunLoop::current().runUntil([&ready] { return ready; });
-  return worker;
-}
+// The worker, made before the scene that is built over it.
+struct TutorialWorker {
+  explicit TutorialWorker(const BenchFolder& folder) : worker(folder.path()) {}
+  BenchWorker worker;
+};
 
 // The start scene with its wheel and, above it, the tutorial layer, as the root
-// stacks them.
-struct TutorialScreen {
-  explicit TutorialScreen(const BenchFolder& folder) {
-    StorageDirectory::setRoot(folder.path());
-    SettingsManager::resetInstance();
-    SettingsManager::getInstance().saveProperty(SettingsManager::KEY_AS_FIRST_MENU_RUN, false);
-    FrameClock::setCurrent(frames);
-    MyResource::setAssetStore(loadAssets());
-    MyResource::setAnimationClock(animation);
-    Config::appBounds = {0, 0, 1080, 1920};
-    Config::scaleWidth = 1;
-    OsselConfig::centerPtRoulette = {540, 1093};
-    OsselConfig::standardFontSize = 50;
-    OsselConfig::sliceWidth = 476;
+// stacks them; tutorials on.
+struct TutorialScreen : TutorialWorker, BenchStartScene {
+  explicit TutorialScreen(const BenchFolder& folder)
+      : TutorialWorker(folder), BenchStartScene(folder, false, worker.shared()) {
     OsselConfig::sliceHeight = 309;
     OsselConfig::hasTutorial = true;
-    worker = startedWorker(folder);
-    model->setWorkerManager(worker);
-    OsselPoolManager::getInstance().setModel(model);
-    scene->setName(Config::PAGE_START);
-    scene->setModel(model);
-    stage->addChild(scene);
-    scene->initialize();
-    scene->onShow();
     stage->addChild(layer);
     module = std::make_unique<TutorialModule>(model, layer);
     module->initialize();
@@ -119,27 +60,10 @@ struct TutorialScreen {
   }
   ~TutorialScreen() {
     module.reset();
-    worker->stop();
-    stage->removeChildren(0, -1, true);
-    OsselPoolManager::getInstance().setModel(nullptr);
-    MyResource::setAnimationClock(nullptr);
-    MyResource::setAssetStore(nullptr);
-    FrameClock::setCurrent(nullptr);
+    worker.stop();
   }
 
-  void frame() {
-    frames->advanceFrames(1, FRAME);
-    animation->update(FRAME);
-    scene->onUpdate();
-  }
-
-  std::shared_ptr<ManualFrameClock> frames = std::make_shared<ManualFrameClock>();
-  std::shared_ptr<AnimationClock> animation = std::make_shared<AnimationClock>();
-  std::shared_ptr<Stage> stage = std::make_shared<Stage>(1080, 1920, frames);
-  std::shared_ptr<OsselModel> model = std::make_shared<OsselModel>();
-  std::shared_ptr<StartScene> scene = std::make_shared<StartScene>();
   std::shared_ptr<Sprite> layer = std::make_shared<Sprite>();
-  std::shared_ptr<WorkerManager> worker;
   std::unique_ptr<TutorialModule> module;
 };
 
@@ -159,16 +83,12 @@ void BM_WheelTutorialFromRequestToFirstFrame(benchmark::State& state) {
     resetPeak();
     const auto started = Clock::now();
     screen.model->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, "wheelTutorial", request);
-    requestMs.push_back(millisecondsSince(started));
+    requestMs.push_back(BenchStats::millisecondsSince(started));
     const auto sent = Clock::now();
     RunLoop::current().runUntil([&] { return screen.layer->visible(); }, std::chrono::seconds(5));
-    answerMs.push_back(millisecondsSince(sent));
-    const auto answered = Clock::now();
-    screen.frame();
-    const QImage image = screen.stage->drawToImage(1);
-    benchmark::DoNotOptimize(image.constBits());
-    frameMs.push_back(millisecondsSince(answered));
-    totalMs.push_back(millisecondsSince(started));
+    answerMs.push_back(BenchStats::millisecondsSince(sent));
+    frameMs.push_back(1000 * screen.timedFrame());
+    totalMs.push_back(BenchStats::millisecondsSince(started));
     peakMegabytes = std::max(peakMegabytes, (statusKilobytes("VmHWM") - before) / 1024);
     state.SetIterationTime(totalMs.back() / 1000);
     if (!screen.module->screenshotImage() || screen.layer->alpha() <= 0) state.SkipWithError("no overlay shown");

@@ -15,6 +15,7 @@
 #include "mvc/controller/SnippetComponentOsselController.h"
 #include "mvc/model/IModel.h"
 #include "mvc/model/vODataObject.h"
+#include "mvc/view/components/DeleteHelp.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
@@ -31,7 +32,6 @@ constexpr double LEADING = 7;
 constexpr double COVER_ALPHA = 0.1;
 constexpr double PRICE_RESTING_ALPHA = 0.2;
 constexpr double DIMMED_ALPHA = 0.3;
-constexpr const char* DELETE_TUTORIAL_KEY = "deleteHelp";
 constexpr const char* TALLY_TUTORIAL_KEY = "tallyTutorial";
 
 std::string lowerCase(std::string text) {
@@ -245,15 +245,9 @@ void SnippetComponentOssel::requestTallyTutorial() {
 }
 
 bool SnippetComponentOssel::hasDeleteTutorial() {
-  if (!OsselConfig::isTutorialDue(DELETE_TUTORIAL_KEY)) return true;
-  const OsselConfig::TutorialEntry* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_DELETEHELP);
+  if (!DeleteHelp::isDue()) return true;
   const Rectangle box = getBounds(nullptr);
-  TutorialRequest request;
-  request.id = OsselConfig::TUTORIAL_ID_DELETEHELP;
-  request.texturename = entry != nullptr ? entry->source : "";
-  request.offsetX = 0;
-  request.rectangle = {box.x - 0.05 * box.width, box.y - 0.35 * box.height, 1.1 * box.width, 1.7 * box.height};
-  if (model()) model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, DELETE_TUTORIAL_KEY, request);
+  DeleteHelp::ask(model(), {box.x - 0.05 * box.width, box.y - 0.35 * box.height, 1.1 * box.width, 1.7 * box.height});
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include "manager/SettingsManager.h"
 #include "mvc/controller/TrayComponentController.h"
 #include "mvc/model/vODataObject.h"
+#include "mvc/view/components/DeleteHelp.h"
 #include "mvc/view/components/JotComponentOssel.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
@@ -930,9 +931,8 @@ void TrayComponent::tryTutorialActiveTab() {
 }
 
 bool TrayComponent::hasDeleteTutorial() {
-  if (_asSettings || !tutorialDue("deleteHelp")) return true;
-  requestTutorial("deleteHelp", OsselConfig::TUTORIAL_ID_DELETEHELP,
-                  stageRect(-0.04 * width(), -0.35 * _trayHeight, 1.1 * _trayWidth, 1.7 * _trayHeight), false);
+  if (_asSettings || !DeleteHelp::isDue()) return true;
+  DeleteHelp::ask(model(), stageRect(-0.04 * width(), -0.35 * _trayHeight, 1.1 * _trayWidth, 1.7 * _trayHeight));
   return false;
 }
 
