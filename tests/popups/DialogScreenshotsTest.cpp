@@ -8,8 +8,10 @@
 #include <QImage>
 
 #include "PopupFixture.h"
+#include "support/PictureChecks.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
+#include "support/PhoneScreens.h"
 
 namespace ossel::popuptest {
 namespace {
@@ -22,10 +24,7 @@ struct Shot {
   QColor button;         // the colour at the confirm button's left end
 };
 
-struct Screen {
-  double width;
-  double height;
-};
+using Screen = test::PhoneScreen;
 
 class DialogScreenshots : public PopupFixture, public ::testing::WithParamInterface<Screen> {
  protected:
@@ -58,8 +57,7 @@ TEST_P(DialogScreenshots, EveryDialogAtRest) {
        QColor(0xDC4646)},
       {"message_failed", CONFIRMATION, 0, DiririzPopup::PICTURE_FAILED, QColor(0x1460A8)},
   };
-  const std::string screen = std::to_string(static_cast<int>(GetParam().width)) + "x" +
-                             std::to_string(static_cast<int>(GetParam().height));
+  const std::string screen = GetParam().name();
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.name);
     show(shot);
@@ -82,23 +80,16 @@ TEST_P(DialogScreenshots, EveryDialogAtRest) {
     // that the card would cut into a crescent.
     const auto hub = dialog.rurarud()->getBounds(nullptr);
     const Point centre{hub.x + hub.width / 2, hub.y + hub.height / 2};
-    int coloured = 0;
-    for (double y = card.bottom() + 6; y < centre.y + 60; y += 2) {
-      for (double x = centre.x - 60; x < centre.x + 60; x += 2) {
-        const QColor pixel = at(image, {x, y});
-        coloured += near(pixel, QColor(0x1E6FB8)) || near(pixel, QColor(0x0B2545)) ? 1 : 0;
-      }
-    }
-    EXPECT_EQ(coloured, 0);
+    const Rectangle underCard{centre.x - 60, card.bottom() + 6, 120, std::max(0.0, centre.y + 60 - card.bottom() - 6)};
+    EXPECT_EQ(test::shareIn(image, underCard, image.width() / harness.stageWidth(), 2, [](const QColor& pixel) {
+                return near(pixel, QColor(0x1E6FB8)) || near(pixel, QColor(0x0B2545));
+              }),
+              0);
     manager->forceCloseOnBackPress();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, DialogScreenshots, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                  std::to_string(static_cast<int>(info.param.height));
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, DialogScreenshots, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel::popuptest

@@ -16,6 +16,7 @@
 #include "platform/display/Button.h"
 #include "platform/display/Image.h"
 #include "platform/ui/TextInput.h"
+#include "support/PictureChecks.h"
 #include "trays/TrayFixture.h"
 #include "utils/MyResource.h"
 #include "utils/Utils.h"
@@ -115,16 +116,9 @@ TEST_F(SettingsSlice, TheRowsOfDeleteAskAndTheFeedbackAndAboutTraysDoTheirJobs) 
 
 // The share of a box's pixels (stage points) that are the brand blue of a switch that is on.
 double blueShare(const QImage& image, const Rectangle& box, double toScreen) {
-  int blue = 0;
-  int all = 0;
-  for (int y = static_cast<int>(box.y * toScreen); y < static_cast<int>(box.bottom() * toScreen); ++y) {
-    for (int x = static_cast<int>(box.x * toScreen); x < static_cast<int>(box.right() * toScreen); ++x) {
-      const QColor pixel = image.pixelColor(x, y);
-      blue += pixel.blue() > 110 && pixel.red() < 40 && pixel.green() < 100 ? 1 : 0;
-      ++all;
-    }
-  }
-  return all == 0 ? 0 : static_cast<double>(blue) / all;
+  return test::shareIn(image, box, toScreen, 1, [](const QColor& pixel) {
+    return pixel.blue() > 110 && pixel.red() < 40 && pixel.green() < 100;
+  });
 }
 
 TEST_F(SettingsSlice, SwitchRowsShowTheirStateActionRowsAChevronAndEveryRowItsDivider) {

@@ -10,6 +10,7 @@
 #include "mvc/view/components/RurarudHitterComponent.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
 #include "platform/ui/TextInput.h"
+#include "support/PictureChecks.h"
 
 namespace ossel::traytest {
 namespace {
@@ -209,16 +210,11 @@ void expectFitted(const TextInput& field, const std::string& name) {
   EXPECT_TRUE(label.text().ends_with("\u2026")) << label.text();
 }
 
-// Dark ink (an open tray's black name) in a box of stage points.
-int inkPixels(const QImage& image, const Rectangle& box, double toScreen) {
-  int found = 0;
-  for (int y = static_cast<int>(box.y * toScreen); y < static_cast<int>((box.y + box.height) * toScreen); ++y) {
-    for (int x = static_cast<int>(box.x * toScreen); x < static_cast<int>((box.x + box.width) * toScreen); ++x) {
-      const QColor pixel = image.pixelColor(x, y);
-      found += pixel.red() < 90 && pixel.green() < 90 && pixel.blue() < 90 ? 1 : 0;
-    }
-  }
-  return found;
+// The share of dark ink (an open tray's black name) in a box of stage points.
+double inkShare(const QImage& image, const Rectangle& box, double toScreen) {
+  return test::shareIn(image, box, toScreen, 1, [](const QColor& pixel) {
+    return pixel.red() < 90 && pixel.green() < 90 && pixel.blue() < 90;
+  });
 }
 
 TEST_F(TraysEndToEnd, LongNamesAreDrawnInsideTheirSliceTrayAndRowAndStayWhole) {
@@ -256,8 +252,8 @@ TEST_F(TraysEndToEnd, LongNamesAreDrawnInsideTheirSliceTrayAndRowAndStayWhole) {
   const double toScreen = image.width() / stageWidth();
   // The name ends before its field does: nothing of it at the field's right edge.
   const Rectangle field = tray->textInput()->getBounds(nullptr);
-  EXPECT_EQ(inkPixels(image, {field.x + 0.97 * field.width, field.y, 0.03 * field.width, field.height}, toScreen), 0);
-  EXPECT_GT(inkPixels(image, {field.x, field.y, 0.3 * field.width, field.height}, toScreen), 50) << "the name";
+  EXPECT_EQ(inkShare(image, {field.x + 0.97 * field.width, field.y, 0.03 * field.width, field.height}, toScreen), 0);
+  EXPECT_GT(inkShare(image, {field.x, field.y, 0.3 * field.width, field.height}, toScreen), 0.02) << "the name";
 
   // Editing shows the whole name; a restart still lists it whole.
   doubleTapTray(*tray);
