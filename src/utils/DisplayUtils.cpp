@@ -1,8 +1,38 @@
 #include "utils/DisplayUtils.h"
 
+#include <algorithm>
+
 #include "platform/BitmapPainter.h"
+#include "platform/display/TextField.h"
+#include "platform/ui/TextCharacters.h"
+#include "platform/ui/TextInput.h"
 
 namespace ossel {
+namespace {
+
+constexpr const char* ELLIPSIS = "\u2026";
+// The share of the box a fitted text may take: measured widths leave out the ink a
+// letter draws past its advance, so the first and last letters keep a little room.
+constexpr double FIT_SLACK = 0.95;
+// Text widths do not shrink quite in proportion to the size: aim a little lower.
+constexpr double SHRINK_AIM = 0.97;
+
+std::string withoutTrailingSpaces(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The text with its characters after the first `kept` (End) or around its middle
+// (Middle) replaced by an ellipsis.
+std::string shortened(const std::string& text, int characters, int kept, DisplayUtils::LabelCut cut) {
+  if (cut == DisplayUtils::LabelCut::End) return withoutTrailingSpaces(TextCharacters::left(text, kept)) + ELLIPSIS;
+  const int head = (kept + 1) / 2;
+  const std::string start = TextCharacters::left(text, head);
+  const std::string end = text.substr(TextCharacters::left(text, characters - (kept - head)).size());
+  return start + ELLIPSIS + end;
+}
+
+}  // namespace
 
 DisplayUtils::FitTransform DisplayUtils::fitIntoRect(double sourceWidth, double sourceHeight,
                                                      const Rectangle& rect,
@@ -23,6 +53,40 @@ BitmapData DisplayUtils::createThumb(const BitmapData& bitmap, int width, int he
                                                                               static_cast<double>(height)},
                                        align);
   return BitmapPainter::drawScaled(bitmap, width, height, OPAQUE_BLACK, fit.scale, fit.tx, fit.ty, smoothing);
+}
+
+void DisplayUtils::fitLabel(TextField& label, const std::string& text, double fullSize, LabelCut cut,
+                            double smallestShare) {
+  TextFormat format = label.format();
+  format.size = fullSize;
+  label.setFormat(format);
+  label.setText(text);
+  const double room = FIT_SLACK * std::max(0.0, label.width() - format.leftMargin - format.rightMargin);
+  const double needed = label.textWidth();
+  if (needed <= room || needed <= 0 || room <= 0) return;
+  format.size = std::max(smallestShare, SHRINK_AIM * room / needed) * fullSize;
+  label.setFormat(format);
+  if (label.textWidth() <= room) return;
+  // The most characters that fit with the ellipsis; a shorter text is never wider.
+  const int characters = TextCharacters::count(text);
+  int fits = 1;
+  int wider = characters;
+  while (wider - fits > 1) {
+    const int kept = (fits + wider) / 2;
+    label.setText(shortened(text, characters, kept, cut));
+    if (label.textWidth() <= room) {
+      fits = kept;
+    } else {
+      wider = kept;
+    }
+  }
+  label.setText(shortened(text, characters, fits, cut));
+}
+
+void DisplayUtils::fitWhileResting(TextInput& input, LabelCut cut, double smallestShare) {
+  input.setRestingFit([cut, smallestShare](TextField& label, const std::string& text) {
+    fitLabel(label, text, label.format().size, cut, smallestShare);
+  });
 }
 
 }  // namespace ossel

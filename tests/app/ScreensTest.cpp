@@ -1,5 +1,6 @@
 // Pictures of what the user sees during the start-up, at two screen sizes, in the
-// test output folder: the splash, the animated preloader and the start scene.
+// test output folder: the splash, the animated preloader and the start scene with
+// its wheel once the first run's intro is tapped away.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "mvc/view/Ossel.h"
 #include "mvc/view/OsselApplication.h"
 #include "mvc/view/OsselStaticPreloader.h"
+#include "mvc/view/scenes/StartScene.h"
 
 namespace ossel {
 namespace {
@@ -48,8 +50,13 @@ TEST_P(StartUpScreens, SplashPreloaderAndStartScene) {
   EXPECT_GT(preloader.share(test::Picture::light), 0.4);
 
   ASSERT_TRUE(harness.waitForStart());
+  // A first run's intro plays over the start scene; it is tapped away, as a user does.
+  ASSERT_TRUE(harness.passIntro());
+  ASSERT_EQ(harness.app()->startScene()->introAnimation(), nullptr);
   harness.advanceSeconds(1);
-  test::expectStartSceneBackground(test::Picture(harness.screenshot("startup_startscene_" + size)));
+  const test::Picture scene(harness.screenshot("startup_startscene_" + size));
+  test::expectStartSceneBackground(scene);
+  EXPECT_GT(scene.share(test::Picture::vivid), 0.15);  // the wheel's slices
 }
 
 INSTANTIATE_TEST_SUITE_P(AppScreens, StartUpScreens, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),

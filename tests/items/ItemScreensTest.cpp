@@ -83,6 +83,16 @@ TEST_P(ItemScreens, SnippetsWithPrices) {
   EXPECT_GT(paper.lightness(), 200);
   EXPECT_GT(paper.red(), paper.blue()) << "the Shopping slice's hue is a warm one";
   EXPECT_GT(inkShare(image, {card.x, card.y, card.width, card.height / 3}), 0.03);
+  // No words touch an edge: a clear band inside each end of a strip and each side of the card.
+  const double band = 8 * Config::scaleWidth;
+  for (const auto& snippet : {milk, bread, salt}) {
+    const Rectangle strip = snippet->getBounds(nullptr);
+    EXPECT_EQ(inkShare(image, {strip.x + 2, strip.y, band, strip.height}), 0) << snippet->data()->name;
+    EXPECT_EQ(inkShare(image, {strip.right() - 2 - band, strip.y, band, strip.height}), 0) << snippet->data()->name;
+  }
+  EXPECT_EQ(inkShare(image, {card.x + 2, card.y, band, card.height}), 0);
+  EXPECT_EQ(inkShare(image, {card.right() - 2 - band, card.y, band, card.height}), 0);
+  EXPECT_EQ(inkShare(image, {card.x, card.y + 2, card.width, band}), 0);
 }
 
 TEST_P(ItemScreens, ThePriceEditor) {

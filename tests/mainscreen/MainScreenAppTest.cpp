@@ -169,6 +169,42 @@ TEST_F(MainScreenApp, ASliceRenamedByALongPressKeepsItsNameAfterARestart) {
   EXPECT_EQ(wheel(again).hitters()[1]->userLabel()->text(), "Home");
 }
 
+// The slice at rest on the right is marked: the overlay dims the other nine.
+bool restingSliceMarked(AppHarness& app) {
+  const auto& cover = wheel(app).grayCover();
+  return cover->visible() && cover->alpha() == 1;
+}
+
+TEST_F(MainScreenApp, TheRestingSliceStaysMarkedAfterATutorialAndAfterARename) {
+  AppHarness app;
+  boot(app);
+  ASSERT_TRUE(OsselConfig::hasTutorial);
+  EXPECT_TRUE(restingSliceMarked(app));
+  tapSlice(app, 0);  // the quick help's tutorial
+  dismissTutorial(app);
+  EXPECT_TRUE(restingSliceMarked(app));
+  tapSlice(app, 0);  // the wheel's tutorial: the wheel does not turn
+  dismissTutorial(app);
+  app.advanceSeconds(0.5);
+  EXPECT_TRUE(restingSliceMarked(app)) << "after the wheel's tutorial";
+
+  OsselConfig::hasTutorial = false;
+  const Point shopping = slicePoint(app, 2);
+  app.stageHarness().longPress(shopping.x, shopping.y, 1.1);
+  app.pump();
+  const auto& label = wheel(app).hitters()[2]->userLabel();
+  ASSERT_TRUE(label->hasFocus());
+  app.stageHarness().pressKey('A', "a", false, true);
+  app.stageHarness().typeText("Errands");
+  app.stageHarness().pressKey(StageHarness::KEY_RETURN);
+  ASSERT_TRUE(app.waitUntil([] { return !OsselConfig::hasCurrentObjectInFocus; }, 2));
+  EXPECT_EQ(label->text(), "Errands");
+  app.advanceSeconds(0.5);
+  EXPECT_TRUE(restingSliceMarked(app)) << "after the rename";
+  const QImage image(QString::fromStdString(app.screenshot("wheel_after_rename_1080x1920")));
+  ASSERT_FALSE(image.isNull());
+}
+
 TEST_F(MainScreenApp, ANameThatCannotBeSavedComesBackAndTheUserIsTold) {
   AppHarness app;
   boot(app);

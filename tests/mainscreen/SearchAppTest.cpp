@@ -117,6 +117,12 @@ TEST_F(SearchApp, AMissIsShownOnTheBarAndAHitOpensTheTraysDownToTheItem) {
   const QImage miss = QImage(QString::fromStdString(app.screenshot("search_miss_1080x1920")));
   const Rectangle label = search().notFoundText()->getBounds(nullptr);
   EXPECT_GT(shareNear(miss, label, qRgb(0xC6, 0x28, 0x28)), 0.03) << "the red words";
+  // Centred under the bar and on the screen; none of it on the bar.
+  const Rectangle barPicture{bar.x, bar.y, search().barWidth(), search().barHeight()};
+  EXPECT_NEAR(label.x + label.width / 2, barPicture.x + barPicture.width / 2, 1);
+  EXPECT_GE(label.y, barPicture.y + barPicture.height);
+  EXPECT_LE(label.y + label.height, app.stageHarness().stage().stageHeight());
+  EXPECT_LT(shareNear(miss, barPicture, qRgb(0xC6, 0x28, 0x28)), 0.002) << "the bar holds no red words";
   app.advanceSeconds(1.2);
   EXPECT_EQ(search().textInput()->text(), "abcdefghij...");
   EXPECT_EQ(search().notFoundText()->text(), "Not Found!");
@@ -149,6 +155,19 @@ TEST_F(SearchApp, AMissIsShownOnTheBarAndAHitOpensTheTraysDownToTheItem) {
   EXPECT_GT(shareNear(hit, {center.x + 0.8 * radius, center.y + 0.05 * radius, 0.1 * radius, 0.1 * radius},
                       qRgb(0x00, 0x83, 0x8F)),
             0.3);
+}
+
+TEST_F(SearchApp, ALongKeywordIsDrawnInsideTheFieldAndSearchedWhole) {
+  const std::string keyword = "Passport renewal form for the whole family, signed";
+  store(2, 7, store(0, 7, 0, 0, "Trips").id, 0, keyword);
+  openBar();
+  searchFor(keyword);
+  ASSERT_TRUE(OsselConfig::searchObject);
+  EXPECT_EQ(OsselConfig::searchObject->name, keyword) << "the whole keyword was searched";
+  const TextInput& field = *search().textInput();
+  EXPECT_EQ(field.text(), keyword);
+  ASSERT_TRUE(field.showsRestingLabel());
+  EXPECT_LT(field.restingLabel()->textWidth(), field.restingLabel()->width());
 }
 
 TEST_F(SearchApp, AHitWhoseSliceAsksForItsTutorialLeavesNoSearchForTheSliceOpenedNext) {

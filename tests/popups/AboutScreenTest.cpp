@@ -12,6 +12,7 @@
 #include "configurations/OsselConfig.h"
 #include "manager/DataManager.h"
 #include "manager/OsselSceneManager.h"
+#include "platform/display/TextField.h"
 #include "mvc/view/AboutUsScene.h"
 #include "shell/SceneNeighboursTestSupport.h"
 #include "support/PhoneScreens.h"
@@ -128,7 +129,7 @@ class AboutScreenAlone : public shelltest::ShellFixture {
 TEST_F(AboutScreenAlone, TheSizeLineFollowsTheDatabaseFile) {
   const std::pair<std::uintmax_t, const char*> cases[] = {
       {0, "Infobase: 0 KB"}, {101376, "Infobase: 99 KB"}, {102400, "Infobase: 0.09 MB"},
-      {1572864, "Infobase: 1.5 MB"}, {2097152, "Infobase: 2 MB"}};
+      {1572864, "Infobase: 1.5 MB"}, {2097152, "Infobase: 2 MB"}, {1038091, "Infobase: 0.99 MB"}};
   about->updateStats();
   EXPECT_NE(about->statsText().find("Infobase: 0 bytes\n"), std::string::npos);
   for (const auto& [bytes, line] : cases) {
@@ -136,6 +137,13 @@ TEST_F(AboutScreenAlone, TheSizeLineFollowsTheDatabaseFile) {
     std::ofstream(OsselConfig::URL_DATABASE, std::ios::binary | std::ios::trunc) << std::string(bytes, 'x');
     about->updateStats();
     EXPECT_NE(about->statsText().find(std::string(line) + "\n"), std::string::npos) << about->statsText();
+    // Wider than the box, the line still keeps every letter.
+    for (int index = 0; index < about->specsText()->numChildren(); ++index) {
+      const auto* field = dynamic_cast<const TextField*>(about->specsText()->getChildAt(index).get());
+      ASSERT_NE(field, nullptr);
+      EXPECT_LE(field->textWidth() + field->format().leftMargin + field->format().rightMargin, field->width())
+          << field->text();
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "PopupFixture.h"
+#include "support/PictureChecks.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
 #include "support/PhoneScreens.h"
@@ -55,7 +56,6 @@ TEST_P(DialogScreenshots, EveryDialogAtRest) {
       {"restore", PopupManagerOsselPortrait::POPUPNAME_RESTORE_INFOBASE, 0, "Messages/message_kill_all",
        QColor(0xDC4646)},
       {"message_failed", CONFIRMATION, 0, DiririzPopup::PICTURE_FAILED, QColor(0x1460A8)},
-      {"message_waiting", CONFIRMATION, 0, DiririzPopup::PICTURE_WAITING, QColor(0x1460A8)},
   };
   const std::string screen = GetParam().name();
   for (const Shot& shot : shots) {
@@ -76,6 +76,15 @@ TEST_P(DialogScreenshots, EveryDialogAtRest) {
     const Point wheel = onTheWheel(dialog);
     EXPECT_FALSE(near(at(image, wheel), QColor(0xE4EBF3), 30));
     EXPECT_TRUE(near(at(image, {4, harness.stageHeight() - 4}), QColor(0xDCE5EF), 30));
+    // Below the card the wheel's hub is plain white around the tail: no picture in it
+    // that the card would cut into a crescent.
+    const auto hub = dialog.rurarud()->getBounds(nullptr);
+    const Point centre{hub.x + hub.width / 2, hub.y + hub.height / 2};
+    const Rectangle underCard{centre.x - 60, card.bottom() + 6, 120, std::max(0.0, centre.y + 60 - card.bottom() - 6)};
+    EXPECT_EQ(test::shareIn(image, underCard, image.width() / harness.stageWidth(), 2, [](const QColor& pixel) {
+                return near(pixel, QColor(0x1E6FB8)) || near(pixel, QColor(0x0B2545));
+              }),
+              0);
     manager->forceCloseOnBackPress();
   }
 }

@@ -237,14 +237,28 @@ TEST_F(ImportScreens, PickConfirmAndWaitThenThePopupsCloseAndTheWheelShowsTheImp
   EXPECT_EQ(wheelName(0), "Changed");
 
   gate->release = true;
-  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 10));
+  // Done: the wheel behind already shows the imported names and the dialog says so.
+  ASSERT_TRUE(harness.waitUntil([this] { return waiting().isShowingDone(); }, 10));
+  EXPECT_EQ(waiting().copyTextureName(), ImportInfobaseWaitingScreen::PICTURE_IMPORT_DONE);
+  EXPECT_EQ(waiting().message(), ImportInfobaseWaitingScreen::TEXT_IMPORT_DONE);
+  EXPECT_EQ(wheelName(0), "Work");
+  harness.advanceSeconds(1);
+  const QImage done(QString::fromStdString(harness.screenshot("import_done_1080x1920")));
+  ASSERT_FALSE(done.isNull());
+  const auto doneCard = waiting().copyImage()->getBounds(nullptr);
+  EXPECT_TRUE(near(at(done, doneCard.x + 0.5 * doneCard.width, doneCard.y + 20), Qt::white, 8));
+  EXPECT_TRUE(near(at(done, doneCard.x + 0.5 * doneCard.width, doneCard.y + 90), QColor(0x2E7D32), 30))
+      << "the green badge";
+  EXPECT_TRUE(popups().hasPopup());
+  // ... and closes by itself, back to the main screen.
+  harness.advanceSeconds(ImportInfobaseWaitingScreen::DONE_SECONDS);
+  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 2));
   EXPECT_FALSE(popups().hasPopup());
   EXPECT_FALSE(screen().visible());
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(sliceNames()[0], "Work");
   EXPECT_EQ(wheelName(0), "Work");
   EXPECT_EQ(wheelName(4), "Settings");
-  EXPECT_EQ(waiting().message(), "Processing.\n\nUpdating types...");
   const auto all = rows();
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& row) { return row.name == "Groceries"; }));
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& row) { return row.name == "Milk"; }));
@@ -308,7 +322,12 @@ TEST_F(ImportScreens, AFileOfAnotherInstallationShowsWhyAndChangesNothingThenThe
   EXPECT_TRUE(waiting().confirmBtn()->visible());
   EXPECT_EQ(waiting().copyTextureName(), ImportInfobasePopup::CONFIRM_PICTURE);
   confirm();
-  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 10));
+  ASSERT_TRUE(harness.waitUntil([this] { return waiting().isShowingDone(); }, 10));
+  // A tap on the done message leaves for the main screen at once, not for the file list.
+  harness.advanceSeconds(0.5);
+  harness.tap(onTheBackground().x, onTheBackground().y);
+  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 1));
+  EXPECT_FALSE(popups().hasPopup());
   EXPECT_EQ(wheelName(0), "Work");
   EXPECT_EQ(gate->imports(), 2);
 }
@@ -407,7 +426,25 @@ TEST_F(ImportScreens, HoldingTheMascotShowsTheHelpUntilTheFingerLifts) {
   EXPECT_TRUE(screen().callout()->isOpen());
   const auto callout = screen().callout()->getBounds(nullptr);
   EXPECT_LE(callout.bottom(), screen().calloutAnchor()->getBounds(nullptr).top() + 1) << "it opens upwards";
-  harness.screenshot("import_mascot_help_1080x1920");
+  const QImage image(QString::fromStdString(harness.screenshot("import_mascot_help_1080x1920")));
+  ASSERT_FALSE(image.isNull());
+  // One frame: from the screen into the card across its left side, one line of ink.
+  const double toScreen = image.width() / harness.stage().stageWidth();
+  const int y = static_cast<int>((callout.y + 0.5 * callout.height) * toScreen);
+  const QColor outside = image.pixelColor(static_cast<int>((callout.x - 20) * toScreen), y);
+  int lines = 0;
+  bool onLine = false;
+  for (int x = static_cast<int>((callout.x - 10) * toScreen); x < static_cast<int>((callout.x + 40) * toScreen); ++x) {
+    const QColor pixel = image.pixelColor(x, y);
+    const auto near = [&pixel](const QColor& other) {
+      return std::abs(pixel.red() - other.red()) + std::abs(pixel.green() - other.green()) +
+                 std::abs(pixel.blue() - other.blue()) < 30;
+    };
+    const bool ink = !near(outside) && !near(QColor(Qt::white));
+    if (ink && !onLine) ++lines;
+    onLine = ink;
+  }
+  EXPECT_EQ(lines, 1);
   harness.stageHarness().touchUp(face.x, face.y);
   harness.advanceFrames(2);
   EXPECT_EQ(screen().callout(), nullptr);

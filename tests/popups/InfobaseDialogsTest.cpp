@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
+#include <QImage>
+
 #include "RunningAppFixture.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
@@ -34,6 +37,7 @@ bool listsType(const vODataObject& row, int type) {
 // a sub-tray.
 class InfobaseDialogs : public RunningAppFixture {
  protected:
+  explicit InfobaseDialogs(AppHarness::Options options = {}) : RunningAppFixture(std::move(options)) {}
   void SetUp() override {
     RunningAppFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -91,6 +95,52 @@ TEST_F(InfobaseDialogs, JotsRemovesEveryJotOutsideSettingsAndFadesOut) {
             24);
   EXPECT_EQ(updates, 0);  // the slices did not change
 }
+
+// The waiting message as a dialog shows it while its worker action runs: no button.
+class WaitingDialogShots : public InfobaseDialogs, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  WaitingDialogShots() : InfobaseDialogs(sized(GetParam())) {}
+  static AppHarness::Options sized(std::pair<int, int> screen) {
+    AppHarness::Options options;
+    options.screenWidth = screen.first;
+    options.screenHeight = screen.second;
+    return options;
+  }
+};
+
+TEST_P(WaitingDialogShots, TheDialogSaysToWaitWithoutButtonsUntilTheWorkerAnswers) {
+  askDelete(DiririzPopup::TYPE_DELETION_JOTS);
+  auto& dialog = popup(DELETE);
+  harness.advanceSeconds(PAST_ENTRANCE);
+  // Taps and frames without running the waiting events: the worker's answer waits.
+  harness.stageHarness().tap(*dialog.confirmBtn());
+  harness.stageHarness().advanceSeconds(1);
+  EXPECT_EQ(dialog.copyTextureName(), DiririzPopup::PICTURE_WAITING);
+  EXPECT_FALSE(dialog.confirmBtn()->visible());
+  EXPECT_FALSE(dialog.sendBtn()->visible());
+  const std::string screen = std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
+  const QImage shot(QString::fromStdString(harness.screenshot("dialog_message_waiting_" + screen)));
+  ASSERT_FALSE(shot.isNull());
+  const double toScreen = shot.width() / harness.stageHarness().stageWidth();
+  const auto card = dialog.copyImage()->getBounds(nullptr);
+  const auto colourAt = [&](double x, double y) {
+    return shot.pixelColor(static_cast<int>(x * toScreen), static_cast<int>(y * toScreen));
+  };
+  EXPECT_GT(colourAt(card.x + 0.5 * card.width, card.y + 0.05 * card.height).lightness(), 245) << "the white card";
+  // Left of the hourglass in the round badge (centre 90 px down the 399 px card, radius 52).
+  const QColor badge = colourAt(card.x + (0.5 - 40.0 / 860) * card.width, card.y + 90.0 / 399 * card.height);
+  EXPECT_GT(badge.blue(), badge.red() + 60) << "the blue hourglass badge";
+  const auto button = dialog.confirmBtn()->getBounds(nullptr);
+  const QColor under = colourAt(button.x + 0.1 * button.width, button.y + 0.3 * button.height);
+  EXPECT_LT(under.hsvSaturation(), 120) << "no button face where the confirm button stood";
+  ASSERT_TRUE(waitHidden(dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WaitingDialogShots,
+                         ::testing::Values(std::pair{1080, 1920}, std::pair{1080, 2340}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 TEST_F(InfobaseDialogs, SliceAndEverythingRelabelTheWheelFromTheNewSliceList) {
   struct Case {

@@ -214,16 +214,5 @@ TEST_F(ExportOnTheApp, WithoutAMailProgramTheDialogSaysSoAndCloses) {
   EXPECT_TRUE(outbox().messageFiles().empty());
 }
 
-TEST_F(ExportOnTheApp, TheImportRowBeforeTheImportScreenExistsOpensNothing) {
-  if (popups().getPopup(PopupManagerOsselPortrait::POPUPNAME_IMPORT_INFOBASE)) {
-    GTEST_SKIP() << "the import screen is registered and answers the row";
-  }
-  tapRow(18, "Import");
-  harness.advanceSeconds(1);
-  EXPECT_FALSE(popups().hasPopup());
-  tapRow(EMAIL_ROW, "Email");
-  EXPECT_TRUE(dialog().visible());
-}
-
 }  // namespace
 }  // namespace ossel::popuptest

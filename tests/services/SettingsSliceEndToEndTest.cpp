@@ -12,9 +12,13 @@
 #include "platform/FileSystem.h"
 #include "platform/ScriptedLocalNotifications.h"
 #include "platform/ScriptedMailComposer.h"
+#include "platform/display/AssetManager.h"
 #include "platform/display/Button.h"
+#include "platform/display/Image.h"
 #include "platform/ui/TextInput.h"
+#include "support/PictureChecks.h"
 #include "trays/TrayFixture.h"
+#include "utils/MyResource.h"
 #include "utils/Utils.h"
 
 namespace ossel::traytest {
@@ -108,6 +112,61 @@ TEST_F(SettingsSlice, TheRowsOfDeleteAskAndTheFeedbackAndAboutTraysDoTheirJobs) 
 
   open("About");
   EXPECT_EQ(app().sceneManager()->getCurrentScene()->name(), Config::PAGE_ABOUT_US);
+}
+
+// The share of a box's pixels (stage points) that are the brand blue of a switch that is on.
+double blueShare(const QImage& image, const Rectangle& box, double toScreen) {
+  return test::shareIn(image, box, toScreen, 1, [](const QColor& pixel) {
+    return pixel.blue() > 110 && pixel.red() < 40 && pixel.green() < 100;
+  });
+}
+
+TEST_F(SettingsSlice, SwitchRowsShowTheirStateActionRowsAChevronAndEveryRowItsDivider) {
+  open("Sounds");
+  const auto search = row("Sounds", "Search");
+  const auto clicks = row("Sounds", "Clicks");
+  ASSERT_TRUE(search && clicks);
+  tapRow(*clicks);
+  EXPECT_FALSE(clicks->data()->isEnabled);
+  for (const auto& [snippet, on] : {std::pair{search, true}, std::pair{clicks, false}}) {
+    SCOPED_TRACE(snippet->data()->name);
+    ASSERT_TRUE(snippet->settingsCue()->visible());
+    EXPECT_EQ(snippet->settingsCue()->texture(),
+              MyResource::assetStore()->getTexture(on ? SnippetComponentOssel::SWITCH_ON_TEXTURE
+                                                      : SnippetComponentOssel::SWITCH_OFF_TEXTURE));
+    EXPECT_EQ(snippet->background()->texture(),
+              MyResource::assetStore()->getTexture(SnippetComponentOssel::SETTINGS_BACKGROUND_TEXTURE));
+    const TextInput& text = *snippet->snippetInput();
+    const double textEnd = text.localToGlobal({text.boxWidth() - text.textFormat().rightMargin, 0}).x;
+    EXPECT_LE(textEnd, snippet->settingsCue()->getBounds(nullptr).x) << "the text ends before the switch";
+  }
+  harness->advanceSeconds(1);
+  const QImage image(QString::fromStdString(harness->screenshot("settings_sounds_rows_1080x1920")));
+  ASSERT_FALSE(image.isNull());
+  const double toScreen = image.width() / stageWidth();
+  EXPECT_GT(blueShare(image, search->settingsCue()->getBounds(nullptr), toScreen), 0.4) << "on: a blue switch";
+  EXPECT_LT(blueShare(image, clicks->settingsCue()->getBounds(nullptr), toScreen), 0.05) << "off: a grey one";
+
+  // The rows that open or ask carry a chevron; an ordinary snippet from the same pool
+  // has neither cue nor Settings plate.
+  closeLayers(0);
+  tapSlice(SETTINGS);
+  open("Infobase");
+  open("Delete", 1);
+  const auto everything = row("Delete", "Everything", 1);
+  ASSERT_NE(everything, nullptr);
+  EXPECT_EQ(everything->settingsCue()->texture(),
+            MyResource::assetStore()->getTexture(SnippetComponentOssel::CHEVRON_TEXTURE));
+  closeLayers(0);
+  auto groceries = addTrayRow(3, "Groceries");
+  addRow(2, 3, groceries.id, groceries.id, "Milk", 2.5);
+  setChildTypes(groceries, Value::array({2}));
+  tapSlice(3);
+  const auto milk = std::dynamic_pointer_cast<SnippetComponentOssel>(trayNamed("Groceries")->items().at(0));
+  ASSERT_NE(milk, nullptr);
+  EXPECT_FALSE(milk->settingsCue()->visible());
+  EXPECT_EQ(milk->background()->texture(), MyResource::assetStore()->getTexture(SnippetComponentOssel::BACKGROUND_TEXTURE));
+  EXPECT_TRUE(milk->priceInput()->visible());
 }
 
 TEST_F(SettingsSlice, TheNotificationRowSwitchesTheReminder) {

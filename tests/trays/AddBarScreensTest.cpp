@@ -97,7 +97,9 @@ TEST_P(AddBarScreens, SnippetsWithPricesAndTheBarAtWork) {
   }
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->snippetInput()->text(), "Tomatoes");
-  EXPECT_TRUE(test::Picture::light(middleOf(typing, *fresh->snippetInput())));
+  // The strip's paper past the typed word is light.
+  const Rectangle field = fresh->snippetInput()->getBounds(nullptr);
+  EXPECT_TRUE(test::Picture::light(at(typing, {field.x + 0.95 * field.width, field.y + field.height / 2})));
   stage().pressKey(StageHarness::KEY_RETURN, "\r");
   settle();
 

@@ -3,9 +3,14 @@
 // a restart on the same storage shows what was stored.
 #include "TrayFixture.h"
 
+#include <QImage>
+
 #include "classes/Aligner.h"
+#include "platform/display/Button.h"
+#include "mvc/view/components/RurarudHitterComponent.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
 #include "platform/ui/TextInput.h"
+#include "support/PictureChecks.h"
 
 namespace ossel::traytest {
 namespace {
@@ -92,6 +97,36 @@ TEST_F(TraysEndToEnd, ATrayWithSubTraysOpensThemBesideItAndAnotherTrayClosesThem
   EXPECT_FALSE(trayNamed("Hotels")->isSelected());
 }
 
+TEST_F(TraysEndToEnd, DeletingTheLastSubTrayTakesTheParentsDotAwayAlsoAfterARestart) {
+  auto flights = addTrayRow(7, "Flights");
+  addTrayRow(7, "Hotels");
+  addTrayRow(7, "Outbound", flights.id, flights.id);
+  addTrayRow(7, "Return", flights.id, flights.id);
+  setChildTypes(flights, Value::array({2, 0}));
+  addRow(2, 7, flights.id, flights.id, "Passport");
+  tapSlice(7);
+  const auto parent = trayNamed("Flights");
+  tapTray(*parent);
+  settle();
+  ASSERT_EQ(layers().size(), 2U);
+  ASSERT_TRUE(parent->subTabDot()->visible());
+
+  swipe(*trayNamed("Outbound", 1), -0.5 * trayNamed("Outbound", 1)->width());
+  ASSERT_EQ(trayNames(1), std::vector<std::string>{"Return"});
+  EXPECT_TRUE(parent->subTabDot()->visible()) << "one sub-tray is left";
+  swipe(*trayNamed("Return", 1), -0.5 * trayNamed("Return", 1)->width());
+  EXPECT_EQ(layers().size(), 1U) << "the empty sub-layer closes";
+  EXPECT_FALSE(parent->subTabDot()->visible());
+  EXPECT_TRUE(parent->plusBtn()->visible()) << "the open tray offers a new sub-tray again";
+  ASSERT_TRUE(row(flights.id)->childTypes);
+  EXPECT_EQ(*row(flights.id)->childTypes, Value::array({2})) << "the snippet's code stays";
+
+  restart();
+  tapSlice(7);
+  EXPECT_FALSE(trayNamed("Flights")->subTabDot()->visible());
+  EXPECT_TRUE(trayNamed("Flights")->childDot()->visible());
+}
+
 TEST_F(TraysEndToEnd, ATallSubLayerNeverRisesAboveTheCeiling) {
   auto a = addTrayRow(8, "Cars");
   addTrayRow(8, "Bikes");
@@ -164,6 +199,69 @@ TEST_F(TraysEndToEnd, RenameResortAndDeleteAsAUserDoesAndARestartShowsWhatWasSto
   tapSlice(9);
   EXPECT_EQ(trayNames(), (std::vector<std::string>{"Apples"}));
   EXPECT_EQ(trayNamed("Apples")->items().size(), 2U);
+}
+
+// A long name a user gave is drawn whole-lettered inside its field and kept whole.
+void expectFitted(const TextInput& field, const std::string& name) {
+  EXPECT_EQ(field.text(), name);
+  ASSERT_TRUE(field.showsRestingLabel()) << name;
+  const TextField& label = *field.restingLabel();
+  EXPECT_LT(label.textWidth(), label.width() - label.format().leftMargin - label.format().rightMargin) << label.text();
+  EXPECT_TRUE(label.text().ends_with("\u2026")) << label.text();
+}
+
+// The share of dark ink (an open tray's black name) in a box of stage points.
+double inkShare(const QImage& image, const Rectangle& box, double toScreen) {
+  return test::shareIn(image, box, toScreen, 1, [](const QColor& pixel) {
+    return pixel.red() < 90 && pixel.green() < 90 && pixel.blue() < 90;
+  });
+}
+
+TEST_F(TraysEndToEnd, LongNamesAreDrawnInsideTheirSliceTrayAndRowAndStayWhole) {
+  const std::string sliceName = "Lawn mower and garden";
+  const std::string trayName = "Lawn mower, hedge trimmer and every garden tool";
+  const std::string rowName = "Blades for the lawn mower, sharpened twice a year";
+  auto vehicles = *slice(8);
+  vehicles.name = sliceName;
+  vehicles.content = sliceName;
+  EXPECT_TRUE(recordIn(dataQuery("requestUpdateUnit", bytesOf(vehicles))).has_value());
+  auto tools = addTrayRow(8, trayName);
+  addRow(2, 8, tools.id, tools.id, rowName, 12);
+  setChildTypes(tools, Value::array({2}));
+  restart();
+
+  std::shared_ptr<RurarudHitterComponent> label;
+  for (const auto& hitter : scene().wheel()->hitters()) {
+    if (hitter->data() && hitter->data()->id == 8) label = hitter;
+  }
+  ASSERT_NE(label, nullptr);
+  expectFitted(*label->userLabel(), sliceName);
+
+  tapSlice(8);
+  const auto tray = trayNamed(trayName);
+  ASSERT_NE(tray, nullptr);
+  expectFitted(*tray->textInput(), trayName);
+  ASSERT_TRUE(tray->isSelected()) << "a slice's only tray opens at once";
+  ASSERT_EQ(tray->items().size(), 1U);
+  const auto item = std::dynamic_pointer_cast<SnippetComponentOssel>(tray->items().front());
+  ASSERT_NE(item, nullptr);
+  expectFitted(*item->snippetInput(), rowName);
+
+  const QImage image(QString::fromStdString(harness->screenshot("trays_long_names_1080x1920")));
+  ASSERT_FALSE(image.isNull());
+  const double toScreen = image.width() / stageWidth();
+  // The name ends before its field does: nothing of it at the field's right edge.
+  const Rectangle field = tray->textInput()->getBounds(nullptr);
+  EXPECT_EQ(inkShare(image, {field.x + 0.97 * field.width, field.y, 0.03 * field.width, field.height}, toScreen), 0);
+  EXPECT_GT(inkShare(image, {field.x, field.y, 0.3 * field.width, field.height}, toScreen), 0.02) << "the name";
+
+  // Editing shows the whole name; a restart still lists it whole.
+  doubleTapTray(*tray);
+  ASSERT_TRUE(tray->textInput()->hasFocus());
+  EXPECT_FALSE(tray->textInput()->showsRestingLabel());
+  stage().pressKey(StageHarness::KEY_RETURN);
+  settle();
+  EXPECT_EQ(row(tools.id)->name, trayName);
 }
 
 }  // namespace

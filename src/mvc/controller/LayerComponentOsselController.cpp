@@ -394,6 +394,9 @@ void LayerComponentOsselController::onTrayDeleted(const std::shared_ptr<TrayComp
   trays.erase(std::find(trays.begin(), trays.end(), tray));
   OsselPoolManager::getInstance().returnTray(tray);
   if (trays.empty()) {
+    if (owner->asSubLayer() && owner->data()) {
+      model()->broadcastAction(ComponentEvents::COMPONENT_SUBTRAYS_GONE, "", std::int32_t{owner->data()->id});
+    }
     model()->broadcastAction(owner->asSubLayer() ? ModelEvents::LAYER_CLOSE_SUB_LAYER : ModelEvents::LAYER_CLOSE);
     return;
   }

@@ -293,6 +293,12 @@ void RurarudController::checkLongPress() {
     _onLongPress = false;
     if (_s1Angle == _selectedAngle && model()) {
       model()->broadcastAction(ModelEvents::UPDATE_RURARUD_SLICE_FOCUS_IN, "", _selectedAngle);
+      // The label took the finger's touch: its lift, ignored while the label is edited,
+      // ends nothing, and the slice being named stays marked.
+      if (OsselConfig::hasCurrentObjectInFocus) {
+        _isValidClick = false;
+        showOverlay();
+      }
     }
   }
   _lpNewTime = now();
@@ -345,6 +351,9 @@ void RurarudController::endSelection() {
   _hasProcess = false;
   _isAutoAligning = false;
   restIfStill();
+  // A selection that ends without a turn (a tutorial asked first) leaves the wheel where
+  // the touch found it.
+  markRestingSlice();
 }
 
 void RurarudController::restIfStill() {
@@ -421,6 +430,13 @@ void RurarudController::hideOverlay() {
   QuorAnimator::removeTween(cover);
   cover->setVisible(false);
   cover->setAlpha(0);
+}
+
+void RurarudController::markRestingSlice() {
+  if (_isDragging || _isValidClick || _speed != 0 || _selectType != SelectType::Idle) return;
+  const auto* slice = RurarudComponent::sliceForAngle(lookupAngleOfRotation());
+  if (slice == nullptr || std::abs(std::remainder(rotationDegrees() - slice->normalAngle, 360.0)) > 0.5) return;
+  showOverlay();
 }
 
 void RurarudController::showOverlay() {

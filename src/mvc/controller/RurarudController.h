@@ -101,6 +101,8 @@ class RurarudController : public BaseComponentController {
   void restIfStill();
   void hideOverlay();
   void showOverlay();
+  // Shows the overlay again when the wheel stands still on a slice, no finger down.
+  void markRestingSlice();
   [[nodiscard]] bool askWheelTutorial();
   [[nodiscard]] bool askSelectionTutorial();
   [[nodiscard]] std::shared_ptr<vODataObject> rowOfDomain(int domainId) const;

@@ -213,7 +213,7 @@ void SnippetComponentOsselController::tapSettingsRow(vODataObject& row) {
   row.isEnabled = !row.isEnabled;
   row.isSelected = row.isEnabled;
   snippet()->setSaved(true);
-  _snippetInput->setAlpha(row.isEnabled ? SHOWN_ALPHA : DIMMED_ALPHA);
+  snippet()->showSwitchState(row.isEnabled);
   _priceInput->setAlpha(0);
   router.executeWithParams(row.id, row.name, row.typeId, row.isEnabled);
   saveToWorker(false);

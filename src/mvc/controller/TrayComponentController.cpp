@@ -380,7 +380,11 @@ void TrayComponentController::updateChildType(int type) {
   Value codes = *record.childTypes;
   codes.push_back(type);
   record.childTypes = std::make_shared<Value>(std::move(codes));
-  if (!_tray->isSaved() || _tray->asSettings()) return;
+  storeChildTypes();
+}
+
+void TrayComponentController::storeChildTypes() {
+  if (sleep() || _tray == nullptr || !_tray->data() || !_tray->isSaved() || _tray->asSettings()) return;
   sendRecord(ModelEvents::DATA_REQUEST_UPDATE_CHILDTYPE, [](TrayComponent& tray, TrayComponentController&, const Value& values) {
     if (!storedRecord(values)) DebugLog::log("TrayComponentController: child types of tray " + std::to_string(tray.trayId()) + " not stored");
   });

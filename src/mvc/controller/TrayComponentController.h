@@ -65,6 +65,8 @@ class TrayComponentController : public BaseComponentController {
 
   // Adds the code to the record's child types once and stores them.
   void updateChildType(int type);
+  // Stores the record's child types as they stand (of a stored tray).
+  void storeChildTypes();
   // Stores the record with its new price.
   void updatePrice(const std::shared_ptr<vODataObject>& record);
   // Sends the tray's picture request to the worker's picture save.

@@ -35,6 +35,8 @@ constexpr std::uint32_t LABEL_COLOR = 0x000000;
 constexpr std::uint32_t VALUE_COLOR = 0x00468C;
 // The text box's left edge stands this many box widths left of the picture's right edge.
 constexpr double BOX_FROM_RIGHT = 1.12;
+// The figures end this far (reference pixels) inside the box, clear of the card's edge.
+constexpr double TEXT_INSET = 24;
 
 }  // namespace
 
@@ -98,6 +100,7 @@ void AboutUsScene::createSpecsText() {
   values.font = "myradpro_semibold";
   values.bold = true;
   values.color = VALUE_COLOR;
+  values.rightMargin = TEXT_INSET * Config::scaleWidth;
   const double width = appBounds().width;
   const double height = appBounds().height;
   _specsText = std::make_shared<StatisticsTextBox>(width * entry.width, height * entry.height, labels, values);

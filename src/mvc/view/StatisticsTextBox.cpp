@@ -12,6 +12,8 @@ namespace {
 constexpr double BLANK_SHARE = 0.26;
 // Lines stand this many font sizes apart.
 constexpr double LINE_SHARE = 1.4;
+// How far, as a share of the box's width, a long line may run on past its left edge.
+constexpr double LEFT_RUN_ON = 0.3;
 
 }  // namespace
 
@@ -35,7 +37,7 @@ void StatisticsTextBox::setLines(const std::vector<Line>& lines) {
     if (y + _lineHeight > _height) continue;
     auto valueField = makeField(value, _valueFormat);
     TextFormat labelFormat = _labelFormat;
-    labelFormat.rightMargin = valueField->textWidth() + BLANK_SHARE * _valueFormat.size;
+    labelFormat.rightMargin = _valueFormat.rightMargin + valueField->textWidth() + BLANK_SHARE * _valueFormat.size;
     auto labelField = makeField(label, labelFormat);
     labelField->setY(y);
     valueField->setY(y);
@@ -46,7 +48,9 @@ void StatisticsTextBox::setLines(const std::vector<Line>& lines) {
 }
 
 std::shared_ptr<TextField> StatisticsTextBox::makeField(const std::string& text, const TextFormat& format) const {
-  auto field = std::make_shared<TextField>(_width, _lineHeight, text, format);
+  const double runOn = LEFT_RUN_ON * _width;
+  auto field = std::make_shared<TextField>(_width + runOn, _lineHeight, text, format);
+  field->setX(-runOn);
   field->setWordWrap(false);
   field->setTouchable(false);
   return field;

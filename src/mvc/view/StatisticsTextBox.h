@@ -13,7 +13,9 @@ namespace ossel {
 class TextField;
 
 // A box of right-aligned lines, each a label in one format followed by a blank and a
-// value in another (the about screen's figures: black labels, bold blue values).
+// value in another (the about screen's figures: black labels, bold blue values). The
+// value format's right margin keeps the lines that far inside the box's right edge; a
+// line longer than the box runs on past its left edge rather than losing letters.
 class StatisticsTextBox : public Sprite {
  public:
   using Line = std::pair<std::string, std::string>;  // label, value
@@ -26,6 +28,10 @@ class StatisticsTextBox : public Sprite {
   [[nodiscard]] const std::string& text() const { return _text; }
   [[nodiscard]] double boxWidth() const { return _width; }
   [[nodiscard]] double boxHeight() const { return _height; }
+  // The box, wherever a long line runs on to.
+  [[nodiscard]] Rectangle getBounds(const DisplayObject* targetSpace) const override {
+    return DisplayObject::getBounds(targetSpace);
+  }
 
  protected:
   [[nodiscard]] Rectangle localBounds() const override { return {0, 0, _width, _height}; }

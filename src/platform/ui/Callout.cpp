@@ -94,6 +94,12 @@ void Callout::setBackgroundColor(std::uint32_t rgb) {
   setRequiresRedraw();
 }
 
+void Callout::setFramedContent(std::uint32_t frameRgb, double frameWidth) {
+  _frameColor = frameRgb;
+  _frameWidth = std::max(0.0, frameWidth);
+  setRequiresRedraw();
+}
+
 void Callout::setOverlayAlpha(double alpha) {
   _overlayAlpha = alpha;
   if (_overlay) _overlay->setAlpha(alpha);
@@ -182,7 +188,27 @@ DisplayObject* Callout::hitTest(const Point& localPoint) {
   return ownBounds().contains(localPoint) ? this : nullptr;
 }
 
+std::array<Point, 3> Callout::arrowPoints(double inset) const {
+  const double a = _arrowSize;
+  const double o = _arrowOffset;
+  switch (_placed) {
+    case CalloutDirection::Up:
+      return {Point{o - a, _bodyHeight - inset}, Point{o, _bodyHeight + a}, Point{o + a, _bodyHeight - inset}};
+    case CalloutDirection::Down:
+      return {Point{o - a, inset}, Point{o, -a}, Point{o + a, inset}};
+    case CalloutDirection::Left:
+      return {Point{_bodyWidth - inset, o - a}, Point{_bodyWidth + a, o}, Point{_bodyWidth - inset, o + a}};
+    default:
+      return {Point{inset, o - a}, Point{-a, o}, Point{inset, o + a}};
+  }
+}
+
 void Callout::render(const RenderContext& context) {
+  if (_frameWidth > 0) {
+    DisplayObjectContainer::render(context);
+    renderArrowOverFrame(context);
+    return;
+  }
   QPainter& painter = *context.painter;
   painter.save();
   painter.setTransform(context.transform);
@@ -191,22 +217,7 @@ void Callout::render(const RenderContext& context) {
   QPainterPath path;
   path.addRoundedRect(QRectF(0, 0, _bodyWidth, _bodyHeight), _cornerRadius, _cornerRadius);
   QPolygonF arrow;
-  const double a = _arrowSize;
-  const double o = _arrowOffset;
-  switch (_placed) {
-    case CalloutDirection::Up:
-      arrow << QPointF(o - a, _bodyHeight - 1) << QPointF(o, _bodyHeight + a) << QPointF(o + a, _bodyHeight - 1);
-      break;
-    case CalloutDirection::Down:
-      arrow << QPointF(o - a, 1) << QPointF(o, -a) << QPointF(o + a, 1);
-      break;
-    case CalloutDirection::Left:
-      arrow << QPointF(_bodyWidth - 1, o - a) << QPointF(_bodyWidth + a, o) << QPointF(_bodyWidth - 1, o + a);
-      break;
-    default:
-      arrow << QPointF(1, o - a) << QPointF(-a, o) << QPointF(1, o + a);
-      break;
-  }
+  for (const Point& point : arrowPoints(1)) arrow << QPointF(point.x, point.y);
   QPainterPath arrowPath;
   arrowPath.addPolygon(arrow);
   arrowPath.closeSubpath();
@@ -216,6 +227,30 @@ void Callout::render(const RenderContext& context) {
   painter.drawPath(path);
   painter.restore();
   DisplayObjectContainer::render(context);
+}
+
+// The arrow's fill covers the card's frame between its two sides, which continue the
+// frame out to the tip.
+void Callout::renderArrowOverFrame(const RenderContext& context) const {
+  QPainter& painter = *context.painter;
+  painter.save();
+  painter.setTransform(context.transform);
+  painter.setOpacity(context.alpha);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const auto fill = arrowPoints(_frameWidth);
+  QPolygonF area;
+  for (const Point& point : fill) area << QPointF(point.x, point.y);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgb(_color & 0xffffff));
+  painter.drawPolygon(area);
+  const auto edge = arrowPoints(_frameWidth / 2);
+  QPen pen(QColor::fromRgb(_frameColor & 0xffffff), _frameWidth);
+  pen.setJoinStyle(Qt::MiterJoin);
+  pen.setCapStyle(Qt::FlatCap);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPolyline(QPolygonF{QPointF(edge[0].x, edge[0].y), QPointF(edge[1].x, edge[1].y), QPointF(edge[2].x, edge[2].y)});
+  painter.restore();
 }
 
 }  // namespace ossel

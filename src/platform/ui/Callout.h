@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -41,6 +42,10 @@ class Callout : public DisplayObjectContainer {
   void setBackgroundColor(std::uint32_t rgb);
   // Opacity of the modal overlay's black (0 by default: the overlay only blocks touches).
   void setOverlayAlpha(double alpha);
+  // For a content that is a framed card filling the body (padding 0): the callout draws
+  // no body of its own, only its arrow, over the card's frame of this colour and
+  // width, so that card and arrow make one bubble with one frame.
+  void setFramedContent(std::uint32_t frameRgb, double frameWidth);
 
   // Places the callout next to the origin's stage bounds, inside the stage.
   void positionRelativeTo(const DisplayObject& origin, CalloutDirection direction);
@@ -55,6 +60,9 @@ class Callout : public DisplayObjectContainer {
   void open(DisplayObject& stage, bool isModal);
   void onStageTouch(TouchEvent& event);
   void layoutContent();
+  // The arrow's three points, its base `inset` inside the body's edge.
+  [[nodiscard]] std::array<Point, 3> arrowPoints(double inset) const;
+  void renderArrowOverFrame(const RenderContext& context) const;
   [[nodiscard]] Rectangle body() const { return {0, 0, _bodyWidth, _bodyHeight}; }
   [[nodiscard]] Rectangle ownBounds() const;
 
@@ -70,6 +78,8 @@ class Callout : public DisplayObjectContainer {
   double _arrowSize = 28;
   double _cornerRadius = 18;
   std::uint32_t _color = 0xffffff;
+  std::uint32_t _frameColor = 0;
+  double _frameWidth = 0;  // 0: the callout draws its own body
   double _overlayAlpha = 0;
   double _bodyWidth = 0;
   double _bodyHeight = 0;

@@ -19,11 +19,17 @@ constexpr const char* kForwardedEvents[] = {TextEditor::FOCUS_IN,
 
 TextInput::TextInput(double width, double height)
     : _width(std::max(0.0, width)), _height(std::max(0.0, height)),
-      _promptField(std::make_shared<TextField>(width, height)) {
+      _promptField(std::make_shared<TextField>(width, height)),
+      _restingLabel(std::make_shared<TextField>(width, height)) {
   _promptField->setTouchable(false);
   _promptField->setWordWrap(false);
   _promptField->setVisible(false);
   addChild(_promptField);
+  _restingLabel->setName("restingLabel");
+  _restingLabel->setTouchable(false);
+  _restingLabel->setWordWrap(false);
+  _restingLabel->setVisible(false);
+  addChild(_restingLabel);
   attachEditor(std::make_shared<TextEditor>(width, height));
   addEventListener(Event::TOUCH, [this](Event& event) {
     if (auto* touch = event.as<TouchEvent>()) onTouch(*touch);
@@ -47,6 +53,10 @@ void TextInput::attachEditor(const std::shared_ptr<TextEditor>& editor) {
   for (const char* type : kForwardedEvents) {
     _editorListeners.emplace_back(type, _editor->addEventListener(type, [this, type](Event& event) {
       if (std::string(type) == Event::CHANGE) updatePrompt();
+      if (std::string(type) == Event::CHANGE || std::string(type) == TextEditor::FOCUS_IN ||
+          std::string(type) == TextEditor::FOCUS_OUT) {
+        updateRestingLabel();
+      }
       dispatchEventWith(type, false, event.data());
     }));
   }
@@ -78,6 +88,32 @@ void TextInput::setPrompt(std::string prompt) {
   _prompt = std::move(prompt);
   _promptField->setText(_prompt);
   updatePrompt();
+}
+
+void TextInput::setRestingFit(RestingFit fit) {
+  _restingFit = std::move(fit);
+  updateRestingLabel();
+}
+
+bool TextInput::showsRestingLabel() const { return _restingLabel->visible(); }
+
+void TextInput::updateRestingLabel() {
+  const bool resting = _restingFit && !_editor->multiline() && !_editor->hasFocus() && _editor->length() > 0;
+  bool shows = false;
+  if (resting) {
+    TextFormat format = _editor->textFormat();
+    // A smaller text keeps the middle of the line.
+    format.verticalAlign = VerticalAlign::Center;
+    _restingLabel->setFormat(format);
+    _restingLabel->setSize(_editor->boxWidth(), _editor->boxHeight());
+    _restingLabel->setPosition(_editor->x(), _editor->y());
+    const std::string text = _editor->text();
+    _restingFit(*_restingLabel, text);
+    shows = _restingLabel->text() != text || _restingLabel->format().size != _editor->textFormat().size;
+  }
+  _restingLabel->setVisible(shows);
+  // Hidden by its opacity only, the editor still takes the touches that open an edit.
+  _editor->setAlpha(shows ? 0 : 1);
 }
 
 void TextInput::setTextFormat(TextFormat format) {
@@ -145,6 +181,7 @@ void TextInput::validate() {
   _promptField->setPosition(_padding[3], editorY);
   _promptField->setAlpha(_promptFormat ? 1.0 : 0.5);
   updatePrompt();
+  updateRestingLabel();
 }
 
 void TextInput::updatePrompt() { _promptField->setVisible(!_prompt.empty() && _editor->length() == 0); }

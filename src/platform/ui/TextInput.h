@@ -43,6 +43,15 @@ class TextInput : public DisplayObjectContainer {
   void setTextFormat(TextFormat format);
   // The prompt's format; by default the text's, drawn at half opacity.
   void setPromptFormat(std::optional<TextFormat> format);
+  // A label drawn in the editor's place while a one-line input has no focus: `fit`
+  // gets the label in the editor's box and format and the text, and sets what the
+  // label shows (a long text smaller or shortened). Where that differs from the text
+  // the label is shown and the editor hidden until the input takes the focus. The
+  // text itself never changes. An empty function shows the editor always.
+  using RestingFit = std::function<void(TextField& label, const std::string& text)>;
+  void setRestingFit(RestingFit fit);
+  [[nodiscard]] const std::shared_ptr<TextField>& restingLabel() const { return _restingLabel; }
+  [[nodiscard]] bool showsRestingLabel() const;
 
   // --- typing
   [[nodiscard]] int maxChars() const { return _editor->maxChars(); }
@@ -92,6 +101,7 @@ class TextInput : public DisplayObjectContainer {
   void attachEditor(const std::shared_ptr<TextEditor>& editor);
   void onTouch(TouchEvent& event);
   void updatePrompt();
+  void updateRestingLabel();
 
   double _width;
   double _height;
@@ -101,6 +111,8 @@ class TextInput : public DisplayObjectContainer {
   std::shared_ptr<TextField> _promptField;
   std::string _prompt;
   std::optional<TextFormat> _promptFormat;
+  std::shared_ptr<TextField> _restingLabel;
+  RestingFit _restingFit;
   Point _touchStart;
   std::vector<std::pair<const char*, ListenerId>> _editorListeners;
 };

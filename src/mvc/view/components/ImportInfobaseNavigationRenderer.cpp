@@ -1,6 +1,5 @@
 #include "mvc/view/components/ImportInfobaseNavigationRenderer.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "configurations/Config.h"
@@ -12,7 +11,7 @@
 #include "platform/display/TextField.h"
 #include "platform/display/TouchEvent.h"
 #include "platform/ui/List.h"
-#include "platform/ui/TextCharacters.h"
+#include "utils/DisplayUtils.h"
 #include "utils/MyResource.h"
 
 namespace ossel {
@@ -26,8 +25,6 @@ constexpr double ICON_INSET = 0.045;
 constexpr double LABEL_MARGIN = 0.16;
 // A long name is drawn smaller, down to this share of the standard size, then cut.
 constexpr double SMALLEST_FONT_SHARE = 0.6;
-constexpr double FIT_SLACK = 0.95;
-constexpr const char* ELLIPSIS = "\u2026";
 
 }  // namespace
 
@@ -72,7 +69,9 @@ void ImportInfobaseNavigationRenderer::commitData() {
   TextFormat format = _label->format();
   format.color = entry.isStopper ? PLACEHOLDER_COLOR : NAME_COLOR;
   _label->setFormat(format);
-  fitLabel(entry.filename);
+  // A long name is drawn smaller, then shortened in the middle, keeping its extension.
+  DisplayUtils::fitLabel(*_label, entry.filename, OsselConfig::standardFontSize, DisplayUtils::LabelCut::Middle,
+                         SMALLEST_FONT_SHARE);
 
   if (entry.isStopper) {
     _icon->setVisible(false);
@@ -85,30 +84,6 @@ void ImportInfobaseNavigationRenderer::commitData() {
   _icon->setTexture(texture);
   _icon->setScale(Config::scaleWidth);
   _icon->setPosition(_width * ICON_INSET, (_height - _icon->height()) / 2);
-}
-
-void ImportInfobaseNavigationRenderer::fitLabel(const std::string& name) {
-  TextFormat format = _label->format();
-  format.size = OsselConfig::standardFontSize;
-  _label->setFormat(format);
-  _label->setText(name);
-  // A little short of the exact fit, so that the first and last letters are not cut.
-  const double room = FIT_SLACK * _label->width();
-  const double needed = _label->textWidth();
-  if (needed <= room || needed <= 0) return;
-  // Text widths do not shrink quite in proportion to the size: aim a little lower.
-  format.size = std::max(SMALLEST_FONT_SHARE, 0.97 * room / needed) * OsselConfig::standardFontSize;
-  _label->setFormat(format);
-  if (_label->textWidth() <= room) return;
-  // Still too long: keep the start and the end (the extension) and drop the middle.
-  const int characters = TextCharacters::count(name);
-  for (int kept = characters - 1; kept >= 2; --kept) {
-    const int head = (kept + 1) / 2;
-    const std::string start = TextCharacters::left(name, head);
-    const std::string end = name.substr(TextCharacters::left(name, characters - (kept - head)).size());
-    _label->setText(start + ELLIPSIS + end);
-    if (_label->textWidth() <= room) return;
-  }
 }
 
 void ImportInfobaseNavigationRenderer::onTouch(TouchEvent& event) {

@@ -41,10 +41,6 @@ class ImportInfobaseNavigationRenderer : public ListItemRenderer {
 
  private:
   void onTouch(TouchEvent& event);
-  // The name at the standard size, smaller when it is long, shortened in the middle
-  // when it is longer still.
-  void fitLabel(const std::string& name);
-
   double _width;
   double _height = 0;
   double _threshold;

@@ -1,5 +1,6 @@
 #include "mvc/view/components/JotComponentOssel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "classes/CustomTextFieldTextEditor.h"
@@ -34,6 +35,10 @@ constexpr double READ_INSET_SHARE = 0.007406113537117892;
 constexpr double READ_ELASTICITY = 0.05;
 constexpr double MIN_READ_HEIGHT_SHARE = 0.5;
 constexpr double READ_HEIGHT_ROOM = 1.1;
+// The text keeps clear of the card's edges (reference pixels): at its sides, and at its
+// top where a scrolled text goes under.
+constexpr double TEXT_SIDE_MARGIN = 14;
+constexpr double TEXT_TOP_MARGIN = 10;
 
 bool isWritten(const std::string& text) { return !text.empty() && text != JotComponentOssel::EMPTY_TEXT; }
 
@@ -41,6 +46,8 @@ TextFormat jotFormat() {
   TextFormat format = OsselFormats::trayFormat(0x000000, TextAlign::Left, OsselConfig::standardFontSize);
   format.leading = LEADING;
   format.verticalAlign = VerticalAlign::Top;
+  format.leftMargin = TEXT_SIDE_MARGIN * Config::scaleWidth;
+  format.rightMargin = TEXT_SIDE_MARGIN * Config::scaleWidth;
   return format;
 }
 
@@ -82,7 +89,7 @@ void JotComponentOssel::buildView() {
   _readScroller->setVerticalScrollPolicy(ScrollPolicy::On);
   _readScroller->setHorizontalScrollPolicy(ScrollPolicy::Off);
   _readScroller->setElasticity(READ_ELASTICITY);
-  _readScroller->setPadding(0, 0, 0, READ_INSET_SHARE * width);
+  _readScroller->setPadding(TEXT_TOP_MARGIN * scale, 0, 0, READ_INSET_SHARE * width);
   const TrayPartEntry text = TrayPartEntry::named("jotText");
   _readText = _readScroller->addContent(std::make_shared<TextField>(
       text.width * text.baseWidth * scale, text.height * text.baseHeight * scale, EMPTY_TEXT, format));
@@ -94,6 +101,7 @@ void JotComponentOssel::buildView() {
   _editField->setX(READ_INSET_SHARE * width);  // its text stands where the read text stood
   _editField->setTextEditorFactory([editor = _textEditor] { return editor; });
   _editField->setTextFormat(format);
+  _editField->setPadding(TEXT_TOP_MARGIN * scale, 0, 0, 0);
   _editField->setSoftKeyboardType("default");
   _editField->setMaxChars(MAX_CHARS);
   _editField->setEditable(false);
@@ -152,7 +160,8 @@ void JotComponentOssel::fitReadText() {
   const Stage* stage = this->stage();
   const double stageHeight = stage != nullptr ? stage->stageHeight() : Config::appBounds.height;
   double height = minimum;
-  if (textHeight >= minimum) height = textHeight < stageHeight ? READ_HEIGHT_ROOM * textHeight : stageHeight;
+  // A text taller than the stage keeps its whole height (it scrolls), so its end is not cut.
+  if (textHeight >= minimum) height = textHeight < stageHeight ? READ_HEIGHT_ROOM * textHeight : std::max(stageHeight, textHeight);
   _readText->setHeight(height);
   _readScroller->readjustLayout();
 }

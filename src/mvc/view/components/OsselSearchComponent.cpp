@@ -17,6 +17,7 @@
 #include "platform/display/TextField.h"
 #include "platform/display/TouchEvent.h"
 #include "platform/ui/TextInput.h"
+#include "utils/DisplayUtils.h"
 #include "utils/MyResource.h"
 #include "utils/SoundUtility.h"
 
@@ -27,9 +28,10 @@ constexpr double EYE_X = 0.6;         // the eye's centre: bar width - 0.6 eye w
 constexpr double EYE_Y = 0.53;        // ... and 0.53 eye width below the eye's top
 constexpr double FIELD_LEFT = 0.5;    // x eye width
 constexpr double FIELD_INSET = 1.5;   // field width = bar width - 1.5 eye width
-constexpr double LABEL_WIDTH = 0.3;   // x bar width
-constexpr double LABEL_LEFT = 1.15;   // x its width, left of the eye's centre
-constexpr double LABEL_TOP = 0.16;    // x its height
+// "Not Found!" stands centred under the bar, this share of the bar's height below it,
+// in a line as high as this share of the bar.
+constexpr double LABEL_GAP = 0.1;
+constexpr double LABEL_HEIGHT = 0.7;
 // The search tutorial lights the bar and a margin around it.
 constexpr double SPOT_LEFT = 0.025;   // x the bar's width
 constexpr double SPOT_TOP = 0.25;     // x the bar's height
@@ -85,14 +87,18 @@ void OsselSearchComponent::buildEye() {
   _textInput->setSoftKeyboardType("default");
   _textInput->setX(FIELD_LEFT * eyeWidth);
   _textInput->setText(RESTING_TEXT);
+  DisplayUtils::fitWhileResting(*_textInput);
   _textInput->setVisible(false);
 
-  format.horizontalAlign = TextAlign::Right;
+  format.horizontalAlign = TextAlign::Center;
+  format.verticalAlign = VerticalAlign::Center;
   format.color = 0xC62828;
-  const double labelWidth = LABEL_WIDTH * barWidth();
-  _notFoundText = _barGroup->addChild(std::make_shared<TextField>(labelWidth, barHeight(), "", format));
-  _notFoundText->setPosition(_eyeRestX - LABEL_LEFT * labelWidth, LABEL_TOP * barHeight());
+  _notFoundText = _barGroup->addChild(
+      std::make_shared<TextField>(barWidth(), LABEL_HEIGHT * barHeight(), "", format));
+  _notFoundText->setName("notFoundText");
+  _notFoundText->setWordWrap(false);
   _notFoundText->setTouchable(false);
+  placeNotFoundText();
 
   _cover = std::make_shared<Quad>(barWidth(), barHeight(), 0x000000);
   _cover->setName("searchCover");
@@ -223,10 +229,14 @@ void OsselSearchComponent::setNotFoundText(const std::string& text) {
   if (_notFoundText) _notFoundText->setText(text);
 }
 
-// The eye at its rest point and the label placed against it again.
+// The eye at its rest point and the label in its place again.
 void OsselSearchComponent::restEye() {
   _eye->setPosition(_eyeRestX, _eyeRestY);
-  _notFoundText->setX(_eyeRestX - LABEL_LEFT * LABEL_WIDTH * barWidth());
+  placeNotFoundText();
+}
+
+void OsselSearchComponent::placeNotFoundText() {
+  _notFoundText->setPosition(0, (1 + LABEL_GAP) * barHeight());
 }
 
 void OsselSearchComponent::storeToggle() const {

@@ -79,6 +79,7 @@ class OsselSearchComponent : public Component {
   void onFadeEnd();
   void requestSearchTutorial();
   void restEye();
+  void placeNotFoundText();
   void storeToggle() const;
 
   std::shared_ptr<Sprite> _barGroup;

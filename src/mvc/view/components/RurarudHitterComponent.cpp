@@ -9,6 +9,7 @@
 #include "mvc/model/vODataObject.h"
 #include "platform/display/DropShadowFilter.h"
 #include "platform/ui/TextInput.h"
+#include "utils/DisplayUtils.h"
 
 namespace ossel {
 namespace {
@@ -44,6 +45,7 @@ void RurarudHitterComponent::initialize() {
   _userLabel->setMaxChars(MAX_CHARS);
   _userLabel->setSoftKeyboardType("default");
   _userLabel->setText("");
+  DisplayUtils::fitWhileResting(*_userLabel);
   _userLabel->setX(_radius);
   addChild(_userLabel);
   setPivotY(_textHeight / 2);

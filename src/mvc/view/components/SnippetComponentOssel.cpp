@@ -20,6 +20,7 @@
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/ui/TextInput.h"
+#include "utils/DisplayUtils.h"
 #include "utils/MyResource.h"
 #include "utils/Utils.h"
 
@@ -33,6 +34,14 @@ constexpr double COVER_ALPHA = 0.1;
 constexpr double PRICE_RESTING_ALPHA = 0.2;
 constexpr double DIMMED_ALPHA = 0.3;
 constexpr const char* TALLY_TUTORIAL_KEY = "tallyTutorial";
+// A Settings row's cue stands this far (reference pixels) inside the plate's right end.
+constexpr double CUE_INSET = 14;
+
+// The named texture, or null when the art is not loaded.
+std::shared_ptr<Texture> textureNamed(const char* name) {
+  const auto store = MyResource::assetStore();
+  return store ? store->getTexture(name) : nullptr;
+}
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -84,6 +93,10 @@ void SnippetComponentOssel::buildView() {
     _shadow->setTouchable(false);
   }
   buildFields(_background->height());
+  _settingsCue = addChild(std::make_shared<Image>());
+  _settingsCue->setName("settingsCue");
+  _settingsCue->setTouchable(false);
+  _settingsCue->setVisible(false);
 
   const TrayPartEntry cover = TrayPartEntry::named("snippetBg");
   _hiderTop = addChild(std::make_shared<Quad>(cover.baseWidth * cover.width * scale,
@@ -112,6 +125,7 @@ void SnippetComponentOssel::buildFields(double backgroundHeight) {
   _snippetInput->setPosition(text.x * text.baseWidth * scale, text.y * backgroundHeight);
   _snippetInput->setText(EMPTY_TEXT);
   fitLineInField(*_snippetInput);
+  DisplayUtils::fitWhileResting(*_snippetInput);
 
   TextFormat priceFormat = fieldFormat(PRICE_FONT_SHARE * OsselConfig::standardFontSize, TextAlign::Right);
   priceFormat.rightMargin = PRICE_MARGIN * scale;
@@ -146,6 +160,7 @@ void SnippetComponentOssel::reset() {
     _priceInput->setVisible(true);
     _priceInput->setAlpha(PRICE_RESTING_ALPHA);
   }
+  if (_background) showAsSettingsRow(false);
   setId(DEFAULT_ID);
 }
 
@@ -170,6 +185,7 @@ void SnippetComponentOssel::showRecord(const vODataObject& record) {
   if (OsselConfig::isSettings(record.domainId)) {
     showSettingsRow(record);
   } else {
+    showAsSettingsRow(false);
     setTextWidth(_standardTextWidth);
     _asSettings = false;
     showPrice(record.price);
@@ -179,14 +195,54 @@ void SnippetComponentOssel::showRecord(const vODataObject& record) {
 }
 
 void SnippetComponentOssel::showSettingsRow(const vODataObject& record) {
-  setTextWidth(_standardTextWidth + _priceWidth);
+  showAsSettingsRow(true);
   _priceInput->setVisible(false);
   _asSettings = true;
-  if (!_isToggle) return;
+  if (!_isToggle) {
+    showCue(CHEVRON_TEXTURE);
+    return;
+  }
   const std::string name = lowerCase(record.name);
   const bool namesItsState = name.find("enabled") != std::string::npos || name.find("disabled") != std::string::npos;
   if (namesItsState && !_snippetInput->hasFocus()) _snippetInput->setText(record.isEnabled ? "Enabled" : "Disabled");
-  _snippetInput->setAlpha(record.isEnabled ? 1 : DIMMED_ALPHA);
+  showSwitchState(record.isEnabled);
+}
+
+void SnippetComponentOssel::showSwitchState(bool on) {
+  if (!_snippetInput || !_asSettings || !_isToggle) return;
+  _snippetInput->setAlpha(on ? 1 : DIMMED_ALPHA);
+  showCue(on ? SWITCH_ON_TEXTURE : SWITCH_OFF_TEXTURE);
+}
+
+void SnippetComponentOssel::showAsSettingsRow(bool settings) {
+  if (const auto plate = textureNamed(settings ? SETTINGS_BACKGROUND_TEXTURE : BACKGROUND_TEXTURE)) {
+    _background->setTexture(plate);
+  }
+  _settingsCue->setVisible(false);
+  setTextWidth(settings ? _standardTextWidth + _priceWidth : _standardTextWidth);
+  setTextRightMargin(0);
+}
+
+// The text ends this far inside its field (the room of a Settings row's cue).
+void SnippetComponentOssel::setTextRightMargin(double margin) {
+  TextFormat format = _snippetInput->textFormat();
+  if (format.rightMargin == margin) return;
+  format.rightMargin = margin;
+  _snippetInput->setTextFormat(format);
+}
+
+// The cue at the row's right, the text ending before it.
+void SnippetComponentOssel::showCue(const char* texture) {
+  const auto picture = textureNamed(texture);
+  if (!picture) return;
+  const double scale = Config::scaleWidth;
+  _settingsCue->setTexture(picture);
+  _settingsCue->setScale(scale);
+  const double right = _background->width() - CUE_INSET * scale;
+  _settingsCue->setPosition(right - _settingsCue->width(), (_background->height() - _settingsCue->height()) / 2);
+  _settingsCue->setVisible(true);
+  const double fieldRight = _snippetInput->x() + _snippetInput->boxWidth();
+  setTextRightMargin(std::max(0.0, fieldRight - (_settingsCue->x() - CUE_INSET * scale)));
 }
 
 void SnippetComponentOssel::setTextWidth(double width) {

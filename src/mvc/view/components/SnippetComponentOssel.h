@@ -27,10 +27,17 @@ class SnippetComponentOssel : public Component {
   static constexpr const char* EMPTY_TEXT = "Type...";
   static constexpr const char* BACKGROUND_TEXTURE = "snip";
   static constexpr const char* SHADOW_TEXTURE = "shadow_snip";
+  // A Settings row: a plate without the price divider, with a divider under it, and at
+  // its right a switch (on/off rows) or a chevron (rows that open or ask something).
+  static constexpr const char* SETTINGS_BACKGROUND_TEXTURE = "snip_settings";
+  static constexpr const char* SWITCH_ON_TEXTURE = "settings_switch_on";
+  static constexpr const char* SWITCH_OFF_TEXTURE = "settings_switch_off";
+  static constexpr const char* CHEVRON_TEXTURE = "settings_chevron";
   // The characters the price field accepts while it shows an amount.
   static constexpr const char* PRICE_CHARACTERS = "0-9.$KMBT,";
-  static constexpr double TEXT_MARGIN = 6;
-  static constexpr double PRICE_MARGIN = 5;
+  // Inner margins of the two fields, so that no text touches the strip's ends.
+  static constexpr double TEXT_MARGIN = 12;
+  static constexpr double PRICE_MARGIN = 12;
 
   explicit SnippetComponentOssel(std::shared_ptr<IModel> model);
   ~SnippetComponentOssel() override;
@@ -78,11 +85,16 @@ class SnippetComponentOssel : public Component {
   void showPrice(double price);
   // The look of a selection state on an ordinary snippet.
   void applySelectionLook(bool selected);
+  // An on/off Settings row shows its state: its switch, and its text dimmed when off.
+  void showSwitchState(bool on);
 
   // The parts; null before initialize().
   [[nodiscard]] const std::shared_ptr<TextInput>& snippetInput() const { return _snippetInput; }
   [[nodiscard]] const std::shared_ptr<TextInput>& priceInput() const { return _priceInput; }
   [[nodiscard]] const std::shared_ptr<Quad>& hiderTop() const { return _hiderTop; }
+  [[nodiscard]] const std::shared_ptr<Image>& background() const { return _background; }
+  // The switch or chevron of a Settings row; hidden on other snippets.
+  [[nodiscard]] const std::shared_ptr<Image>& settingsCue() const { return _settingsCue; }
   [[nodiscard]] const std::shared_ptr<CustomTextFieldTextEditor>& snipTextRenderer() const { return _snipTextRenderer; }
   [[nodiscard]] const std::shared_ptr<CustomTextFieldTextEditor>& priceTextRenderer() const {
     return _priceTextRenderer;
@@ -101,6 +113,10 @@ class SnippetComponentOssel : public Component {
   void buildFields(double backgroundHeight);
   void showRecord(const vODataObject& record);
   void showSettingsRow(const vODataObject& record);
+  // The plate and the cue of a Settings row, or of an ordinary snippet.
+  void showAsSettingsRow(bool settings);
+  void showCue(const char* texture);
+  void setTextRightMargin(double margin);
   void setTextWidth(double width);
   void requestTallyTutorial();
 
@@ -115,6 +131,7 @@ class SnippetComponentOssel : public Component {
   ListenerId _focusOnStage = 0;
   std::shared_ptr<Image> _background;
   std::shared_ptr<Image> _shadow;
+  std::shared_ptr<Image> _settingsCue;
   std::shared_ptr<TextInput> _snippetInput;
   std::shared_ptr<TextInput> _priceInput;
   std::shared_ptr<CustomTextFieldTextEditor> _snipTextRenderer;

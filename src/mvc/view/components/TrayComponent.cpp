@@ -28,6 +28,7 @@
 #include "platform/ui/FocusManager.h"
 #include "platform/ui/TextInput.h"
 #include "utils/DebugLog.h"
+#include "utils/DisplayUtils.h"
 #include "utils/MyResource.h"
 #include "utils/Utils.h"
 
@@ -193,6 +194,7 @@ void TrayComponent::buildView() {
   _textInput->setSoftKeyboardType("default");
   setTextFormats(false);
   _textInput->setText(EMPTY_NAME);
+  DisplayUtils::fitWhileResting(*_textInput);
   setTextToLong(true);
 
   const Rectangle body = trayBody();
@@ -435,7 +437,19 @@ void TrayComponent::onModelAction(const std::string& action, const std::any& dat
     onTraySavedAction(dataObject);
   } else if (action == ModelEvents::TRAY_SELECTED) {
     onTraySelectedAction(dataObject);
+  } else if (action == ComponentEvents::COMPONENT_SUBTRAYS_GONE) {
+    onSubTraysGone(dataObject);
   }
+}
+
+// The last of this tray's sub-trays was deleted: no dot, and no code 0 stored.
+void TrayComponent::onSubTraysGone(const std::any& dataObject) {
+  const auto* parentId = std::any_cast<std::int32_t>(&dataObject);
+  if (parentId == nullptr || !_data || _data->id != *parentId || _data->id <= 0) return;
+  setHasSubTabs(false);
+  if (!hasCode(*_data, Config::UNIT_TYPE_CONCEPT)) return;
+  removeCode(*_data, Config::UNIT_TYPE_CONCEPT);
+  if (auto* owner = trayController()) owner->storeChildTypes();
 }
 
 void TrayComponent::onTraySavedAction(const std::any& dataObject) {

@@ -203,6 +203,7 @@ class TrayComponent : public Component {
  private:
   void onModelAction(const std::string& action, const std::any& dataObject);
   void onTraySavedAction(const std::any& dataObject);
+  void onSubTraysGone(const std::any& dataObject);
   void onTraySelectedAction(const std::any& dataObject);
   void buildView();
   void placeDots();

@@ -30,7 +30,9 @@ constexpr std::uint32_t CAPTION_COLOR = 0x00468C;
 constexpr double CAPTION_FONT_SHARE = 0.8;
 constexpr double CAPTION_GAP = 16;
 constexpr double HELP_SHADE_ALPHA = 0.35;
-constexpr double CALLOUT_PADDING = 6;
+// The help card's frame (as drawn in its picture).
+constexpr std::uint32_t HELP_FRAME_COLOR = 0x00468C;
+constexpr double HELP_FRAME_WIDTH = 6;
 // Where the not-now button stands when the dialog layout cannot be read.
 constexpr Point FALLBACK_BUTTON_SHARE{0.5013888888888889, 0.911328125};
 
@@ -300,7 +302,9 @@ void ImportInfobasePopup::onMascotTouch(TouchEvent& event) {
     _callout = Callout::show(content, *_calloutAnchor, CalloutDirection::Up, true);
     if (!_callout) return;
     _callout->setName("mascotCallout");
-    _callout->setPadding(CALLOUT_PADDING * Config::scaleWidth);
+    // The card is the bubble; the callout adds only its arrow, joined to the card's frame.
+    _callout->setPadding(0);
+    _callout->setFramedContent(HELP_FRAME_COLOR, HELP_FRAME_WIDTH * Config::scaleWidth);
     _callout->positionRelativeTo(*_calloutAnchor, CalloutDirection::Up);
     return;
   }

@@ -19,6 +19,7 @@ namespace ossel {
 namespace {
 
 constexpr const char* STEP_WATCHDOG = "importWatchdog";
+constexpr const char* STEP_DONE = "importDone";
 
 struct Notice {
   const char* code;
@@ -57,7 +58,10 @@ const char* ImportInfobaseWaitingScreen::pictureFor(const std::string& outcomeCo
 ImportInfobaseWaitingScreen::ImportInfobaseWaitingScreen(std::shared_ptr<IModel> model)
     : DiririzPopup(std::move(model)) {}
 
-ImportInfobaseWaitingScreen::~ImportInfobaseWaitingScreen() { disarmWatchdog(); }
+ImportInfobaseWaitingScreen::~ImportInfobaseWaitingScreen() {
+  disarmWatchdog();
+  QuorAnimator::deleteDelayedCall(stepName(STEP_DONE));
+}
 
 void ImportInfobaseWaitingScreen::initialize() {
   DiririzPopup::initialize();
@@ -73,6 +77,8 @@ void ImportInfobaseWaitingScreen::setPData(PopupRequest data) {
 
 void ImportInfobaseWaitingScreen::onShow() {
   if (_importing) return;
+  _showingDone = false;
+  QuorAnimator::deleteDelayedCall(stepName(STEP_DONE));
   if (confirmBtn()) confirmBtn()->setVisible(true);
   if (sendBtn()) sendBtn()->setVisible(false);
   DiririzPopup::onShow();
@@ -127,6 +133,19 @@ void ImportInfobaseWaitingScreen::showOutcome(std::uint64_t showing, const std::
 
 void ImportInfobaseWaitingScreen::finish(std::uint64_t showing) {
   if (!isStillShowing(showing)) return;
+  showOutcome(showing, PICTURE_IMPORT_DONE, TEXT_IMPORT_DONE);
+  _showingDone = true;
+  QuorAnimator::delayedCall(
+      stepName(STEP_DONE),
+      [this, showing] {
+        if (_showingDone && isStillShowing(showing)) closeAll();
+      },
+      DONE_SECONDS);
+}
+
+void ImportInfobaseWaitingScreen::closeAll() {
+  _showingDone = false;
+  QuorAnimator::deleteDelayedCall(stepName(STEP_DONE));
   fadeOut();
   if (model()) model()->broadcastAction(ModelEvents::POPUPEVENT_CLOSE_ALL_POPUP, "");
 }
@@ -150,13 +169,16 @@ void ImportInfobaseWaitingScreen::onTouch(TouchEvent& event) {
   DiririzPopup::onTouch(event);
 }
 
+// Once the import is done, leaving the dialog leaves the import screen behind it too.
 void ImportInfobaseWaitingScreen::onHide() {
   if (_importing) return;
+  if (_showingDone) return closeAll();
   fadeOut();
 }
 
 void ImportInfobaseWaitingScreen::forceClose() {
   if (_importing) return;
+  if (_showingDone) closeAll();
   DiririzPopup::forceClose();
 }
 

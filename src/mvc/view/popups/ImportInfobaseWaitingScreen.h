@@ -11,7 +11,8 @@ namespace ossel {
 // The last step before an Infobase file replaces the user's data: the animated
 // dialog asks, then sends "importData" with the chosen file's URL and holds the whole
 // screen (no tap, no back key) until the worker answers. With the new slice list the
-// model and the wheel take it and every popup closes. A refused or failed import
+// model and the wheel take it, the dialog says the import is done, and DONE_SECONDS
+// later (or at the user's tap or back key) every popup closes. A refused or failed import
 // shows a picture that says why, and nothing has changed; so does an import that
 // gives no sign of life for WATCHDOG_SECONDS, after which the dialog can be closed
 // again (a reply that comes later is still taken). An import without its pictures
@@ -24,6 +25,9 @@ class ImportInfobaseWaitingScreen : public DiririzPopup {
   static constexpr const char* TEXT_TIMEOUT =
       "The import gave no sign of progress for a minute, so Ossel stopped waiting for it.";
   static constexpr const char* TEXT_NO_FILE = "No file was chosen.";
+  static constexpr const char* PICTURE_IMPORT_DONE = "Messages/message_import_done";
+  static constexpr const char* TEXT_IMPORT_DONE = "Your Infobase is imported!";
+  static constexpr double DONE_SECONDS = 2.5;
 
   // The picture that tells an import's outcome (a code of ImportOutcome); the
   // general failure picture for a code it does not know.
@@ -47,6 +51,8 @@ class ImportInfobaseWaitingScreen : public DiririzPopup {
 
   [[nodiscard]] const std::string& path() const { return _path; }
   [[nodiscard]] bool isImporting() const { return _importing; }
+  // The import is done and the dialog says so until every popup closes.
+  [[nodiscard]] bool isShowingDone() const { return _showingDone; }
 
  private:
   void onProgress(std::uint64_t showing, const Value& values);
@@ -55,11 +61,14 @@ class ImportInfobaseWaitingScreen : public DiririzPopup {
   void disarmWatchdog();
   void onWatchdog(std::uint64_t showing);
   void showOutcome(std::uint64_t showing, const std::string& picture, const std::string& message);
-  // The fade of this dialog, then every other popup closes too.
+  // Says the import is done, then closes every popup.
   void finish(std::uint64_t showing);
+  // The fade of this dialog, and every other popup closes too.
+  void closeAll();
 
   std::string _path;
   bool _importing = false;
+  bool _showingDone = false;
 };
 
 }  // namespace ossel
