@@ -4,6 +4,7 @@
 
 #include "manager/LocalNotificationManager.h"
 #include "manager/SettingsManager.h"
+#include "platform/IntegerFit.h"
 
 namespace ossel {
 
@@ -28,8 +29,8 @@ void SingletonMediator::callRatingPrompt(const std::string& rule) {
   if (counter == nullptr) return;
   SettingsManager& settings = SettingsManager::getInstance();
   const Value stored = settings.getProperty(counter, 0);
-  const std::int64_t count = stored.is_number_integer() ? stored.get<std::int64_t>() : 0;
-  settings.saveProperty(counter, count + 1);
+  const std::int32_t count = stored.is_number_integer() ? IntegerFit::of<std::int32_t>(stored).value_or(0) : 0;
+  settings.saveProperty(counter, IntegerFit::addClamped(count, 1));
 }
 
 void SingletonMediator::startNotificationService() { LocalNotificationManager::getInstance(); }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/FileSystem.h"
+#include "platform/JsonText.h"
 
 namespace ossel {
 
@@ -22,9 +23,9 @@ struct Contents {
 Contents readStore(const std::filesystem::path& file) {
   const auto text = FileSystem::readText(file);
   if (!text) return {};
-  Value parsed = Value::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded() || !parsed.is_object()) return {StoreFile::Corrupt, Value::object()};
-  return {StoreFile::Read, std::move(parsed)};
+  auto parsed = JsonText::parse(*text, "the settings file");
+  if (!parsed || !parsed->is_object()) return {StoreFile::Corrupt, Value::object()};
+  return {StoreFile::Read, std::move(*parsed)};
 }
 
 // Holds an exclusive lock on "<file>.lock" for as long as it lives. Every instance

@@ -1,10 +1,12 @@
 #include "platform/MessagePackReader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace ossel {
@@ -19,6 +21,50 @@ std::uint64_t keySign(std::string_view key) {
   const auto last = static_cast<unsigned char>(key.back());
   return std::uint64_t{1} << ((key.size() * 7 + first * 3 + last) % 64);
 }
+
+// Where each key of one map stands. Records have a dozen fields: up to SCAN_LIMIT keys
+// are found by a scan that a bit per key sign mostly skips; a larger map keeps a hash
+// index, so finding repeated keys stays linear in the size of the map. The keys are
+// views of the bytes being read, which outlive the read.
+class KeyIndex {
+ public:
+  static constexpr std::size_t SCAN_LIMIT = 16;
+
+  [[nodiscard]] std::optional<std::size_t> find(std::string_view key) const {
+    if (!_positions.empty()) {
+      const auto found = _positions.find(key);
+      if (found == _positions.end()) return std::nullopt;
+      return found->second;
+    }
+    if ((_seen & keySign(key)) == 0) return std::nullopt;
+    const auto end = _keys.begin() + _count;
+    const auto found = std::find(_keys.begin(), end, key);
+    if (found == end) return std::nullopt;
+    return static_cast<std::size_t>(found - _keys.begin());
+  }
+
+  // The key of the next new field.
+  void add(std::string_view key) {
+    if (_positions.empty() && _count < SCAN_LIMIT) {
+      _keys[_count++] = key;
+      _seen |= keySign(key);
+      return;
+    }
+    if (_positions.empty()) {
+      _positions.reserve(2 * SCAN_LIMIT);
+      for (std::size_t position = 0; position < _count; ++position) {
+        _positions.emplace(_keys[position], position);
+      }
+    }
+    _positions.emplace(key, _positions.size());
+  }
+
+ private:
+  std::array<std::string_view, SCAN_LIMIT> _keys;
+  std::size_t _count = 0;
+  std::uint64_t _seen = 0;
+  std::unordered_map<std::string_view, std::size_t> _positions;
+};
 
 }  // namespace
 
@@ -171,38 +217,45 @@ bool MessagePackReader::binary(std::uint8_t mark, Value& out) {
   return true;
 }
 
+bool MessagePackReader::enterLevel() { return ++_depth <= MAX_DEPTH; }
+
+std::size_t MessagePackReader::reservation(std::size_t length, std::size_t bytesEach) {
+  const std::size_t count = std::min({length, left() / bytesEach, _reserveBudget});
+  _reserveBudget -= count;
+  return count;
+}
+
 bool MessagePackReader::array(std::size_t length, Value& out) {
   out = Value(Value::value_t::array);
+  if (!enterLevel()) return false;
   auto& items = out.get_ref<Value::array_t&>();
-  items.reserve(std::min(length, left()));  // every item takes a byte at least
+  items.reserve(reservation(length, 1));  // every item takes a byte at least
   for (std::size_t index = 0; index < length; ++index) {
     if (!value(items.emplace_back())) return false;
   }
+  --_depth;
   return true;
 }
 
 bool MessagePackReader::object(std::size_t length, Value& out) {
   out = Value(Value::value_t::object);
+  if (!enterLevel()) return false;
   auto& fields = out.get_ref<Value::object_t&>();
-  fields.reserve(std::min(length, left() / 2));  // a key and a value take two bytes at least
-  std::uint64_t seen = 0;  // a bit per key sign, so most new keys skip the search
-  for (std::size_t index = 0; index < length; ++index) {
+  fields.reserve(reservation(length, 2));  // a key and a value take two bytes at least
+  KeyIndex index;
+  for (std::size_t count = 0; count < length; ++count) {
     std::uint8_t mark = 0;
     std::string_view key;
     if (!byte(mark) || !stringView(mark, key)) return false;
-    const std::uint64_t sign = keySign(key);
-    auto same = fields.end();
-    if ((seen & sign) != 0) {
-      same = std::find_if(fields.begin(), fields.end(),
-                          [key](const auto& field) { return field.first == key; });
-    }
-    seen |= sign;
-    Value& field = same != fields.end()
-                       ? same->second
-                       : fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                                             std::forward_as_tuple()).second;
+    const auto same = index.find(key);
+    if (!same) index.add(key);
+    // A repeated key keeps its first place and takes the later value.
+    Value& field = same ? (fields.begin() + static_cast<std::ptrdiff_t>(*same))->second
+                        : fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                              std::forward_as_tuple()).second;
     if (!value(field)) return false;
   }
+  --_depth;
   return true;
 }
 

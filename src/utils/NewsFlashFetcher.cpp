@@ -7,6 +7,7 @@
 #include "configurations/OsselConfig.h"
 #include "manager/SettingsManager.h"
 #include "platform/FileSystem.h"
+#include "platform/JsonText.h"
 #include "platform/RunLoop.h"
 #include "platform/StorageDirectory.h"
 #include "utils/DebugLog.h"
@@ -284,7 +285,10 @@ void NewsFlashFetcher::takeCachedText(const std::optional<Bytes>& bytes) {
     report(Event::Fail);
     return;
   }
-  const Value cached = Value::parse(bytes->begin(), bytes->end(), nullptr, false);
+  const Value cached =
+      JsonText::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                      "the news cache file")
+          .value_or(Value());
   if (!cached.is_array()) {
     DebugLog::log("news: the cache file holds no news list");
     return;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mvc/model/RecordAliases.h"
+#include "platform/IntegerFit.h"
 #include "platform/MessageCodec.h"
 #include "platform/SqlConnection.h"
 #include "utils/DebugLog.h"
@@ -28,8 +29,8 @@ std::string childTypesText(const vODataObject& record) {
 std::int32_t intField(const Value& object, const char* key, std::int32_t fallback) {
   if (!object.is_object()) return fallback;
   const auto found = object.find(key);
-  if (found == object.end() || !found->is_number()) return fallback;
-  return found->get<std::int32_t>();
+  if (found == object.end()) return fallback;
+  return IntegerFit::of<std::int32_t>(*found).value_or(fallback);
 }
 
 std::string textArgument(const Value& argument) {

@@ -5,6 +5,7 @@
 
 #include "configurations/OsselConfig.h"
 #include "manager/SettingsManager.h"
+#include "platform/IntegerFit.h"
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
 
@@ -46,7 +47,7 @@ std::string textSetting(const char* key) {
 
 std::int32_t intSetting(const char* key) {
   const Value stored = SettingsManager::getInstance().getProperty(key, 0);
-  return stored.is_number() ? stored.get<std::int32_t>() : 0;
+  return IntegerFit::of<std::int32_t>(stored).value_or(0);
 }
 
 // The sound and notification switches the Settings rows show, stored with their

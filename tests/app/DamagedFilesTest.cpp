@@ -1,0 +1,110 @@
+// Starting on a storage folder whose files were damaged between two runs.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/AppHarness.h"
+#include "manager/SettingsManager.h"
+#include "mvc/view/OsselApplication.h"
+
+namespace ossel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A storage folder that outlives several runs of the application in one test.
+class StorageFolder {
+ public:
+  StorageFolder() {
+    static std::atomic<int> counter{0};
+    _path = fs::temp_directory_path() /
+            ("ossel-damaged-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(_path);
+    fs::create_directories(_path);
+  }
+  ~StorageFolder() {
+    std::error_code ignored;
+    fs::permissions(_path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(_path, ignored);
+  }
+  StorageFolder(const StorageFolder&) = delete;
+  StorageFolder& operator=(const StorageFolder&) = delete;
+
+  [[nodiscard]] const fs::path& path() const { return _path; }
+  [[nodiscard]] fs::path database() const { return _path / "ossel" / "Ossel.db"; }
+  [[nodiscard]] fs::path infobase() const { return _path / "ossel" / "ossel_data"; }
+  [[nodiscard]] fs::path settings() const { return _path / "osselV1.0.0"; }
+
+  [[nodiscard]] AppHarness::Options options() const {
+    AppHarness::Options options;
+    options.storage = _path;
+    return options;
+  }
+
+ private:
+  fs::path _path;
+};
+
+void execute(const fs::path& database, const std::string& sql) {
+  sqlite3* connection = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &connection), SQLITE_OK);
+  char* error = nullptr;
+  const int status = sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error != nullptr ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(connection);
+  ASSERT_EQ(status, SQLITE_OK) << message;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+[[maybe_unused]] void writeFile(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string textSetting(const char* key) {
+  const Value value = SettingsManager::getInstance().getProperty(key, "");
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// Runs the application once on the folder until its master export is written; gives
+// the master's base name.
+std::string firstRun(const StorageFolder& folder) {
+  AppHarness harness(folder.options());
+  EXPECT_TRUE(harness.waitForStart());
+  const std::string master = textSetting(SettingsManager::KEY_DEFAULT_XML);
+  EXPECT_TRUE(harness.waitUntil([&] { return fs::exists(folder.infobase() / (master + ".xml")); }));
+  return master;
+}
+
+TEST(AppDamagedFiles, ARowNestedFarTooDeepIsReadAsNoChildTypesAndTheStartGoesOn) {
+  StorageFolder folder;
+  const std::string master = firstRun(folder);
+  fs::remove(folder.infobase() / (master + ".xml"));
+  const std::string deep(400000, '[');
+  execute(folder.database(), "update mainApp set sChildTypes='" + deep + std::string(400000, ']') +
+                                 "' where sName='Help'; update mainApp set sChildTypes='" + deep +
+                                 "', sPixieList='" + deep + "' where sName='Sounds';");
+
+  AppHarness harness(folder.options());
+  ASSERT_TRUE(harness.waitForStart());
+  ASSERT_TRUE(harness.waitUntil([&] { return fs::exists(folder.infobase() / (master + ".json")) &&
+                                             fs::exists(folder.infobase() / (master + ".xml")); }));
+  const Value companion = Value::parse(readFile(folder.infobase() / (master + ".json")));
+  EXPECT_EQ(companion["childTypes"]["Help11"], Value::array());
+  EXPECT_EQ(companion["childTypes"]["Sounds13"], Value::array());
+}
+
+}  // namespace
+}  // namespace ossel
