@@ -5,7 +5,7 @@
 
 namespace ossel {
 
-CameraModule::CameraModule(std::shared_ptr<IModel> model) : _model(std::move(model)) {}
+CameraModule::CameraModule(const std::shared_ptr<IModel>& model) : _model(model) {}
 
 CameraModule::~CameraModule() = default;
 

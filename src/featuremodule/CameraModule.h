@@ -11,7 +11,8 @@ namespace ossel {
 class IModel;
 struct MediaFile;
 
-// The base of the two picture modules (gallery and camera). A module reports its
+// The base of the two picture modules (gallery and camera). The model holds the
+// modules; a module refers to the model only weakly. A module reports its
 // outcomes by name on eventSignal() and hands a delivered picture to every listener
 // of urlSignal() as a CameraObject. Every outcome is posted to the main thread's
 // loop, never sent from inside the call that caused it, so a listener added right
@@ -29,7 +30,7 @@ class CameraModule {
   using EventSignal = Signal<const std::string&>;
   using UrlSignal = Signal<const CameraObject&>;
 
-  explicit CameraModule(std::shared_ptr<IModel> model);
+  explicit CameraModule(const std::shared_ptr<IModel>& model);
   virtual ~CameraModule();
   CameraModule(const CameraModule&) = delete;
   CameraModule& operator=(const CameraModule&) = delete;
@@ -41,10 +42,14 @@ class CameraModule {
   // True while the permission is known to be granted; callers test it before a request.
   [[nodiscard]] virtual bool isAvailable() const { return _available; }
 
-  [[nodiscard]] const std::shared_ptr<IModel>& model() const { return _model; }
-  void setModel(std::shared_ptr<IModel> model) { _model = std::move(model); }
+  // Null once the model is gone.
+  [[nodiscard]] std::shared_ptr<IModel> model() const { return _model.lock(); }
+  void setModel(const std::shared_ptr<IModel>& model) { _model = model; }
   [[nodiscard]] UrlSignal& urlSignal() { return _urlSignal; }
   [[nodiscard]] EventSignal& eventSignal() { return _eventSignal; }
+  // The current request, and whether its picture has been sent on urlSignal().
+  [[nodiscard]] const CameraObject& camObject() const { return _camObject; }
+  [[nodiscard]] bool hasDispatched() const { return _hasDispatched; }
 
  protected:
   void setAvailable(bool available) { _available = available; }
@@ -56,7 +61,7 @@ class CameraModule {
   void deliver(const MediaFile& file);
 
  private:
-  std::shared_ptr<IModel> _model;
+  std::weak_ptr<IModel> _model;
   UrlSignal _urlSignal;
   EventSignal _eventSignal;
   bool _available = false;

@@ -112,13 +112,18 @@ std::optional<std::string> FileSystem::readText(const Path& path) {
   return std::string(data->begin(), data->end());
 }
 
-bool FileSystem::writeFileAtomically(const Path& path, const Bytes& data) {
+bool FileSystem::writeFileAtomically(const Path& path, const Bytes& data, unsigned newFileMode) {
   if (path.empty() || !path.has_filename()) return false;
   const Path temporary = temporarySibling(path);
-  // 0666 less the umask, as an ordinary new file gets.
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  struct stat existing {};
+  const bool replacing = ::stat(path.c_str(), &existing) == 0;
+  // A new file gets its mode less the umask; a replaced one keeps the mode it had,
+  // set before anything is written.
+  const mode_t createMode = replacing ? 0600 : static_cast<mode_t>(newFileMode & 07777);
+  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode));
   if (!fd.isValid()) return false;
-  const bool written = writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
+  const bool modeKept = !replacing || ::fchmod(fd.get(), existing.st_mode & 07777) == 0;
+  const bool written = modeKept && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
   const bool closed = fd.close();
   if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
@@ -128,8 +133,8 @@ bool FileSystem::writeFileAtomically(const Path& path, const Bytes& data) {
   return true;
 }
 
-bool FileSystem::writeTextAtomically(const Path& path, const std::string& text) {
-  return writeFileAtomically(path, Bytes(text.begin(), text.end()));
+bool FileSystem::writeTextAtomically(const Path& path, const std::string& text, unsigned newFileMode) {
+  return writeFileAtomically(path, Bytes(text.begin(), text.end()), newFileMode);
 }
 
 std::vector<FileSystem::Path> FileSystem::listFolder(const Path& folder) {

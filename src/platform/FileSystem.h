@@ -19,9 +19,13 @@ class FileSystem {
 
   static std::optional<Bytes> readFile(const Path& path);
   static std::optional<std::string> readText(const Path& path);
-  // Replaces the whole file atomically: temporary file, flush, rename.
-  static bool writeFileAtomically(const Path& path, const Bytes& data);
-  static bool writeTextAtomically(const Path& path, const std::string& text);
+  // The mode of a new file unless its writer asks for another: 0666 less the umask.
+  static constexpr unsigned DEFAULT_MODE = 0666;
+
+  // Replaces the whole file atomically: temporary file, flush, rename. A file that
+  // exists keeps its mode; a new one gets newFileMode (less the umask).
+  static bool writeFileAtomically(const Path& path, const Bytes& data, unsigned newFileMode = DEFAULT_MODE);
+  static bool writeTextAtomically(const Path& path, const std::string& text, unsigned newFileMode = DEFAULT_MODE);
   static std::vector<Path> listFolder(const Path& folder);
   static bool remove(const Path& path);
   static bool exists(const Path& path);

@@ -62,8 +62,8 @@ std::string describe(const std::exception_ptr& error) {
 
 }  // namespace
 
-OsselWorker::OsselWorker(WorkerChannel& channel)
-    : _channel(channel), _replies([this](const Value& message) { send(message); }) {
+OsselWorker::OsselWorker(WorkerChannel& channel, SqlConnection::OpenMode databaseMode)
+    : _channel(channel), _databaseMode(databaseMode), _replies([this](const Value& message) { send(message); }) {
   RecordAliases::registerAll();
   registerCommands();
   registerDataActions();
@@ -117,7 +117,7 @@ WorkerDataManager& OsselWorker::createDataManager(const Value& createCommandArra
                                                   const std::string& thumbnailPath) {
   _dataManager = std::make_unique<WorkerDataManager>(createCommandArray, dbPath, xmlSourcePath,
                                                      xmlDefaultName, thumbnailPath,
-                                                     std::make_shared<SqlConnection>());
+                                                     std::make_shared<SqlConnection>(_databaseMode));
   return *_dataManager;
 }
 
@@ -237,8 +237,8 @@ void OsselWorker::startUpDatabase(const Value& arguments, const PendingReply& re
   auto& store = createDataManager(argumentAt(arguments, 0), textArgument(argumentAt(arguments, 1)),
                                   textArgument(argumentAt(arguments, 2)), textArgument(argumentAt(arguments, 3)),
                                   textArgument(argumentAt(arguments, 4)));
-  _startUp.start(store, [reply](bool ready) {
-    if (!ready) return reply.fail();
+  _startUp.start(store, [reply](bool ready, const std::string& failure) {
+    if (!ready) return reply.answerValues({nullptr, failure});
     reply.answer(WorkerStartUp::HEAVY_TASK_DONE);
   });
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "mvc/model/vODataObject.h"
+#include "platform/SqlConnection.h"
 #include "platform/Value.h"
 #include "platform/WorkerThread.h"
 #include "workers/PendingReply.h"
@@ -37,7 +38,9 @@ class OsselWorker : public WorkerRoot {
   static constexpr const char* DELETE_PIXIES = "deletePixies";
   static constexpr const char* CLEAR_PIXIE_CACHE = "clearPixieCache";
 
-  explicit OsselWorker(WorkerChannel& channel);
+  // databaseMode is how the store opens the database file (tests open it read-only).
+  explicit OsselWorker(WorkerChannel& channel,
+                       SqlConnection::OpenMode databaseMode = SqlConnection::OpenMode::ReadWrite);
   ~OsselWorker() override;
 
   OsselWorker(const OsselWorker&) = delete;
@@ -112,6 +115,7 @@ class OsselWorker : public WorkerRoot {
   [[nodiscard]] WorkerPixieFiles pixieFiles() const;
 
   WorkerChannel& _channel;
+  SqlConnection::OpenMode _databaseMode;
   bool _closing = false;
   ReplySequencer _replies;
   std::unordered_map<std::string, Command> _commands;

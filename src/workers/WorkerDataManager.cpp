@@ -121,6 +121,7 @@ void WorkerDataManager::onSQLEmit(const std::string& name, const std::string& me
              name == WorkerSQLManager::DATABASE_ERROR_INITIALIZATION ||
              name == WorkerSQLManager::TABLE_CREATION_ERROR) {
     DebugLog::log("database not ready: " + name + " " + message);
+    if (_workerSQLManager) _databaseFailure = _workerSQLManager->failure();
     signal().dispatch(SYSTEM_FAIL);
   }
 }

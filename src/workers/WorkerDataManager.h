@@ -78,6 +78,8 @@ class WorkerDataManager : public WorkerBaseProcess {
 
   // "systemSuccess" once the database is ready, "systemFail" when it cannot be used.
   [[nodiscard]] Signal<const std::string&>& signal() { return *_signal; }
+  // Why the database cannot be used, once "systemFail" has been signalled.
+  [[nodiscard]] SqlFailure databaseFailure() const { return _databaseFailure; }
   void setSignal(std::shared_ptr<Signal<const std::string&>> signal) { _signal = std::move(signal); }
 
   [[nodiscard]] const std::string& xmlSourcePath() const { return _xmlSourcePath; }
@@ -171,6 +173,7 @@ class WorkerDataManager : public WorkerBaseProcess {
   std::string _xmlDefaultName;
   std::string _thumbnailPath;
   bool _hasProcess = false;
+  SqlFailure _databaseFailure = SqlFailure::None;
   std::deque<QueueEntry> _processQue;
   // Completions posted after the store is gone find this expired and do nothing.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

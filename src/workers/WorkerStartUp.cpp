@@ -65,6 +65,14 @@ void readToggleDefaults() {
   settings.getProperty(SettingsManager::KEY_NOTIFICATIONS, true);
 }
 
+const char* failureText(SqlFailure failure) {
+  switch (failure) {
+    case SqlFailure::ReadOnly: return WorkerStartUp::FAILURE_READ_ONLY;
+    case SqlFailure::Damaged: return WorkerStartUp::FAILURE_DAMAGED;
+    default: return WorkerStartUp::FAILURE_UNAVAILABLE;
+  }
+}
+
 bool isToggleRow(const FactoryRow& row) {
   for (const auto& toggle : toggleRows()) {
     if (row.name == toggle.name) return true;
@@ -89,7 +97,7 @@ void WorkerStartUp::owesAccount(AccountAnswer answer) {
 
 void WorkerStartUp::start(WorkerDataManager& store, DatabaseAnswer answer) {
   if (_databaseAnswer || _store) {
-    answer(false);
+    answer(false, FAILURE_UNAVAILABLE);
     return;
   }
   _store = &store;
@@ -103,7 +111,7 @@ void WorkerStartUp::start(WorkerDataManager& store, DatabaseAnswer answer) {
     }
     DebugLog::log("start-up: the database cannot be used");
     answerAccount(std::nullopt);
-    processDone(false);
+    processDone(false, failureText(_store->databaseFailure()));
   });
 }
 
@@ -222,10 +230,10 @@ void WorkerStartUp::answerAccount(const std::optional<Value>& packedAccount) {
   (*_accountAnswer)(packedAccount);
 }
 
-void WorkerStartUp::processDone(bool ready) {
+void WorkerStartUp::processDone(bool ready, const std::string& failure) {
   if (_done) return;
   _done = true;
-  if (_databaseAnswer) (*_databaseAnswer)(ready);
+  if (_databaseAnswer) (*_databaseAnswer)(ready, ready ? std::string() : failure);
 }
 
 }  // namespace ossel

@@ -11,7 +11,12 @@
 
 #include "support/AppHarness.h"
 #include "manager/SettingsManager.h"
+#include "mvc/view/Ossel.h"
 #include "mvc/view/OsselApplication.h"
+#include "platform/SqlConnection.h"
+#include "platform/display/TextField.h"
+#include "workers/OsselWorker.h"
+#include "workers/WorkerManager.h"
 
 namespace ossel {
 namespace {
@@ -69,7 +74,7 @@ std::string readFile(const fs::path& file) {
   return text.str();
 }
 
-[[maybe_unused]] void writeFile(const fs::path& file, const std::string& text) {
+void writeFile(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
@@ -104,6 +109,58 @@ TEST(AppDamagedFiles, ARowNestedFarTooDeepIsReadAsNoChildTypesAndTheStartGoesOn)
   const Value companion = Value::parse(readFile(folder.infobase() / (master + ".json")));
   EXPECT_EQ(companion["childTypes"]["Help11"], Value::array());
   EXPECT_EQ(companion["childTypes"]["Sounds13"], Value::array());
+}
+
+// The start-up ends in the failure message; gives its text.
+std::string failureShown(AppHarness& harness) {
+  if (!harness.waitUntil([&] { return harness.ossel().hasFailed(); }, 20)) return "no failure";
+  const auto* message =
+      harness.find<TextField>(std::string(Ossel::FAILURE_NAME) + "/" + Ossel::FAILURE_NAME + "Text");
+  EXPECT_FALSE(harness.app() != nullptr && harness.app()->hasStarted());
+  return message != nullptr ? message->text() : "no message";
+}
+
+TEST(AppDamagedFiles, ADataFileThatIsNotADatabaseIsReportedDamagedAndLeftAsItIs) {
+  StorageFolder folder;
+  fs::create_directories(folder.database().parent_path());
+  const std::string junk = "these are not the pages of a database\n" + std::string(5000, 'x');
+  writeFile(folder.database(), junk);
+  AppHarness harness(folder.options());
+  EXPECT_EQ(failureShown(harness), Ossel::FAILURE_MESSAGE_DAMAGED);
+  harness.screenshot("startup_failure_damaged_1080x1920");
+  EXPECT_EQ(readFile(folder.database()), junk);
+  EXPECT_FALSE(fs::exists(folder.database().string() + "-wal"));
+}
+
+TEST(AppDamagedFiles, ADatabaseOpenedReadOnlyFailsTheStartUpInsteadOfEveryLaterEdit) {
+  StorageFolder folder;
+  firstRun(folder);
+  AppHarness::Options options = folder.options();
+  options.makeWorker = [] {
+    return std::make_shared<WorkerManager>([](WorkerChannel& channel) {
+      return std::make_unique<OsselWorker>(channel, SqlConnection::OpenMode::ReadOnly);
+    });
+  };
+  AppHarness harness(options);
+  EXPECT_EQ(failureShown(harness), Ossel::FAILURE_MESSAGE_READ_ONLY);
+  harness.screenshot("startup_failure_read_only_1080x1920");
+}
+
+// File modes do not hold back the superuser, so these run only for another user.
+TEST(AppDamagedFiles, AReadOnlyDatabaseFileOrFolderFailsTheStartUp) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file modes do not apply to root";
+  for (const bool folderReadOnly : {false, true}) {
+    StorageFolder folder;
+    firstRun(folder);
+    const fs::path target = folderReadOnly ? folder.database().parent_path() : folder.database();
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    {
+      AppHarness harness(folder.options());
+      EXPECT_EQ(failureShown(harness), Ossel::FAILURE_MESSAGE_READ_ONLY) << (folderReadOnly ? "folder" : "file");
+    }
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+  }
 }
 
 }  // namespace

@@ -71,6 +71,14 @@ std::optional<double> numberOf(const std::any& dataObject) {
   return std::nullopt;
 }
 
+// The reason the worker gives after its null answer to the database start-up.
+const char* databaseFailure(const Value& values) {
+  const Value reason = values.size() > 1 ? values[1] : Value();
+  if (reason == WorkerStartUp::FAILURE_READ_ONLY) return OsselApplication::FAILURE_DATABASE_READ_ONLY;
+  if (reason == WorkerStartUp::FAILURE_DAMAGED) return OsselApplication::FAILURE_DATABASE_DAMAGED;
+  return OsselApplication::FAILURE_DATABASE;
+}
+
 bool settingFlag(const char* key, bool fallback) {
   const Value stored = SettingsManager::getInstance().getProperty(key, fallback);
   return stored.is_boolean() ? stored.get<bool>() : fallback;
@@ -317,7 +325,7 @@ void OsselApplication::onStartUpDatabase(const Value& values) {
   if (_startUpAnswered) return;
   _startUpAnswered = true;
   const bool ready = !values.empty() && values[0].is_string() && values[0].get<std::string>() == HEAVY_TASK_DONE;
-  if (!ready) return failStartUp(FAILURE_DATABASE);
+  if (!ready) return failStartUp(databaseFailure(values));
   exportDefaults();
   onStartApp();
   // The first start is complete: later starts keep the user's tutorial choice.
