@@ -71,6 +71,8 @@ bool SettingsManager::saveProperty(const std::string& name, const Value& val) {
   return store(name, val);
 }
 
+bool SettingsManager::isSet(const std::string& name) const { return !storedValue(name).is_null(); }
+
 std::int32_t SettingsManager::counter(const std::string& name) {
   return asCounter(getProperty(name, 0));
 }

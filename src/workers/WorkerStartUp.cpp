@@ -1,5 +1,6 @@
 #include "workers/WorkerStartUp.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -7,7 +8,9 @@
 #include "manager/SettingsManager.h"
 #include "platform/IntegerFit.h"
 #include "utils/DebugLog.h"
+#include "utils/InfobaseFiles.h"
 #include "utils/Utils.h"
+#include "workers/WorkerInfobaseExport.h"
 
 namespace ossel {
 
@@ -18,6 +21,7 @@ constexpr int SNIPPET = 2;
 constexpr bool SOUND_ON = true;
 constexpr double SOUND_VOLUME = 0.5;
 constexpr const char* KEY_SOUNDS = "sounds";
+constexpr const char* SELECT_SETTINGS_ROWS = "select * from mainApp where nDomainId=5 order by nId;";
 
 // The on/off rows: their ids are kept in the worker's run-time state and under a
 // settings key, so the main thread can find them.
@@ -71,6 +75,37 @@ const char* failureText(SqlFailure failure) {
     case SqlFailure::Damaged: return WorkerStartUp::FAILURE_DAMAGED;
     default: return WorkerStartUp::FAILURE_UNAVAILABLE;
   }
+}
+
+// The settings that seeding leaves, as the seeded rows of the Settings domain still
+// tell them: the three counts, the toggle rows' ids, and one snippet count per toggle row.
+Value seedingSettingsOf(const WorkerDataManager::UnitList& rows) {
+  std::int32_t trays = 0;
+  std::int32_t subTrays = 0;
+  std::int32_t snippets = 0;
+  for (const vODataObject& row : rows) {
+    if (row.typeId == TRAY) ++(row.parentId == 0 ? trays : subTrays);
+    if (row.typeId == SNIPPET) ++snippets;
+  }
+  Value settings{{SettingsManager::KEY_COUNT_DEFAULT_TAB, trays},
+                 {SettingsManager::KEY_COUNT_DEFAULT_SUBTABS, subTrays},
+                 {SettingsManager::KEY_COUNT_DEFAULT_SNIPPETS, snippets}};
+  std::int32_t toggles = 0;
+  for (const auto& toggle : toggleRows()) {
+    const auto found = std::find_if(rows.begin(), rows.end(), [&toggle](const vODataObject& row) {
+      return row.typeId == SNIPPET && row.name == toggle.name;
+    });
+    if (found == rows.end()) continue;
+    settings[toggle.key] = found->id;
+    ++toggles;
+  }
+  settings[SettingsManager::KEY_SNIPPET_COUNT] = toggles;
+  return settings;
+}
+
+bool allSet(const Value& keys) {
+  auto& settings = SettingsManager::getInstance();
+  return std::all_of(keys.begin(), keys.end(), [&settings](const Value& key) { return settings.isSet(key); });
 }
 
 bool isToggleRow(const FactoryRow& row) {
@@ -177,10 +212,58 @@ void WorkerStartUp::onSeeded(const std::optional<FactorySeeding::Outcome>& outco
   }
   if (outcome->settingsSeeded) {
     constructSettings(*outcome);
-  } else {
-    initSettingsOssel();
+    processDone(true);
+    return;
   }
-  processDone(true);
+  recoverSettings([this] {
+    initSettingsOssel();
+    processDone(true);
+  });
+}
+
+// A later run whose settings were lost or damaged: the serial comes back from the
+// newest of the system's own exports that carries one, and the seeding's counts and
+// ids from the seeded rows. Only keys that are unset are written.
+void WorkerStartUp::recoverSettings(std::function<void()> next) {
+  recoverSerial();
+  const Value keys = Value::array({SettingsManager::KEY_COUNT_DEFAULT_TAB, SettingsManager::KEY_COUNT_DEFAULT_SUBTABS,
+                                   SettingsManager::KEY_COUNT_DEFAULT_SNIPPETS, SettingsManager::KEY_SNIPPET_COUNT,
+                                   SettingsManager::KEY_ENABLE_DISABLE_SNIPPET_ID,
+                                   SettingsManager::KEY_SOUND_SEARCH_SFX_SNIPPET_ID,
+                                   SettingsManager::KEY_SOUND_ROULETTE_SFX_SNIPPET_ID,
+                                   SettingsManager::KEY_SOUND_GENERAL_SFX_SNIPPET_ID,
+                                   SettingsManager::KEY_NOTIFICATION_SNIPPET_ID});
+  if (allSet(keys)) return next();
+  const std::weak_ptr<bool> alive = _alive;
+  _store->actionCommandString(
+      SELECT_SETTINGS_ROWS,
+      [alive, next = std::move(next)](std::optional<WorkerDataManager::UnitList> rows) {
+        if (alive.expired()) return;
+        if (rows) {
+          auto& settings = SettingsManager::getInstance();
+          const Value seeded = seedingSettingsOf(*rows);
+          for (const auto& [key, value] : seeded.items()) {
+            if (settings.isSet(key)) continue;
+            settings.saveProperty(key, value);
+            DebugLog::log("settings: " + key + " is recovered from the seeded rows: " + value.dump());
+          }
+        }
+        next();
+      },
+      true);
+}
+
+void WorkerStartUp::recoverSerial() {
+  auto& settings = SettingsManager::getInstance();
+  if (settings.isSet(SettingsManager::KEY_XML_SERIAL)) return;
+  const std::string master = _store->xmlDefaultName();
+  const auto serial = InfobaseFiles::newestSerial(
+      _store->xmlSourcePath(), {master + WorkerInfobaseExport::XML_TYPE,
+                                std::string(WorkerInfobaseExport::CURRENT_NAME) + WorkerInfobaseExport::XML_TYPE,
+                                std::string(WorkerInfobaseExport::BACKUP_NAME) + WorkerInfobaseExport::XML_TYPE});
+  if (!serial) return;
+  settings.saveProperty(SettingsManager::KEY_XML_SERIAL, *serial);
+  DebugLog::log("settings: the Infobase serial is recovered from the exports");
 }
 
 void WorkerStartUp::initSettingsOssel() {

@@ -49,6 +49,8 @@ class WorkerStartUp {
   void setUpDomains();
   void onSeeded(const std::optional<FactorySeeding::Outcome>& outcome);
   void initSettingsOssel();
+  void recoverSettings(std::function<void()> next);
+  void recoverSerial();
   void constructSettings(const FactorySeeding::Outcome& outcome);
   void answerAccount(const std::optional<Value>& packedAccount);
   void processDone(bool ready, const std::string& failure = FAILURE_UNAVAILABLE);

@@ -111,6 +111,68 @@ TEST(AppDamagedFiles, ARowNestedFarTooDeepIsReadAsNoChildTypesAndTheStartGoesOn)
   EXPECT_EQ(companion["childTypes"]["Sounds13"], Value::array());
 }
 
+Value settingsFile(const StorageFolder& folder) { return Value::parse(readFile(folder.settings())); }
+
+int masterExports(const StorageFolder& folder) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder.infobase())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("Ossel_Master_") && entry.path().extension() == ".xml") ++count;
+  }
+  return count;
+}
+
+TEST(AppDamagedFiles, ADamagedSettingsFileIsKeptAsideAndWhatTheDataHoldsIsRecovered) {
+  const char* recovered[] = {"xmlserial", "defaultXML", "deviceid", "countDefaultTab", "countDefaultSubTabs",
+                             "countDefaultSnippets", "snippetCount", "enableDisableSnippetId",
+                             "soundSearchSFXSnippetId", "soundRouletteSFXSnippetId", "soundGeneralSFXSnippetId",
+                             "notificationSnippetId"};
+  for (const std::string damage : {"truncated", "not JSON", "empty", "an array"}) {
+    SCOPED_TRACE(damage);
+    StorageFolder folder;
+    const std::string master = firstRun(folder);
+    const Value before = settingsFile(folder);
+    ASSERT_TRUE(before["xmlserial"].is_string());
+    const std::string text = readFile(folder.settings());
+    const std::string damaged = damage == "truncated" ? text.substr(0, text.size() / 2)
+                                : damage == "not JSON" ? "\x01\x02 settings"
+                                : damage == "empty"    ? ""
+                                                       : "[1,2,3]";
+    writeFile(folder.settings(), damaged);
+
+    AppHarness harness(folder.options());
+    ASSERT_TRUE(harness.waitForStart());
+    ASSERT_TRUE(harness.waitUntil([&] { return fs::exists(folder.infobase() / (master + ".xml")); }));
+    EXPECT_EQ(readFile(folder.path() / "osselV1.0.0.corrupt"), damaged);
+    const Value after = settingsFile(folder);
+    for (const char* key : recovered) EXPECT_EQ(after[key], before[key]) << key;
+    EXPECT_EQ(after["soundSearchSFXSnippetId"], 30);
+    EXPECT_EQ(after["countDefaultSnippets"], 12);
+    EXPECT_EQ(masterExports(folder), 1);
+  }
+}
+
+TEST(AppDamagedFiles, AMasterNameWithAFolderPartIsReplacedByAFreshOne) {
+  for (const std::string stored : {"../../escaped", "/tmp/ossel-absolute-master", "sub/name", "..", ""}) {
+    SCOPED_TRACE(stored);
+    StorageFolder folder;
+    firstRun(folder);
+    for (const auto& entry : fs::directory_iterator(folder.infobase())) fs::remove(entry.path());
+    Value settings = settingsFile(folder);
+    settings["defaultXML"] = stored;
+    writeFile(folder.settings(), settings.dump());
+
+    AppHarness harness(folder.options());
+    ASSERT_TRUE(harness.waitForStart());
+    const std::string master = textSetting(SettingsManager::KEY_DEFAULT_XML);
+    EXPECT_TRUE(master.starts_with("Ossel_Master_")) << master;
+    ASSERT_TRUE(harness.waitUntil([&] { return fs::exists(folder.infobase() / (master + ".xml")); }));
+    EXPECT_FALSE(fs::exists(folder.path() / "escaped.xml"));
+    EXPECT_FALSE(fs::exists("/tmp/ossel-absolute-master.xml"));
+    EXPECT_EQ(masterExports(folder), 1);
+  }
+}
+
 // The start-up ends in the failure message; gives its text.
 std::string failureShown(AppHarness& harness) {
   if (!harness.waitUntil([&] { return harness.ossel().hasFailed(); }, 20)) return "no failure";

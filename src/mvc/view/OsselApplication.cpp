@@ -37,6 +37,7 @@
 #include "platform/display/FrameClock.h"
 #include "platform/display/Image.h"
 #include "utils/DebugLog.h"
+#include "utils/InfobaseFiles.h"
 #include "utils/MyResource.h"
 #include "utils/SoundUtility.h"
 #include "utils/Utils.h"
@@ -233,9 +234,7 @@ void OsselApplication::initManagers() {
 
 void OsselApplication::initGlobals() {
   initTrayGeometry();
-  if (settingText(SettingsManager::KEY_DEFAULT_XML).empty()) {
-    SettingsManager::getInstance().saveProperty(SettingsManager::KEY_DEFAULT_XML, Utils::getXMLDefaultName(true));
-  }
+  initMasterName();
   initDirectories();
   OsselConfig::standardFontSize = OsselFormats::DEFAULT_FONT_SIZE * Config::scaleWidth;
   OsselFormats::build();
@@ -261,6 +260,27 @@ void OsselApplication::initTrayGeometry() {
   auto tray = myResource()->getImage(TRAY_TEXTURE);
   tray->setScale(Config::scaleWidth);
   OsselConfig::setTrayAreas(OsselConfig::trayConfigObject, tray->width(), tray->height());
+}
+
+// The master export's name is used as a file name in the Infobase folder, so only a
+// plain file name is kept. When the setting is lost, the master export that the folder
+// still holds gives it back; otherwise (the first start, or a stored name with a
+// folder part) a fresh name is made.
+void OsselApplication::initMasterName() {
+  const std::string stored = settingText(SettingsManager::KEY_DEFAULT_XML);
+  if (InfobaseFiles::isPlainFileName(stored)) return;
+  std::string name;
+  if (stored.empty()) {
+    const auto found = InfobaseFiles::newestMasterName(StorageDirectory::root() / OsselConfig::XMLSOURCE_FOLDER);
+    if (found) {
+      name = *found;
+      DebugLog::log("settings: the master export name " + name + " is recovered from the Infobase folder");
+    }
+  } else {
+    DebugLog::log("settings: the master export name is not a plain file name; a fresh one replaces it");
+  }
+  if (name.empty()) name = Utils::getXMLDefaultName(true);
+  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_DEFAULT_XML, name);
 }
 
 void OsselApplication::initDirectories() {

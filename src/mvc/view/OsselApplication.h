@@ -108,6 +108,7 @@ class OsselApplication : public ApplicationView {
   void buildAndStartUp();
   void initGlobals();
   void initTrayGeometry();
+  void initMasterName();
   void initDirectories();
   void initTutorialSwitch();
   void initSounds();
