@@ -31,6 +31,10 @@ class FileSystem {
   static bool exists(const Path& path);
   static std::optional<std::uintmax_t> size(const Path& path);
   static bool createFolders(const Path& folder);
+  // Removes what interrupted atomic writes left in the folder: temporary files
+  // (".<name>.<pid>.<n>.tmp") of processes that no longer run. Files of this process
+  // and of any other running one are left alone. Gives how many went.
+  static std::size_t removeStaleTemporaries(const Path& folder);
 
   // "file:///a/b" <-> "/a/b".
   static std::string pathToUrl(const Path& path);

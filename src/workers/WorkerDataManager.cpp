@@ -128,11 +128,22 @@ void WorkerDataManager::onSQLEmit(const std::string& name, const std::string& me
 
 // ---- device account (outside the queue) ----
 
+// The account's transaction holds the queue, so that no queued statement becomes part
+// of it (and is rolled back with it).
 void WorkerDataManager::addUserApp(const User& userInfo, UserCallback callback) {
-  _workerUserManager->addUser(userInfo, [callback = std::move(callback)](std::optional<User> user) {
-    const bool stored = user && user->ProfileInfo() && user->ProfileInfo()->Id() > 0;
-    answer(callback, stored ? std::move(user) : std::nullopt);
+  runExclusive([this, userInfo, callback = std::move(callback)](const std::shared_ptr<SqlConnection>&,
+                                                                 Release release) {
+    _workerUserManager->addUser(userInfo, [release, callback](std::optional<User> user) {
+      release();
+      const bool stored = user && user->ProfileInfo() && user->ProfileInfo()->Id() > 0;
+      answer(callback, stored ? std::move(user) : std::nullopt);
+    });
   });
+}
+
+void WorkerDataManager::completeUserProfile(const std::string& deviceId, UserCallback callback) {
+  _workerUserManager->completeProfile(
+      deviceId, [callback = std::move(callback)](std::optional<User> user) { answer(callback, std::move(user)); });
 }
 
 void WorkerDataManager::getUserProfile(UserCallback callback) {

@@ -89,10 +89,13 @@ class WorkerDataManager : public WorkerBaseProcess {
   [[nodiscard]] const std::string& thumbnailPath() const { return _thumbnailPath; }
   void setThumbnailPath(std::string path) { _thumbnailPath = std::move(path); }
 
-  // The device account, outside the queue: addUserApp answers the stored account
-  // only when its profile id is above 0.
+  // The device account: addUserApp answers the stored account only when its profile
+  // id is above 0; its transaction waits its turn in the queue and holds it. The
+  // reads run outside the queue.
   void addUserApp(const User& userInfo, UserCallback callback);
   void getUserProfile(UserCallback callback);
+  // Gives an account found without its profile row that profile, then reads it again.
+  void completeUserProfile(const std::string& deviceId, UserCallback callback);
 
   // Queued unit operations.
   void getDomainList(ListCallback callback);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "configurations/OsselConfig.h"
@@ -168,6 +169,10 @@ void WorkerStartUp::onAccountRead(const std::optional<User>& found) {
     createAccount(deviceId);
     return;
   }
+  if (!found->ProfileInfo() || found->ProfileInfo()->Id() <= 0) {
+    completeAccount(*found, storedDeviceId);
+    return;
+  }
   User account = *found;
   if (storedDeviceId.empty()) {
     // The settings were lost but the database kept its account: its device id stays
@@ -180,6 +185,27 @@ void WorkerStartUp::onAccountRead(const std::optional<User>& found) {
   }
   setUpDomains();
   answerAccount(Utils::packUser(account));
+}
+
+// An account stored without its profile row (an earlier start broken off between the
+// two inserts) gets its profile: the stored device id, else the one in its name.
+void WorkerStartUp::completeAccount(const User& account, const std::string& storedDeviceId) {
+  std::string deviceId = storedDeviceId;
+  const std::string& name = account.Username();
+  if (deviceId.empty() && name.starts_with(ACCOUNT_NAME_PREFIX)) deviceId = name.substr(std::strlen(ACCOUNT_NAME_PREFIX));
+  if (deviceId.empty()) deviceId = Utils::createUniqueId();
+  DebugLog::log("start-up: the device account has no profile; it is completed");
+  const std::weak_ptr<bool> alive = _alive;
+  _store->completeUserProfile(deviceId, [this, alive](std::optional<User> completed) {
+    if (alive.expired()) return;
+    if (completed && completed->ProfileInfo() && completed->ProfileInfo()->Id() > 0) {
+      onAccountRead(completed);
+      return;
+    }
+    DebugLog::log("start-up: the device account could not be completed");
+    setUpDomains();
+    answerAccount(completed ? std::optional<Value>(Utils::packUser(*completed)) : std::nullopt);
+  });
 }
 
 void WorkerStartUp::createAccount(const std::string& deviceId) {

@@ -46,6 +46,7 @@ class WorkerStartUp {
   void initUser();
   void onAccountRead(const std::optional<User>& found);
   void createAccount(const std::string& deviceId);
+  void completeAccount(const User& account, const std::string& storedDeviceId);
   void setUpDomains();
   void onSeeded(const std::optional<FactorySeeding::Outcome>& outcome);
   void initSettingsOssel();

@@ -1,6 +1,7 @@
 // Starting on a storage folder whose files were damaged between two runs.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,9 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/AppHarness.h"
 #include "manager/SettingsManager.h"
+#include "mvc/model/OsselModel.h"
+#include "mvc/model/User.h"
 #include "mvc/view/Ossel.h"
 #include "mvc/view/OsselApplication.h"
 #include "platform/SqlConnection.h"
@@ -171,6 +175,62 @@ TEST(AppDamagedFiles, AMasterNameWithAFolderPartIsReplacedByAFreshOne) {
     EXPECT_FALSE(fs::exists("/tmp/ossel-absolute-master.xml"));
     EXPECT_EQ(masterExports(folder), 1);
   }
+}
+
+int profileRows(const fs::path& database) {
+  sqlite3* connection = nullptr;
+  int rows = -1;
+  if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT COUNT(*) FROM userProfile", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      rows = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(connection);
+  return rows;
+}
+
+TEST(AppDamagedFiles, AnAccountStoredWithoutItsProfileIsCompletedAtTheNextStart) {
+  StorageFolder folder;
+  firstRun(folder);
+  const std::string deviceId = settingsFile(folder)["deviceid"].get<std::string>();
+  execute(folder.database(), "DELETE FROM userProfile");
+  for (const bool settingsLost : {false, true}) {
+    SCOPED_TRACE(settingsLost ? "settings lost too" : "settings kept");
+    if (settingsLost) {
+      execute(folder.database(), "DELETE FROM userProfile");
+      fs::remove(folder.settings());
+    }
+    AppHarness harness(folder.options());
+    ASSERT_TRUE(harness.waitForStart());
+    ASSERT_TRUE(harness.waitUntil([&] { return harness.app()->osselModel()->user() != nullptr; }));
+    const auto user = harness.app()->osselModel()->user();
+    ASSERT_TRUE(user->ProfileInfo().has_value());
+    EXPECT_EQ(user->ProfileInfo()->Id(), 1);
+    EXPECT_EQ(user->ProfileInfo()->DeviceId(), deviceId);
+    EXPECT_EQ(user->deviceId(), deviceId);
+    EXPECT_EQ(profileRows(folder.database()), 1);
+    EXPECT_EQ(settingsFile(folder)["deviceid"], deviceId);
+  }
+}
+
+TEST(AppDamagedFiles, TemporaryFilesOfWritesAKillInterruptedAreRemovedAtTheNextStart) {
+  StorageFolder folder;
+  firstRun(folder);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string killed = std::to_string(child);
+  const std::vector<fs::path> leftOvers{folder.path() / (".osselV1.0.0." + killed + ".7.tmp"),
+                                        folder.infobase() / (".Ossel_Current.xml." + killed + ".2.tmp"),
+                                        folder.path() / "ossel" / "images" / (".pix_1.png." + killed + ".5.tmp")};
+  for (const auto& file : leftOvers) writeFile(file, "half a write");
+
+  AppHarness harness(folder.options());
+  ASSERT_TRUE(harness.waitForStart());
+  for (const auto& file : leftOvers) EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 // The start-up ends in the failure message; gives its text.

@@ -29,6 +29,7 @@
 #include "mvc/view/FontEmbeds.h"
 #include "mvc/view/scenes/StartScene.h"
 #include "mvc/view/popups/PopupRequest.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageCodec.h"
 #include "platform/StorageDirectory.h"
 #include "platform/display/AppLifecycle.h"
@@ -283,14 +284,18 @@ void OsselApplication::initMasterName() {
   SettingsManager::getInstance().saveProperty(SettingsManager::KEY_DEFAULT_XML, name);
 }
 
+// The folders exist; what writes that a crash interrupted left in them goes.
 void OsselApplication::initDirectories() {
   const std::filesystem::path root = StorageDirectory::root();
+  std::size_t leftOvers = FileSystem::removeStaleTemporaries(root);
   for (const char* folder : {OsselConfig::DEFAULT_DIRECTORY, OsselConfig::XMLSOURCE_FOLDER, OsselConfig::IMAGES_FOLDER,
                              OsselConfig::JOTTEXTURES_FOLDER}) {
     std::error_code error;
     std::filesystem::create_directories(root / folder, error);
     if (error) DebugLog::log("could not create the folder " + (root / folder).string() + ": " + error.message());
+    leftOvers += FileSystem::removeStaleTemporaries(root / folder);
   }
+  if (leftOvers > 0) DebugLog::log(std::to_string(leftOvers) + " files of interrupted writes removed");
   OsselConfig::setStoragePaths(root);
   OsselConfig::XML_DEFAULT_NAME = settingText(SettingsManager::KEY_DEFAULT_XML);
 }
