@@ -1,7 +1,7 @@
 # Runs one fuzz program on a fresh copy of its seed corpus:
 #   cmake -DPROGRAM=... -DCORPUS=... -DWORK=... -DARTIFACTS=... [-DRUNS=n] [-DSECONDS=s] -P RunFuzzer.cmake
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+file(MAKE_DIRECTORY ${WORK} ${ARTIFACTS})
 if(EXISTS ${CORPUS})
   file(COPY ${CORPUS}/ DESTINATION ${WORK})
 endif()
