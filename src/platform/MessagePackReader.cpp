@@ -1,8 +1,10 @@
 #include "platform/MessagePackReader.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -22,48 +24,50 @@ std::uint64_t keySign(std::string_view key) {
   return std::uint64_t{1} << ((key.size() * 7 + first * 3 + last) % 64);
 }
 
-// Where each key of one map stands. Records have a dozen fields: up to SCAN_LIMIT keys
-// are found by a scan that a bit per key sign mostly skips; a larger map keeps a hash
-// index, so finding repeated keys stays linear in the size of the map. The keys are
-// views of the bytes being read, which outlive the read.
+// Where each key of one map stands among its fields. Records have a dozen fields: up to
+// SCAN_LIMIT of them a key is found by a scan that a bit per key sign mostly skips;
+// past that the map keeps a hash index of its keys, so finding repeated keys stays
+// linear in the size of the map.
 class KeyIndex {
  public:
   static constexpr std::size_t SCAN_LIMIT = 16;
+  using Fields = Value::object_t;
 
-  [[nodiscard]] std::optional<std::size_t> find(std::string_view key) const {
-    if (!_positions.empty()) {
-      const auto found = _positions.find(key);
-      if (found == _positions.end()) return std::nullopt;
+  [[nodiscard]] std::optional<std::size_t> find(const Fields& fields, std::string_view key) const {
+    if (_positions) {
+      const auto found = _positions->find(key);
+      if (found == _positions->end()) return std::nullopt;
       return found->second;
     }
     if ((_seen & keySign(key)) == 0) return std::nullopt;
-    const auto end = _keys.begin() + _count;
-    const auto found = std::find(_keys.begin(), end, key);
-    if (found == end) return std::nullopt;
-    return static_cast<std::size_t>(found - _keys.begin());
+    const auto found = std::find_if(fields.begin(), fields.end(), [key](const auto& field) { return field.first == key; });
+    if (found == fields.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - fields.begin());
   }
 
-  // The key of the next new field.
-  void add(std::string_view key) {
-    if (_positions.empty() && _count < SCAN_LIMIT) {
-      _keys[_count++] = key;
-      _seen |= keySign(key);
+  // The fields hold one more key, the last.
+  void added(const Fields& fields) {
+    if (_positions) {
+      _positions->emplace(fields.back().first, fields.size() - 1);
       return;
     }
-    if (_positions.empty()) {
-      _positions.reserve(2 * SCAN_LIMIT);
-      for (std::size_t position = 0; position < _count; ++position) {
-        _positions.emplace(_keys[position], position);
-      }
+    _seen |= keySign(fields.back().first);
+    if (fields.size() <= SCAN_LIMIT) return;
+    _positions.emplace();
+    _positions->reserve(2 * fields.size());
+    for (std::size_t position = 0; position < fields.size(); ++position) {
+      _positions->emplace((fields.begin() + static_cast<std::ptrdiff_t>(position))->first, position);
     }
-    _positions.emplace(key, _positions.size());
   }
 
  private:
-  std::array<std::string_view, SCAN_LIMIT> _keys;
-  std::size_t _count = 0;
+  // Heterogeneous lookup by a view of the bytes, without making a string of it.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
   std::uint64_t _seen = 0;
-  std::unordered_map<std::string_view, std::size_t> _positions;
+  std::optional<std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>> _positions;
 };
 
 }  // namespace
@@ -247,12 +251,13 @@ bool MessagePackReader::object(std::size_t length, Value& out) {
     std::uint8_t mark = 0;
     std::string_view key;
     if (!byte(mark) || !stringView(mark, key)) return false;
-    const auto same = index.find(key);
-    if (!same) index.add(key);
+    const auto same = index.find(fields, key);
+    if (!same) {
+      fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+      index.added(fields);
+    }
     // A repeated key keeps its first place and takes the later value.
-    Value& field = same ? (fields.begin() + static_cast<std::ptrdiff_t>(*same))->second
-                        : fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                                              std::forward_as_tuple()).second;
+    Value& field = same ? (fields.begin() + static_cast<std::ptrdiff_t>(*same))->second : fields.back().second;
     if (!value(field)) return false;
   }
   --_depth;
