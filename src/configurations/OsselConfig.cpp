@@ -44,6 +44,12 @@ const OsselConfig::TutorialEntry* OsselConfig::getTutorialDataById(std::int32_t 
   return nullptr;
 }
 
+bool OsselConfig::isTutorialDue(const std::string& key) {
+  if (!hasTutorial) return false;
+  const Value seen = SettingsManager::getInstance().getProperty(key, 0);
+  return seen.is_number() && seen.get<double>() == 0;
+}
+
 void OsselConfig::addSettingDefaultTab(unsigned val) {
   addCount(_countDefaultTab, val, SettingsManager::KEY_COUNT_DEFAULT_TAB);
 }

@@ -130,6 +130,8 @@ class OsselConfig {
   }};
   // The entry of that id, or null when there is none.
   static const TutorialEntry* getTutorialDataById(std::int32_t id);
+  // Tutorials are on and the tutorial's setting (default 0) still reads 0: not seen.
+  static bool isTutorialDue(const std::string& key);
 
   // Pictures.
   static constexpr int THUMB_SMALL = 229;

@@ -1,6 +1,8 @@
 #include "configurations/TrayPartEntry.h"
 
+#include "configurations/OsselConfig.h"
 #include "mvc/model/RecordFields.h"
+#include "utils/DebugLog.h"
 
 namespace ossel {
 
@@ -16,6 +18,15 @@ TrayPartEntry TrayPartEntry::fromValue(const Value& value) {
                                   {"height", &entry.height}});
   entry.texturename = RecordFields::readText(value, "texturename", "");
   return entry;
+}
+
+TrayPartEntry TrayPartEntry::named(const std::string& name) {
+  const Value& layout = OsselConfig::trayConfigObject;
+  if (!layout.is_object() || !layout.contains(name)) {
+    DebugLog::log("TrayPartEntry: no entry \"" + name + "\" in the tray layout");
+    return {};
+  }
+  return fromValue(layout.at(name));
 }
 
 Rectangle TrayPartEntry::appliedTo(double imageWidth, double imageHeight) const {

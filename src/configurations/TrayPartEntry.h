@@ -21,6 +21,8 @@ struct TrayPartEntry {
   std::string texturename;
 
   static TrayPartEntry fromValue(const Value& value);
+  // The entry of that name in OsselConfig::trayConfigObject; all zeros when absent.
+  static TrayPartEntry named(const std::string& name);
   // The part laid over an image of w by h (already scaled): (x*w, y*h, width*w, height*h).
   [[nodiscard]] Rectangle appliedTo(double imageWidth, double imageHeight) const;
 };

@@ -5,8 +5,7 @@
 
 namespace ossel {
 
-CameraRollModule::CameraRollModule(std::shared_ptr<IModel> model)
-    : CameraModule(std::move(model)) {}
+CameraRollModule::CameraRollModule(const std::shared_ptr<IModel>& model) : CameraModule(model) {}
 
 void CameraRollModule::initialize() {
   attachToPicker();
@@ -57,7 +56,14 @@ void CameraRollModule::onPermissionAnswer(bool granted) {
 
 void CameraRollModule::browseImage(int trayId, const std::string& requestType) {
   beginRequest(trayId, requestType);
-  GalleryPicker::instance().browseForImage();
+  GalleryPicker& picker = GalleryPicker::instance();
+  if (!picker.isSupported()) {
+    DebugLog::log("gallery: no picker to open");
+    setAvailable(false);
+    dispatchLater(PHOTO_ERROR);
+    return;
+  }
+  picker.browseForImage();
 }
 
 }  // namespace ossel

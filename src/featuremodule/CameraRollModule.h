@@ -21,12 +21,13 @@ class CameraRollModule : public CameraModule {
   static constexpr const char* CAMERA_ROLL_SUCCESS_PERMISSION = "cameraRollSuccessPermission";
   static constexpr const char* CAMERA_ROLL_DENIED_PERMISSION = "cameraRollDeniedPermission";
 
-  explicit CameraRollModule(std::shared_ptr<IModel> model);
+  explicit CameraRollModule(const std::shared_ptr<IModel>& model);
 
   void initialize() override;
   void checkPermission() override;
   // Opens the gallery picker for the tray; the picture arrives on urlSignal(), a
-  // cancel as PHOTO_CANCELLED. Callers test isAvailable() first.
+  // cancel as PHOTO_CANCELLED. Callers test isAvailable() first; on a device without
+  // a picker the request ends with PHOTO_ERROR, so no caller waits for ever.
   void browseImage(int trayId, const std::string& requestType);
 
  private:

@@ -5,8 +5,7 @@
 
 namespace ossel {
 
-CameraUIImagePhotoModule::CameraUIImagePhotoModule(std::shared_ptr<IModel> model)
-    : CameraModule(std::move(model)) {}
+CameraUIImagePhotoModule::CameraUIImagePhotoModule(const std::shared_ptr<IModel>& model) : CameraModule(model) {}
 
 void CameraUIImagePhotoModule::initialize() {
   attachToCamera();
@@ -40,7 +39,7 @@ void CameraUIImagePhotoModule::checkPermission() {
     return;
   }
   if (camera.permissionStatus() == PermissionStatus::Granted) {
-    setAvailable(true);
+    onGranted();
     dispatchLater(CAMERA_SUCCESS_PERMISSION);
     return;
   }
@@ -57,13 +56,39 @@ void CameraUIImagePhotoModule::checkPermission() {
 
 void CameraUIImagePhotoModule::onPermissionAnswer(PermissionStatus answer) {
   const bool granted = answer == PermissionStatus::Granted;
-  setAvailable(granted);
+  if (granted) {
+    onGranted();
+  } else {
+    setAvailable(false);
+  }
   dispatchLater(granted ? CAMERA_SUCCESS_PERMISSION : CAMERA_DENIED_PERMISSION);
+}
+
+void CameraUIImagePhotoModule::onGranted() {
+  setAvailable(true);
+  if (!_hasPendingRequest) return;
+  _hasPendingRequest = false;
+  const CameraObject pending = _cacheObject;
+  takePicture(pending.trayId, pending.requestType);
+}
+
+void CameraUIImagePhotoModule::cacheRequest(int trayId, const std::string& requestType) {
+  _cacheObject = CameraObject{};
+  _cacheObject.trayId = trayId;
+  _cacheObject.requestType = requestType;
+  _hasPendingRequest = true;
+}
+
+void CameraUIImagePhotoModule::endRequestWithError(const std::string& reason) {
+  DebugLog::log("camera: " + reason);
+  setAvailable(false);
+  dispatchLater(PHOTO_ERROR);
 }
 
 void CameraUIImagePhotoModule::takePicture(int trayId, const std::string& requestType) {
   beginRequest(trayId, requestType);
   CameraDevice& camera = CameraDevice::instance();
+  if (!camera.isSupported()) return endRequestWithError("no camera to take the picture");
   if (camera.permissionStatus() == PermissionStatus::Granted) {
     setAvailable(true);
     camera.capturePicture();
@@ -71,11 +96,13 @@ void CameraUIImagePhotoModule::takePicture(int trayId, const std::string& reques
   }
   setAvailable(false);
   const std::weak_ptr<int> alive = _alive;
-  camera.requestPermission([this, alive](PermissionStatus answer) {
-    if (alive.expired() || answer != PermissionStatus::Granted) return;
+  const bool asked = camera.requestPermission([this, alive](PermissionStatus answer) {
+    if (alive.expired()) return;
+    if (answer != PermissionStatus::Granted) return endRequestWithError("the permission was refused");
     setAvailable(true);
     CameraDevice::instance().capturePicture();
   });
+  if (!asked) endRequestWithError("the permission could not be asked for");
 }
 
 }  // namespace ossel

@@ -25,20 +25,31 @@ class CameraUIImagePhotoModule : public CameraModule {
   static constexpr const char* CAMERA_DENIED_PERMISSION = "cameraDeniedPermission";
   static constexpr const char* CAMERA_UNAVAILABLE = "cameraUnavailable";
 
-  explicit CameraUIImagePhotoModule(std::shared_ptr<IModel> model);
+  explicit CameraUIImagePhotoModule(const std::shared_ptr<IModel>& model);
 
   void initialize() override;
   void checkPermission() override;
   // Opens the capture screen for the tray, asking for the permission first when it
   // is missing; the picture arrives on urlSignal(), a cancel as PHOTO_CANCELLED and a
-  // failure as PHOTO_ERROR.
+  // failure as PHOTO_ERROR. A refused permission or a device without a camera also
+  // ends the request with PHOTO_ERROR.
   void takePicture(int trayId, const std::string& requestType);
+  // Leaves one request (replacing an earlier one) that starts as soon as the camera
+  // permission is granted, before the grant is reported.
+  void cacheRequest(int trayId, const std::string& requestType);
+  [[nodiscard]] bool hasPendingRequest() const { return _hasPendingRequest; }
+  [[nodiscard]] const CameraObject& cacheObject() const { return _cacheObject; }
 
  private:
   void attachToCamera();
   void onPermissionAnswer(PermissionStatus answer);
+  // Marks the module available and starts the pending request, if any.
+  void onGranted();
+  void endRequestWithError(const std::string& reason);
 
   bool _attached = false;
+  CameraObject _cacheObject;
+  bool _hasPendingRequest = false;
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 

@@ -13,6 +13,7 @@
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/TouchEvent.h"
+#include "platform/display/AssetManager.h"
 #include "utils/MyResource.h"
 
 namespace ossel {
@@ -46,6 +47,7 @@ TutorialModule::TutorialModule(std::shared_ptr<IModel> model,
 }
 
 TutorialModule::~TutorialModule() {
+  *_alive = false;
   if (_subscription != 0) _model->signal().remove(_subscription);
   if (_container) QuorAnimator::removeTween(_container.get());
   if (_tooltip) QuorAnimator::removeTween(_tooltip.get());
@@ -93,17 +95,22 @@ void TutorialModule::onModelAction(const std::string& action, const std::any& da
 }
 
 void TutorialModule::showTutorial(const std::any& data) {
-  setGates(true);
-  // One tutorial at a time: the gates belong to the one in progress.
+  // One tutorial at a time: a request while one is prepared or shown is dropped and
+  // leaves the gates to the one in progress.
   if (_hasTutorialProcess) return;
   const auto* request = std::any_cast<TutorialRequest>(&data);
   const OsselConfig::TutorialEntry* entry =
       request != nullptr ? OsselConfig::getTutorialDataById(request->id) : nullptr;
-  if (entry == nullptr) {
-    setGates(false);
+  if (entry == nullptr) return;
+  if (!hasPicture(entry->source)) {
+    // A tutorial that cannot be shown counts as seen, so the screen that asked for
+    // it is not held up by it (nor asks again at every touch).
+    markSeen(request->id);
     return;
   }
+  setGates(true);
   _hasTutorialProcess = true;
+  armTimeOut();
   _state = request->id;
   if (_state == OsselConfig::TUTORIAL_ID_WHEEL || _state == OsselConfig::TUTORIAL_ID_DOMAIN ||
       _state == OsselConfig::TUTORIAL_ID_EDITTAB) {
@@ -147,11 +154,32 @@ void TutorialModule::onCatcherTouch(Event& event) {
 
 void TutorialModule::dismiss() {
   _canClick = false;
-  if (const auto* entry = OsselConfig::getTutorialDataById(_state)) {
+  markSeen(_state);
+  onHide();
+}
+
+void TutorialModule::markSeen(std::int32_t id) {
+  if (const auto* entry = OsselConfig::getTutorialDataById(id)) {
     SettingsManager::getInstance().saveProperty(entry->name, 1);
   }
-  applyTutorialState(_state);
-  onHide();
+  applyTutorialState(id);
+}
+
+bool TutorialModule::hasPicture(const std::string& texture) {
+  const auto store = MyResource::assetStore();
+  return store && store->getTexture(texture);
+}
+
+void TutorialModule::armTimeOut() {
+  const int serial = ++_requestSerial;
+  QuorAnimator::delayedCall(
+      TIME_OUT_CALL,
+      [this, serial, alive = _alive] {
+        // The picture never opened: give the screen back instead of holding it.
+        if (!*alive || serial != _requestSerial || !_hasTutorialProcess || _canClick) return;
+        onHide();
+      },
+      PREPARE_TIMEOUT_SECONDS);
 }
 
 void TutorialModule::applyTutorialState(std::int32_t id) {

@@ -26,6 +26,9 @@ class TutorialModule {
   static constexpr double FADE_SECONDS = 0.25;
   static constexpr double TOOLTIP_SECONDS = 0.8;
   static constexpr double DIM_ALPHA = 0.6;
+  // A tutorial whose picture has not opened this long after its request is given up.
+  static constexpr double PREPARE_TIMEOUT_SECONDS = 5;
+  static constexpr const char* TIME_OUT_CALL = "tutorialTimeOut";
 
   TutorialModule(std::shared_ptr<IModel> model, std::shared_ptr<DisplayObjectContainer> container);
   ~TutorialModule();
@@ -52,6 +55,10 @@ class TutorialModule {
   void showTooltip(const std::string& texture);
   void onCatcherTouch(Event& event);
   void dismiss();
+  // Stores the tutorial as seen and moves the model's tutorial state on.
+  void markSeen(std::int32_t id);
+  [[nodiscard]] static bool hasPicture(const std::string& texture);
+  void armTimeOut();
   void setAllKeys();
   void applyTutorialState(std::int32_t id);
   void setGates(bool closed);
@@ -70,6 +77,8 @@ class TutorialModule {
   bool _hasModuleShowed = false;
   bool _canClick = false;
   int _state = -1;
+  int _requestSerial = 0;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace ossel

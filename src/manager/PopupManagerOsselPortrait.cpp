@@ -3,7 +3,9 @@
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "manager/SceneManager.h"
+#include "mvc/view/popups/DeleteInfobasePopup.h"
 #include "mvc/view/popups/PopupRequest.h"
+#include "mvc/view/popups/RestoreInfobasePopup.h"
 #include "mvc/view/popups/UniversalConfirmationPopup.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "utils/DebugLog.h"
@@ -25,6 +27,10 @@ void PopupManagerOsselPortrait::addSceneManager(std::shared_ptr<SceneManager> sc
 void PopupManagerOsselPortrait::initialize() {
   if (_initialized) return;
   _initialized = true;
+  // In the order of the registry; the photo viewer, the export dialog and the import
+  // screens join it at their places.
+  registerPopup(POPUPNAME_DELETE_INFOBASE, std::make_shared<DeleteInfobasePopup>(model()));
+  registerPopup(POPUPNAME_RESTORE_INFOBASE, std::make_shared<RestoreInfobasePopup>(model()));
   registerPopup(POPUPNAME_UNIVERSAL_CONFIRMATION, std::make_shared<UniversalConfirmationPopup>(model()));
   if (model()) {
     _subscription = model()->signal().add(
@@ -53,6 +59,12 @@ void PopupManagerOsselPortrait::forceCloseOnBackPress() {
   for (const Entry& entry : _popups) entry.popup->forceClose();
 }
 
+void PopupManagerOsselPortrait::closeAllPopups() {
+  // A copy: a popup's hide may send the next request.
+  const std::vector<Entry> popups = _popups;
+  for (const Entry& entry : popups) entry.popup->onHide();
+}
+
 std::shared_ptr<Popup> PopupManagerOsselPortrait::getPopup(const std::string& name) const {
   for (const Entry& entry : _popups) {
     if (entry.name == name) return entry.popup;
@@ -60,18 +72,42 @@ std::shared_ptr<Popup> PopupManagerOsselPortrait::getPopup(const std::string& na
   return nullptr;
 }
 
+std::vector<std::string> PopupManagerOsselPortrait::popupNames() const {
+  std::vector<std::string> names;
+  for (const Entry& entry : _popups) names.push_back(entry.name);
+  return names;
+}
+
 void PopupManagerOsselPortrait::onModelAction(const std::string& action, const std::string& message,
                                               const std::any& data) {
+  if (action == ModelEvents::POPUPEVENT_CLOSE_ALL_POPUP) {
+    closeAllPopups();
+    return;
+  }
   if (action != ModelEvents::POPUPEVENT_SHOW_POPUP) return;
   const auto* request = std::any_cast<PopupRequest>(&data);
   if (request == nullptr) {
     DebugLog::log("popup request without its data ignored");
     return;
   }
-  if (request->name == POPUPNAME_UNIVERSAL_CONFIRMATION) {
-    if (const auto popup = getPopup(request->name)) prepareUniversalConfirmation(*popup, message, *request);
-  }
+  if (const auto popup = getPopup(request->name)) prepare(*popup, message, *request);
   showPopup(request->name);
+}
+
+void PopupManagerOsselPortrait::prepare(Popup& popup, const std::string& message, const PopupRequest& request) {
+  const std::string& name = request.name;
+  if (name == POPUPNAME_UNIVERSAL_CONFIRMATION) {
+    prepareUniversalConfirmation(popup, message, request);
+  } else if (name == POPUPNAME_DELETE_INFOBASE) {
+    prepareDelete(popup, request);
+  } else if (name == POPUPNAME_RESTORE_INFOBASE) {
+    popup.updateMessage(RestoreInfobasePopup::MESSAGE);
+    placePicture(popup, request);
+  } else if (name == POPUPNAME_IMPORT_INFOBASE_WAITING) {
+    popup.updateMessage(message);
+    popup.setPData(request);
+    placePicture(popup, request);
+  }
 }
 
 void PopupManagerOsselPortrait::prepareUniversalConfirmation(Popup& popup, const std::string& message,
@@ -79,12 +115,27 @@ void PopupManagerOsselPortrait::prepareUniversalConfirmation(Popup& popup, const
   popup.updateMessage(message);
   popup.setAcceptCallback({});
   popup.setExitCallback({});
-  if (request.textureName) {
-    popup.setCopyTextureName(*request.textureName);
-    popup.changeCopyTexture(*request.textureName);
-  }
+  placePicture(popup, request);
   if (request.exitCallback) popup.setExitCallback(request.exitCallback);
   if (request.acceptCallback) popup.setAcceptCallback(request.acceptCallback);
+}
+
+void PopupManagerOsselPortrait::prepareDelete(Popup& popup, const PopupRequest& request) {
+  popup.setType(request.type.value_or(0));
+  const auto* kind = DeleteInfobasePopup::kindOf(popup.type());
+  if (kind == nullptr) {
+    DebugLog::log("delete popup requested with type " + std::to_string(popup.type()) + ", which deletes nothing");
+    return;
+  }
+  popup.updateMessage(kind->message);
+  popup.setCopyTextureName(kind->picture);
+  popup.changeCopyTexture(kind->picture);
+}
+
+void PopupManagerOsselPortrait::placePicture(Popup& popup, const PopupRequest& request) {
+  if (!request.textureName) return;
+  popup.setCopyTextureName(*request.textureName);
+  popup.changeCopyTexture(*request.textureName);
 }
 
 void PopupManagerOsselPortrait::showPopup(const std::string& name) {

@@ -18,10 +18,17 @@ struct PopupRequest;
 // The registry of the named popups. It builds each popup once, hidden, and shows one
 // of them on the model action "popupEventShowPopup" (data: a PopupRequest whose name
 // is the popup's registered name). There is no stack: a request takes every other
-// popup off the popup layer and shows the requested one.
+// popup off the popup layer, without hiding or telling it, and shows the requested
+// one. "popupEventCloseAllPopups" hides every popup; the back key closes them at once.
 class PopupManagerOsselPortrait : public Manager {
  public:
+  static constexpr const char* POPUPNAME_PHOTOSLIDE = "popupPhotoSlide";
+  static constexpr const char* POPUPNAME_EXPORT_INFOBASE = "exportInfobase";
+  static constexpr const char* POPUPNAME_DELETE_INFOBASE = "deleteInfobase";
+  static constexpr const char* POPUPNAME_RESTORE_INFOBASE = "restoreInfobase";
+  static constexpr const char* POPUPNAME_IMPORT_INFOBASE = "importInfobase";
   static constexpr const char* POPUPNAME_UNIVERSAL_CONFIRMATION = "universalConfirmation";
+  static constexpr const char* POPUPNAME_IMPORT_INFOBASE_WAITING = "importInfobaseWaiting";
 
   PopupManagerOsselPortrait(std::shared_ptr<IModel> model,
                             std::shared_ptr<DisplayObjectContainer> container);
@@ -37,9 +44,13 @@ class PopupManagerOsselPortrait : public Manager {
   [[nodiscard]] bool hasPopup() const;
   // Closes every registered popup at once, without animation.
   void forceCloseOnBackPress();
+  // onHide of every registered popup, on the layer or not.
+  void closeAllPopups();
 
   // The popup registered under the name, or null.
   [[nodiscard]] std::shared_ptr<Popup> getPopup(const std::string& name) const;
+  // The registered names in the order the popups were built.
+  [[nodiscard]] std::vector<std::string> popupNames() const;
 
  private:
   struct Entry {
@@ -49,8 +60,12 @@ class PopupManagerOsselPortrait : public Manager {
 
   void registerPopup(const std::string& name, std::shared_ptr<Popup> popup);
   void onModelAction(const std::string& action, const std::string& message, const std::any& data);
-  void prepareUniversalConfirmation(Popup& popup, const std::string& message,
-                                    const PopupRequest& request);
+  // What a popup takes from a request before it is shown.
+  void prepare(Popup& popup, const std::string& message, const PopupRequest& request);
+  static void prepareUniversalConfirmation(Popup& popup, const std::string& message,
+                                           const PopupRequest& request);
+  static void prepareDelete(Popup& popup, const PopupRequest& request);
+  static void placePicture(Popup& popup, const PopupRequest& request);
   void showPopup(const std::string& name);
   [[nodiscard]] bool isOnLayer(const Popup& popup) const;
 

@@ -12,7 +12,7 @@ namespace ossel {
 class DesktopGalleryPicker : public GalleryPicker {
  public:
   // The picture types the picture pipeline accepts.
-  static constexpr const char* IMAGE_FILTER = "Pictures (*.png *.jpg *.bmp *.gif *.tif *.tiff)";
+  static constexpr const char* IMAGE_FILTER = "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.PNG *.JPG *.JPEG *.BMP *.GIF *.TIF *.TIFF)";
 
   DesktopGalleryPicker();
   ~DesktopGalleryPicker() override;

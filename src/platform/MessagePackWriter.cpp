@@ -14,11 +14,21 @@ constexpr std::size_t INITIAL_CAPACITY = 256;
 constexpr std::size_t LONGEST_HEAD = 9;  // a mark and 64 bits
 constexpr std::uint8_t NO_MARK = 0;      // a form that MessagePack does not have
 
+// The bytes of every binary inside the value: a message that carries pixels gets its
+// room at once instead of growing through copies of megabytes.
+std::size_t binaryBytesIn(const Value& value) {
+  if (value.is_binary()) return value.get_binary().size() + LONGEST_HEAD;
+  if (!value.is_structured()) return 0;
+  std::size_t total = 0;
+  for (const auto& item : value) total += binaryBytesIn(item);
+  return total;
+}
+
 }  // namespace
 
 Bytes MessagePackWriter::write(const Value& value) {
   MessagePackWriter writer;
-  writer._bytes.resize(INITIAL_CAPACITY);
+  writer._bytes.resize(INITIAL_CAPACITY + binaryBytesIn(value));
   writer._out = writer._bytes.data();
   writer._end = writer._out + writer._bytes.size();
   writer.value(value);

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -18,8 +19,11 @@ namespace {
 // zlib level 0: every block of the image data is a stored block.
 constexpr int STORED_COMPRESSION = 0;
 
+// An opaque bitmap is written without an alpha channel.
 QImage toImage(const BitmapData& bitmap) {
-  QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32);
+  const bool opaque = std::all_of(bitmap.pixels.begin(), bitmap.pixels.end(),
+                                  [](std::uint32_t pixel) { return (pixel >> 24) == 0xFF; });
+  QImage image(bitmap.width, bitmap.height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
   for (int y = 0; y < bitmap.height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     const auto* source = bitmap.pixels.data() + static_cast<std::size_t>(y) * bitmap.width;

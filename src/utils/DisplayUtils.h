@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/BitmapData.h"
 #include "platform/display/Rectangle.h"
 #include "utils/Alignment.h"
 
@@ -22,6 +23,12 @@ class DisplayUtils {
   // alignment code; what falls outside the rectangle is cut off.
   static FitTransform fitIntoRect(double sourceWidth, double sourceHeight, const Rectangle& rect,
                                   const std::string& align = Alignment::MIDDLE);
+
+  // A new opaque width x height bitmap, black where nothing is drawn, covered by the
+  // bitmap scaled uniformly and placed by the alignment code (fitIntoRect). Empty
+  // when a size is not positive.
+  static BitmapData createThumb(const BitmapData& bitmap, int width, int height,
+                                const std::string& align = Alignment::MIDDLE, bool smoothing = true);
 };
 
 }  // namespace ossel

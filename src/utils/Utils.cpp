@@ -128,6 +128,41 @@ std::string Utils::convertShortAbbreviation(double numv, bool /*hasDecimal*/) {
   return "∞";
 }
 
+bool Utils::hasPrice(double price) { return std::isfinite(price) && price > 0; }
+
+std::string Utils::priceDisplayText(double price) {
+  return hasPrice(price) ? convertShortAbbreviation(price) : NO_PRICE_TEXT;
+}
+
+std::string Utils::plainPriceText(double price) {
+  if (!hasPrice(price)) return "";
+  std::string text = formatNumber(price, 2);
+  std::erase(text, ',');
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::optional<double> Utils::readPlainDecimal(const std::string& text) {
+  int points = 0;
+  int digits = 0;
+  for (const char c : text) {
+    if (c == '.') {
+      ++points;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  double value = 0;
+  const std::string number = text.back() == '.' ? text + "0" : text;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 std::string Utils::getUniqueId(std::size_t len) {
   const std::size_t symbols = std::strlen(UID_ALPHABET);
   std::string id;

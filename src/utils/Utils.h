@@ -23,6 +23,16 @@ class Utils {
   // Fixed-point with `decimal` digits, an exact half rounded up, "," between groups
   // of three whole-number digits.
   static std::string formatNumber(double number, int decimal = 0);
+  // Prices. An amount counts as a price when it is a finite number above 0; a
+  // snippet shows "$" for anything else and the abbreviation for a price.
+  static constexpr const char* NO_PRICE_TEXT = "$";
+  static bool hasPrice(double price);
+  static std::string priceDisplayText(double price);
+  // The price as the user types it: at most two decimals, no grouping ("1234.5").
+  static std::string plainPriceText(double price);
+  // A typed amount: digits with at most one point ("12", "12.", ".5"); nothing for
+  // any other text, for a lone point and for an amount too large to hold.
+  static std::optional<double> readPlainDecimal(const std::string& text);
 
   // Identifiers.
   static constexpr const char* UID_ALPHABET =

@@ -9,6 +9,7 @@
 #include "platform/SqlConnection.h"
 #include "utils/DebugLog.h"
 #include "workers/WorkerBulkDelete.h"
+#include "workers/WorkerImageShot.h"
 #include "workers/WorkerInfobaseExport.h"
 
 namespace ossel {
@@ -85,6 +86,9 @@ void OsselWorker::registerCommands() {
       {EXPORT_FILES, &OsselWorker::exportFiles},
       {DELETE_PIXIES, &OsselWorker::deletePixies},
       {CLEAR_PIXIE_CACHE, &OsselWorker::clearPixieCache},
+      {ENCODE_AND_SAVE, &OsselWorker::encodeAndSave1},
+      {LOAD_PIXIES, &OsselWorker::loadPixies},
+      {GET_IMAGE_SHOT, &OsselWorker::getImageShot},
   };
 }
 
@@ -267,6 +271,20 @@ void OsselWorker::deletePixies(const Value& arguments, const PendingReply& reply
 void OsselWorker::clearPixieCache(const Value& arguments, const PendingReply& reply) {
   _pixieCaches.clear(boolArgument(argumentAt(arguments, 0), true));
   reply.answerValues({});
+}
+
+void OsselWorker::encodeAndSave1(const Value& arguments, const PendingReply& reply) {
+  _pixieAdd.encodeAndSave1(arguments, reply);
+}
+
+void OsselWorker::loadPixies(const Value& arguments, const PendingReply& reply) {
+  _pixieLoad.loadPixies(arguments, reply);
+}
+
+void OsselWorker::getImageShot(const Value& arguments, const PendingReply& reply) {
+  Value answer = WorkerImageShot::getImageShot(arguments);
+  if (answer.is_null()) return reply.fail();
+  reply.answer(std::move(answer));
 }
 
 WorkerPixieFiles OsselWorker::pixieFiles() const {

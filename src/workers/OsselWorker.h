@@ -14,7 +14,9 @@
 #include "workers/PixieCaches.h"
 #include "workers/ReplySequencer.h"
 #include "workers/WorkerDataManager.h"
+#include "workers/WorkerPixieAdd.h"
 #include "workers/WorkerPixieFiles.h"
+#include "workers/WorkerPixieLoad.h"
 #include "workers/WorkerStartUp.h"
 
 namespace ossel {
@@ -37,6 +39,9 @@ class OsselWorker : public WorkerRoot {
   static constexpr const char* EXPORT_FILES = "exportFiles";
   static constexpr const char* DELETE_PIXIES = "deletePixies";
   static constexpr const char* CLEAR_PIXIE_CACHE = "clearPixieCache";
+  static constexpr const char* ENCODE_AND_SAVE = "encodeAndSave1";
+  static constexpr const char* LOAD_PIXIES = "loadPixies";
+  static constexpr const char* GET_IMAGE_SHOT = "getImageShot";
 
   // databaseMode is how the store opens the database file (tests open it read-only).
   explicit OsselWorker(WorkerChannel& channel,
@@ -85,6 +90,9 @@ class OsselWorker : public WorkerRoot {
   void exportFiles(const Value& arguments, const PendingReply& reply);
   void deletePixies(const Value& arguments, const PendingReply& reply);
   void clearPixieCache(const Value& arguments, const PendingReply& reply);
+  void encodeAndSave1(const Value& arguments, const PendingReply& reply);
+  void loadPixies(const Value& arguments, const PendingReply& reply);
+  void getImageShot(const Value& arguments, const PendingReply& reply);
 
   // ---- data actions ----
   void requestDomainList(const Value& payload, const PendingReply& reply);
@@ -123,6 +131,8 @@ class OsselWorker : public WorkerRoot {
   std::unique_ptr<WorkerDataManager> _dataManager;
   WorkerStartUp _startUp;
   PixieCaches _pixieCaches;
+  WorkerPixieAdd _pixieAdd{[this] { return _dataManager.get(); }};
+  WorkerPixieLoad _pixieLoad{_pixieCaches, [this] { return pixieFiles().imagesFolder(); }};
 };
 
 }  // namespace ossel

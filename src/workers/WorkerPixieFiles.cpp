@@ -22,7 +22,9 @@ constexpr int PHOTO_GROUP = 3;
 
 std::string smallSuffix() { return std::string("_") + OsselConfig::THUMB_SMALL_SUFFIX; }
 
-WorkerDataManager::UnitChange changeOf(const vODataObject& record) {
+}  // namespace
+
+WorkerDataManager::UnitChange WorkerPixieFiles::unitChangeOf(const vODataObject& record) {
   WorkerDataManager::UnitChange change;
   change.id = record.id;
   change.name = record.name;
@@ -35,6 +37,8 @@ WorkerDataManager::UnitChange changeOf(const vODataObject& record) {
   change.pixieList = record.pixieObject ? record.pixieObject->toValue().dump() : Value(nullptr).dump();
   return change;
 }
+
+namespace {
 
 std::vector<std::string>* listOf(PixieObject& lists, int index) {
   switch (index) {
@@ -107,9 +111,15 @@ std::string WorkerPixieFiles::thumbnailFileName(const std::string& name, const s
 std::string WorkerPixieFiles::uniqueThumbnailName(const std::string& pictureFileName) const {
   const std::string file = plainFileName(pictureFileName);
   const auto dot = file.rfind('.');
-  const std::string base = dot == std::string::npos ? file : file.substr(0, dot);
-  const auto taken = [this](const std::string& name) {
-    return FileSystem::exists(_imagesFolder / thumbnailFileName(name, OsselConfig::THUMB_SMALL_SUFFIX)) ||
+  return uniqueName(dot == std::string::npos ? file : file.substr(0, dot));
+}
+
+std::string WorkerPixieFiles::uniqueName(const std::string& rawName,
+                                         const std::function<bool(const std::string&)>& reserved) const {
+  const std::string base = rawName;
+  const auto taken = [this, &reserved](const std::string& name) {
+    return (reserved && reserved(name)) ||
+           FileSystem::exists(_imagesFolder / thumbnailFileName(name, OsselConfig::THUMB_SMALL_SUFFIX)) ||
            FileSystem::exists(_imagesFolder / thumbnailFileName(name, OsselConfig::THUMB_LARGE_SUFFIX));
   };
   std::string name = base;
@@ -134,19 +144,26 @@ void WorkerPixieFiles::deletePixies(WorkerDataManager& store, const vODataObject
   // The picture itself (pictureUrl) belongs to the device's gallery or camera: only
   // its two thumbnails go.
   static_cast<void>(pictureUrl);
+  std::vector<std::filesystem::path> thumbnails;
   const std::string smallName = plainFileName(smallThumbnailUrl);
   if (!smallName.empty()) {
     for (const auto& name : {smallName, largeThumbnailNameFor(smallName)}) {
-      if (const auto file = resolve(name)) FileSystem::removeAsync(*file, [](bool) {});
+      if (const auto file = resolve(name)) thumbnails.push_back(*file);
     }
   }
   const std::int32_t id = record.id;
-  store.updateUnit(changeOf(record), [&store, id, callback = std::move(callback)](bool updated) {
+  store.updateUnit(unitChangeOf(record), [&store, id, thumbnails, callback = std::move(callback)](bool updated) {
     if (!updated) {
       callback(std::nullopt);
       return;
     }
-    store.getIndividualUnit(id, callback);
+    store.getIndividualUnit(id, [thumbnails, callback](std::optional<vODataObject> stored) {
+      // Only a delete the store has taken removes the files the lists referred to.
+      if (stored) {
+        for (const auto& file : thumbnails) FileSystem::removeAsync(file, [](bool) {});
+      }
+      callback(std::move(stored));
+    });
   });
 }
 
@@ -199,6 +216,18 @@ void WorkerPixieFiles::saveImageToPNG(const std::string& filename, Bytes pngByte
                                                       {"url", FileSystem::pathToUrl(file)},
                                                       {"filename", file.filename().string()}});
                              });
+}
+
+void WorkerPixieFiles::appendPicture(vODataObject& vo, const std::string& smallUrl, const std::string& largeUrl,
+                                     const std::string& pictureUrl) {
+  if (!vo.pixieObject) vo.pixieObject = std::make_shared<PixieObject>();
+  PixieObject& lists = *vo.pixieObject;
+  removeFirstDummy(lists.smallThumbnailURL);
+  removeFirstDummy(lists.largeThumbnailURL);
+  removeFirstDummy(lists.maxPictureURL);
+  lists.smallThumbnailURL.push_back(smallUrl);
+  lists.largeThumbnailURL.push_back(largeUrl);
+  lists.maxPictureURL.push_back(pictureUrl);
 }
 
 vODataObject& WorkerPixieFiles::translateToVO(vODataObject& vo, const Value& pobj, int index) {

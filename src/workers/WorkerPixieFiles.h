@@ -33,8 +33,10 @@ class WorkerPixieFiles {
 
   [[nodiscard]] const std::filesystem::path& imagesFolder() const { return _imagesFolder; }
 
-  // Saves the photo group (the picture already taken out of its lists), deletes that
-  // picture's two thumbnails in the background and answers the row as stored.
+  // Saves the photo group (the picture already taken out of its lists), then deletes
+  // that picture's two thumbnails in the background and answers the row as stored.
+  // When the row cannot be saved or read back the thumbnails stay, as the lists
+  // the main thread keeps still refer to them.
   void deletePixies(WorkerDataManager& store, const vODataObject& record, const std::string& smallThumbnailUrl,
                     const std::string& pictureUrl, RecordCallback callback) const;
 
@@ -53,6 +55,12 @@ class WorkerPixieFiles {
   // Adds pobj["url"] to list index (0 small, 1 large, 2 full size) after taking out
   // the first "dummy" of each list; returns the same record.
   static vODataObject& translateToVO(vODataObject& vo, const Value& pobj, int index);
+  // One picture added: the first "dummy" of each list goes, then the three URLs are
+  // appended; missing lists are made.
+  static void appendPicture(vODataObject& vo, const std::string& smallUrl, const std::string& largeUrl,
+                            const std::string& pictureUrl);
+  // The columns a photo group's row is stored with.
+  [[nodiscard]] static WorkerDataManager::UnitChange unitChangeOf(const vODataObject& record);
 
   // The name part of a URL or path, or "" when it names no file ("", ".", "..").
   [[nodiscard]] static std::string plainFileName(const std::string& urlOrName);
@@ -65,6 +73,9 @@ class WorkerPixieFiles {
   // extension, with a distinguishing "-2", "-3"... when another picture's thumbnail
   // already has it, so that two pictures never share a thumbnail file.
   [[nodiscard]] std::string uniqueThumbnailName(const std::string& pictureFileName) const;
+  // The same for a name without extension; `reserved` names count as taken too.
+  [[nodiscard]] std::string uniqueName(const std::string& rawName,
+                                       const std::function<bool(const std::string&)>& reserved = {}) const;
   [[nodiscard]] static std::string thumbnailFileName(const std::string& name, const std::string& suffix);
 
   // The thumbnail URLs of photo groups: every small, then every large one.

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,6 +59,21 @@ TEST(Texture, SvgIsRasterisedAtTheScale) {
   EXPECT_EQ(texture->nativeHeight(), 60);
   EXPECT_DOUBLE_EQ(texture->width(), 30);
   EXPECT_EQ(Texture::fromSvgData("not svg"), nullptr);
+}
+
+TEST(Texture, SvgKeepsAFractionalSize) {
+  for (const auto& [width, height] : {std::pair{457.5, 62.7}, std::pair{495.0, 70.5}, std::pair{457.5, 307.5}}) {
+    const std::string size = "width='" + std::to_string(width) + "' height='" + std::to_string(height) + "'";
+    const auto texture = Texture::fromSvgData("<svg xmlns='http://www.w3.org/2000/svg' " + size + " viewBox='0 0 " +
+                                              std::to_string(width) + " " + std::to_string(height) + "'/>");
+    ASSERT_TRUE(texture);
+    EXPECT_NEAR(texture->width(), width, 1e-9);
+    EXPECT_NEAR(texture->height(), height, 1e-9);
+  }
+  // A picture drawn at another size than its view box keeps its own size.
+  const auto scaled = Texture::fromSvgData("<svg xmlns='http://www.w3.org/2000/svg' width='80' height='40' viewBox='0 0 8 4'/>");
+  ASSERT_TRUE(scaled);
+  EXPECT_DOUBLE_EQ(scaled->width(), 80);
 }
 
 TEST(Texture, StageSnapshotShowsWhatIsDrawn) {

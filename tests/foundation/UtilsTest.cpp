@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "mvc/model/User.h"
 #include "mvc/model/vODataObject.h"
@@ -39,6 +42,28 @@ TEST(UtilsTest, FormatNumberGroupsAndRoundsHalfUp) {
   EXPECT_EQ(Utils::formatNumber(1.005, 2), "1.01");
   EXPECT_EQ(Utils::formatNumber(999), "999");
   EXPECT_EQ(Utils::formatNumber(0), "0");
+}
+
+TEST(UtilsTest, PriceTextsAndTypedAmounts) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::pair<double, const char*> shown[] = {{0, "$"},         {-1, "$"},       {nan, "$"},      {inf, "$"},
+                                                  {12.5, "12.50"},  {12, "12"},      {1234, "1,234"}, {23000, "23K"},
+                                                  {2300000, "2M"},  {0.25, "0.25"}};
+  for (const auto& [price, text] : shown) EXPECT_EQ(Utils::priceDisplayText(price), text) << price;
+  EXPECT_FALSE(Utils::hasPrice(nan));
+  EXPECT_FALSE(Utils::hasPrice(0));
+  EXPECT_TRUE(Utils::hasPrice(0.01));
+
+  const std::pair<double, const char*> plain[] = {{1234.5, "1234.5"}, {12000, "12000"}, {2.5, "2.5"},
+                                                  {7, "7"},           {0.1 + 0.2, "0.3"}, {0, ""}};
+  for (const auto& [price, text] : plain) EXPECT_EQ(Utils::plainPriceText(price), text) << price;
+
+  const std::pair<std::string, std::optional<double>> typed[] = {
+      {"12", 12},  {"12.", 12},          {".5", 0.5},         {"3.20", 3.2},         {"0", 0},
+      {"", {}},    {".", {}},            {"1.2.3", {}},       {"How many?", {}},     {"1,234", {}},
+      {"12K", {}}, {"-3", {}},           {"1e3", {}},         {std::string(400, '9'), {}}};
+  for (const auto& [text, amount] : typed) EXPECT_EQ(Utils::readPlainDecimal(text), amount) << '"' << text << '"';
 }
 
 TEST(UtilsTest, MasterExportNameIsUtcWhateverTheTimeZone) {

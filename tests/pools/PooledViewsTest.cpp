@@ -73,7 +73,8 @@ TEST_F(PooledViews, ReusedTrayHoldsNothingFromItsEarlierUse) {
   snippet->setSaved(true);
   const auto jot = pools().getJot();
   const auto pixie = pools().getPixie();
-  pixie->setData(photoGroup(9, {"a_smallThumb.png"}));
+  pixie->addData(photoGroup(9, {"a_smallThumb.png"}));
+  pixie->populateImages();
   for (const auto& item : std::vector<std::shared_ptr<Component>>{snippet, jot, pixie}) tray->addItem(item);
   ASSERT_EQ(tray->items().size(), 3U);
 
@@ -151,11 +152,11 @@ TEST_F(PooledViews, ReturnedThumbnailLoaderIgnoresModelActionsUntilTakenAgain) {
   model->broadcastAction(ModelEvents::LOADER_DATA_UPDATE, "", photoGroup(5, {}));
   model->broadcastAction(ModelEvents::PIXIE_ASYNC_THUMBNAIL_LOADED, "", pixelsFor(loader->uniqueId()));
   EXPECT_EQ(loader->data(), update) << "the record stays while the loader is pooled";
-  EXPECT_FALSE(loader->isLoaded());
+  EXPECT_NE(loader->shown(), OsselThumbnailLoader::Shown::Thumbnail);
 
   ASSERT_EQ(pools().getImageLoader(), loader);
   model->broadcastAction(ModelEvents::PIXIE_ASYNC_THUMBNAIL_LOADED, "", pixelsFor(loader->uniqueId()));
-  EXPECT_TRUE(loader->isLoaded());
+  EXPECT_EQ(loader->shown(), OsselThumbnailLoader::Shown::Thumbnail);
   EXPECT_EQ(loader->picture()->texture()->nativeWidth(), 2);
 }
 
@@ -164,17 +165,18 @@ TEST_F(PooledViews, ThumbnailPixelsGoOnlyToTheLoaderThatAskedForThem) {
   const auto other = pools().getImageLoader();
   ASSERT_NE(asking->uniqueId(), other->uniqueId());
   model->broadcastAction(ModelEvents::PIXIE_ASYNC_THUMBNAIL_LOADED, "", pixelsFor(asking->uniqueId()));
-  EXPECT_TRUE(asking->isLoaded());
-  EXPECT_FALSE(other->isLoaded());
+  EXPECT_EQ(asking->shown(), OsselThumbnailLoader::Shown::Thumbnail);
+  EXPECT_NE(other->shown(), OsselThumbnailLoader::Shown::Thumbnail);
 }
 
 TEST_F(PooledViews, PhotoGroupShowsOneThumbnailPerPictureAndKeepsItsRecordOnNull) {
   const auto group = pools().getPixie();
-  const auto record = photoGroup(3, {"dummy", "a_smallThumb.png", "b_smallThumb.png"});
-  group->setData(record);
+  const auto record = photoGroup(3, {"a_smallThumb.png", "b_smallThumb.png"});
+  group->addData(record);
+  group->populateImages();
   ASSERT_EQ(group->loaders().size(), 2U);
-  EXPECT_EQ(group->loaders()[0]->index(), 1);
-  EXPECT_EQ(group->loaders()[1]->index(), 2);
+  EXPECT_EQ(group->loaders()[0]->index(), 0);
+  EXPECT_EQ(group->loaders()[1]->index(), 1);
   EXPECT_EQ(group->loaders()[0]->pix(), group.get());
   EXPECT_NE(group->loaders()[0]->x(), group->loaders()[1]->x());
 

@@ -121,6 +121,10 @@ TEST_F(TextInputTest, TypingKeepsToTheLimitAndTheAllowedSet) {
       {"one line has no breaks", 0, std::nullopt, false, "a\nb", "ab"},
       {"several lines keep breaks", 0, std::nullopt, true, "a\nb", "a\nb"},
       {"limit counts breaks", 3, std::nullopt, true, "a\nbc", "a\nb"},
+      {"limit counts characters, not bytes", 3, std::nullopt, false, "\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80x",
+       "\xF0\x9F\x98\x80\xC3\xA9\xF0\x9F\x98\x80"},
+      {"a letter with its accent is one character", 2, std::nullopt, false, "e\xCC\x81" "e\xCC\x81" "x",
+       "e\xCC\x81" "e\xCC\x81"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -362,7 +362,7 @@ void DisplayObject::renderFiltered(const RenderContext& context) {
   QPainter& painter = *context.painter;
   painter.setOpacity(context.alpha);
   drawImageMapped(painter, QTransform::fromTranslate(cache.originX, cache.originY) * context.transform, cache.image,
-                  QRectF(cache.image.rect()), cache.resolution);
+                  QRectF(cache.image.rect()), cache.resolution, _filter->smoothsCachedImage());
 }
 
 }  // namespace ossel

@@ -18,6 +18,8 @@ class Filter {
   [[nodiscard]] virtual double padding() const = 0;
   // `image` is premultiplied ARGB32 at `resolution` pixels per point.
   virtual void apply(QImage& image, double resolution) const = 0;
+  // Whether the cached image is sampled smoothly when it is drawn turned or scaled.
+  [[nodiscard]] virtual bool smoothsCachedImage() const { return true; }
   // Bumped by every setter so cached results are redrawn.
   [[nodiscard]] std::uint64_t version() const { return _version; }
   // Dispatched by every setter; the objects using the filter redraw.

@@ -18,7 +18,8 @@ struct RenderContext {
 
 // Draws `image` (or a part of it) with its pixels at `pixelScale` image pixels per
 // unit of `transform`. An unscaled, unrotated image at whole-pixel offsets is copied
-// straight (the raster engine's fast path); anything else is sampled smoothly.
+// straight (the raster engine's fast path); anything else is sampled smoothly, or at
+// the nearest pixel without antialiased edges when `smooth` is false.
 inline void drawImageMapped(QPainter& painter, const QTransform& transform, const QImage& image,
                             const QRectF& source, double pixelScale, bool smooth = true) {
   const QTransform toDevice = QTransform::fromScale(1 / pixelScale, 1 / pixelScale) * transform;
@@ -33,7 +34,16 @@ inline void drawImageMapped(QPainter& painter, const QTransform& transform, cons
   }
   painter.setTransform(toDevice);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  if (smooth) {
+    painter.drawImage(QRectF(0, 0, source.width(), source.height()), image, source);
+    return;
+  }
+  // Unsmoothed, the edges need no antialiasing either, which lets the raster engine
+  // use its fast path for turned images.
+  const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
   painter.drawImage(QRectF(0, 0, source.width(), source.height()), image, source);
+  painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 }  // namespace ossel

@@ -17,11 +17,12 @@ constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
 
 std::shared_ptr<Texture> fromSvgRenderer(QSvgRenderer& renderer, double scale) {
   if (!renderer.isValid()) return nullptr;
-  // defaultSize() rounds to whole pixels; the view box keeps sizes such as 70.5.
+  // defaultSize() cuts sizes to whole pixels; the view box keeps sizes such as 70.5
+  // when it is the picture's own size.
   const QSizeF rounded = renderer.defaultSize();
   const QSizeF exact = renderer.viewBoxF().size();
-  const bool exactMatches = std::lround(exact.width()) == rounded.width() &&
-                            std::lround(exact.height()) == rounded.height();
+  const bool exactMatches = std::abs(exact.width() - rounded.width()) < 1 &&
+                            std::abs(exact.height() - rounded.height()) < 1;
   const QSizeF size = exactMatches ? exact : QSizeF(rounded);
   const int w = std::max(1, static_cast<int>(std::ceil(size.width() * scale)));
   const int h = std::max(1, static_cast<int>(std::ceil(size.height() * scale)));

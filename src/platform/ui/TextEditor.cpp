@@ -15,6 +15,7 @@
 #include "platform/display/TouchEvent.h"
 #include "platform/ui/FocusManager.h"
 #include "platform/ui/SoftKeyboard.h"
+#include "platform/ui/TextCharacters.h"
 
 namespace ossel {
 
@@ -262,19 +263,31 @@ bool TextEditor::typeText(const std::string& text) {
     const std::u32string one(1, character);
     accepted += QString::fromStdU32String(one).toStdU16String();
   }
-  if (_maxChars > 0) {
-    const int selected = selectionEndIndex() - selectionBeginIndex();
-    const int room = std::max(0, _maxChars - (length() - selected));
-    if (static_cast<int>(accepted.size()) > room) {
-      accepted.resize(static_cast<std::size_t>(room));
-      // Never keep half of a surrogate pair.
-      if (!accepted.empty() && QChar::isHighSurrogate(accepted.back())) accepted.pop_back();
-    }
-  }
+  if (_maxChars > 0) accepted = withinLimit(accepted);
   if (accepted.empty()) return false;
   replaceSelection(accepted);
   return true;
 }
+
+// As much of the typed text as the character limit leaves room for, in whole characters.
+// A typed mark joins the character before it, so the count of the result decides.
+std::u16string TextEditor::withinLimit(const std::u16string& typed) const {
+  const auto begin = static_cast<std::size_t>(selectionBeginIndex());
+  const auto end = static_cast<std::size_t>(selectionEndIndex());
+  const std::u16string before = _text.substr(0, begin);
+  const std::u16string after = _text.substr(end);
+  auto fits = [&](int characters) {
+    return TextCharacters::count(before + TextCharacters::left(typed, characters) + after) <= _maxChars;
+  };
+  const int typedCount = TextCharacters::count(typed);
+  if (fits(typedCount)) return typed;
+  int kept = std::clamp(_maxChars - TextCharacters::count(before + after), 0, typedCount);
+  while (kept < typedCount && fits(kept + 1)) ++kept;
+  while (kept > 0 && !fits(kept)) --kept;
+  return TextCharacters::left(typed, kept);
+}
+
+int TextEditor::characterCount() const { return TextCharacters::count(_text); }
 
 void TextEditor::replaceSelection(const std::u16string& inserted) {
   const int begin = selectionBeginIndex();

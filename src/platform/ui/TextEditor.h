@@ -42,7 +42,10 @@ class TextEditor : public DisplayObject {
   // Shows the text whole (the character limit and the allowed set bind typing only)
   // and sends Event::CHANGE when it differs. The caret goes to the end.
   void setText(const std::string& text);
+  // UTF-16 units, the unit of every index.
   [[nodiscard]] int length() const;
+  // Characters as the user sees them (see TextCharacters), the unit of the limit.
+  [[nodiscard]] int characterCount() const;
   [[nodiscard]] const TextFormat& textFormat() const { return _format; }
   void setTextFormat(TextFormat format);
   [[nodiscard]] bool multiline() const { return _multiline; }
@@ -62,7 +65,7 @@ class TextEditor : public DisplayObject {
   // --- what typing may do
   [[nodiscard]] bool isEditable() const { return _editable; }
   void setEditable(bool editable);
-  // At most this many characters can be typed; 0 means no limit.
+  // At most this many characters (not UTF-16 units) can be typed; 0 means no limit.
   [[nodiscard]] int maxChars() const { return _maxChars; }
   void setMaxChars(int maxChars);
   // The characters that typing accepts (see TextRestrict); none: every character.
@@ -123,6 +126,7 @@ class TextEditor : public DisplayObject {
 
  private:
   void replaceSelection(const std::u16string& inserted);
+  [[nodiscard]] std::u16string withinLimit(const std::u16string& typed) const;
   void textChanged(bool notify);
   void layoutChanged();
   void ensureLayout() const;

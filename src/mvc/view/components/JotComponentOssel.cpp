@@ -2,24 +2,48 @@
 
 #include <utility>
 
+#include "classes/CustomTextFieldTextEditor.h"
+#include "configurations/ComponentEvents.h"
 #include "configurations/Config.h"
+#include "configurations/ModelEvents.h"
+#include "configurations/OsselConfig.h"
 #include "configurations/OsselFormats.h"
+#include "configurations/TrayPartEntry.h"
+#include "featuremodule/TutorialRequest.h"
+#include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/controller/JotComponentOsselController.h"
+#include "mvc/model/IModel.h"
 #include "mvc/model/vODataObject.h"
-#include "platform/display/Quad.h"
+#include "mvc/view/popups/PopupRequest.h"
+#include "platform/display/AssetManager.h"
+#include "platform/display/Image.h"
+#include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/ui/ScrollContainer.h"
 #include "platform/ui/TextArea.h"
+#include "utils/MyResource.h"
 
 namespace ossel {
 namespace {
 
-// The jot's design size at UI scale 1.
-constexpr double DESIGN_WIDTH = 457.5;
-constexpr double DESIGN_HEIGHT = 300;
-constexpr std::uint32_t BACKGROUND_COLOR = 0xFFF4B8;
+constexpr const char* SHADOW_TEXTURE = "shadow_snip";
+constexpr const char* DELETE_TUTORIAL_KEY = "deleteHelp";
+constexpr double LEADING = -5;
+constexpr double EDIT_WIDTH_SHARE = 0.99;
+constexpr double EDIT_HEIGHT_SHARE = 0.98;
+constexpr double READ_INSET_SHARE = 0.007406113537117892;
+constexpr double READ_ELASTICITY = 0.05;
+constexpr double MIN_READ_HEIGHT_SHARE = 0.5;
+constexpr double READ_HEIGHT_ROOM = 1.1;
 
-// Text that a user has really written, as opposed to nothing or the prompt.
 bool isWritten(const std::string& text) { return !text.empty() && text != JotComponentOssel::EMPTY_TEXT; }
+
+TextFormat jotFormat() {
+  TextFormat format = OsselFormats::trayFormat(0x000000, TextAlign::Left, OsselConfig::standardFontSize);
+  format.leading = LEADING;
+  format.verticalAlign = VerticalAlign::Top;
+  return format;
+}
 
 }  // namespace
 
@@ -38,47 +62,148 @@ void JotComponentOssel::initialize() {
 }
 
 void JotComponentOssel::buildView() {
-  const double width = DESIGN_WIDTH * Config::scaleWidth;
-  const double height = DESIGN_HEIGHT * Config::scaleWidth;
-  _background = addChild(std::make_shared<Quad>(width, height, BACKGROUND_COLOR));
+  const double scale = Config::scaleWidth;
+  _background = addChild(MyResource::getInstance().getImage(_bgSkin));
+  _background->setName("jotBackground");
+  _background->setScale(scale);
+  const double width = _background->width();
+  const double height = _background->height();
+  // The shadow of what hangs above; drawn with the tray art, so it may be missing here.
+  if (const auto store = MyResource::assetStore(); store && store->getTexture(SHADOW_TEXTURE)) {
+    _shadow = addChild(MyResource::getInstance().getImage(SHADOW_TEXTURE));
+    _shadow->setScale(scale);
+    _shadow->setWidth(width);
+    _shadow->setTouchable(false);
+  }
 
-  _editField = addChild(std::make_shared<TextArea>(0.99 * width, 0.98 * height));
-  _editField->setTextFormat(OsselFormats::TRAY_BLACKTEXT_FORMAT);
+  const TextFormat format = jotFormat();
+  _readScroller = addChild(std::make_shared<ScrollContainer>());
+  _readScroller->setName("jotScroller");
+  _readScroller->setSize(width, EDIT_HEIGHT_SHARE * height);
+  _readScroller->setVerticalScrollPolicy(ScrollPolicy::On);
+  _readScroller->setHorizontalScrollPolicy(ScrollPolicy::Off);
+  _readScroller->setElasticity(READ_ELASTICITY);
+  _readScroller->setPadding(0, 0, 0, READ_INSET_SHARE * width);
+  const TrayPartEntry text = TrayPartEntry::named("jotText");
+  _readText = _readScroller->addContent(std::make_shared<TextField>(
+      text.width * text.baseWidth * scale, text.height * text.baseHeight * scale, EMPTY_TEXT, format));
+  _readText->setName("jotReadText");
+
+  _textEditor = std::make_shared<CustomTextFieldTextEditor>(EDIT_WIDTH_SHARE * width, EDIT_HEIGHT_SHARE * height);
+  _editField = addChild(std::make_shared<TextArea>(EDIT_WIDTH_SHARE * width, EDIT_HEIGHT_SHARE * height));
+  _editField->setName("jotEditField");
+  _editField->setX(READ_INSET_SHARE * width);  // its text stands where the read text stood
+  _editField->setTextEditorFactory([editor = _textEditor] { return editor; });
+  _editField->setTextFormat(format);
+  _editField->setSoftKeyboardType("default");
   _editField->setMaxChars(MAX_CHARS);
+  _editField->setEditable(false);
   _editField->setText(EMPTY_TEXT);
+  showReading(false);
+}
 
-  _readText = addChild(std::make_shared<TextField>(0.97 * width, 0.98 * height, EMPTY_TEXT,
-                                                   OsselFormats::TRAY_BLACKTEXT_FORMAT));
-  _readText->setVisible(false);
+JotComponentOsselController* JotComponentOssel::jotController() const {
+  return dynamic_cast<JotComponentOsselController*>(controller().get());
 }
 
 void JotComponentOssel::reset() {
-  if (_readText) {
-    _readText->setText("");
-    _readText->setVisible(false);
-  }
+  if (auto* own = jotController()) own->forgetUse();
+  if (_focusOnStage != 0 && _editField) _editField->removeEventListener(Event::ADDED_TO_STAGE, _focusOnStage);
+  _focusOnStage = 0;
+  if (_readText) _readText->setText("");
   if (_editField) {
     _editField->setText(EMPTY_TEXT);
-    _editField->setVisible(true);
+    showReading(false);
   }
   setId(DEFAULT_ID);
 }
 
+void JotComponentOssel::relocate(double xx, double yy) {
+  Component::relocate(xx, yy);
+  if (controller()) controller()->reset();
+}
+
+void JotComponentOssel::onDelete() { dispatchEventWith(ComponentEvents::COMPONENT_DELETE); }
+
 void JotComponentOssel::setData(std::shared_ptr<vODataObject> data) {
   _data = std::move(data);
-  if (controller()) controller()->setData(_data);
-  if (_data) showRecord(*_data);
+  if (_data && _editField) showRecord(*_data);
 }
 
 void JotComponentOssel::showRecord(const vODataObject& record) {
   setLabelString(record.name);
   setId(record.id);
-  if (!_editField || !_readText) return;
+  // A note being typed keeps what the user typed; the edit's end writes it back.
+  if (_editField->hasFocus()) return;
   _editField->setText(record.content);
   _readText->setText(record.content);
-  const bool written = isWritten(record.content);
-  _readText->setVisible(written);
-  _editField->setVisible(!written);
+  fitReadText();
+  showReading(isWritten(record.content));
+}
+
+void JotComponentOssel::showReading(bool reading) {
+  _readScroller->setVisible(reading);
+  _readText->setVisible(reading);
+  _editField->setVisible(!reading);
+}
+
+void JotComponentOssel::fitReadText() {
+  const double minimum = MIN_READ_HEIGHT_SHARE * _background->height();
+  const double textHeight = _readText->textHeight();
+  const Stage* stage = this->stage();
+  const double stageHeight = stage != nullptr ? stage->stageHeight() : Config::appBounds.height;
+  double height = minimum;
+  if (textHeight >= minimum) height = textHeight < stageHeight ? READ_HEIGHT_ROOM * textHeight : stageHeight;
+  _readText->setHeight(height);
+  _readScroller->readjustLayout();
+}
+
+void JotComponentOssel::setBgSkin(const std::string& textureName) {
+  _bgSkin = textureName;
+  if (!_background) return;
+  _background->setTexture(MyResource::getInstance().getImage(textureName)->texture());
+}
+
+void JotComponentOssel::autoFocus() {
+  if (!_editField || !controller()) return;
+  if (_editField->stage() != nullptr) {
+    controller()->autoFocus();
+    return;
+  }
+  if (_focusOnStage != 0) return;
+  _focusOnStage = _editField->addEventListener(Event::ADDED_TO_STAGE, [this](Event&) {
+    _editField->removeEventListener(Event::ADDED_TO_STAGE, _focusOnStage);
+    _focusOnStage = 0;
+    if (controller()) controller()->autoFocus();
+  });
+}
+
+void JotComponentOssel::savedData() { dispatchEventWith(ComponentEvents::COMPONENT_SAVED); }
+
+double JotComponentOssel::getCorrectHeight() const { return _background ? _background->height() : 0; }
+
+bool JotComponentOssel::allowType(int length) {
+  if (length <= MAX_LENGTH) return true;
+  if (model()) {
+    PopupRequest request;
+    request.name = PopupManagerOsselPortrait::POPUPNAME_UNIVERSAL_CONFIRMATION;
+    request.textureName = MAX_JOTS_TEXTURE;
+    model()->broadcastAction(ModelEvents::POPUPEVENT_SHOW_POPUP, MAX_JOTS_MESSAGE, request);
+  }
+  return false;
+}
+
+bool JotComponentOssel::hasDeleteTutorial() {
+  if (!OsselConfig::isTutorialDue(DELETE_TUTORIAL_KEY)) return true;
+  const OsselConfig::TutorialEntry* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_DELETEHELP);
+  const Rectangle box = getBounds(nullptr);
+  TutorialRequest request;
+  request.id = OsselConfig::TUTORIAL_ID_DELETEHELP;
+  request.texturename = entry != nullptr ? entry->source : "";
+  request.offsetX = 0;
+  request.rectangle = {box.x - 0.05 * box.width, box.y - 0.05 * box.height, 1.1 * box.width, 1.1 * box.height};
+  if (model()) model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, DELETE_TUTORIAL_KEY, request);
+  return false;
 }
 
 }  // namespace ossel

@@ -58,9 +58,12 @@ class LayerComponentOssel : public Component {
   void sortTray();
 
   // Stage position of the top-left corner of the selected tray ((0,0) with none).
-  [[nodiscard]] Point getSelectedTrayCoords() const;
+  [[nodiscard]] virtual Point getSelectedTrayCoords() const;
+  // Whether the controller holds a selected tray (the aligner asks before it places
+  // the sub-layer level with it).
+  [[nodiscard]] virtual bool hasSelectedTray() const { return getSelectedTrayCoords() != Point{}; }
   // The layer's height down to the bottom of its add bar.
-  [[nodiscard]] double getScopedHeight() const;
+  [[nodiscard]] virtual double getScopedHeight() const;
 
   // The unit records to show, and the tray views shown, top to bottom.
   [[nodiscard]] UnitList& trayDataList() { return _trayDataList; }

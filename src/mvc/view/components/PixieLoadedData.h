@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/BitmapData.h"
+#include "platform/Value.h"
 
 namespace ossel {
 
@@ -18,6 +19,10 @@ struct PixieLoadedData {
 
   // The bitmap as a texture; null when there is none or its sizes do not match.
   [[nodiscard]] std::shared_ptr<Texture> texture() const;
+
+  // The values of a loadPixies answer (pixels, width, height, tag). A failure
+  // (no pixels, or pixels that do not match the sizes) gives no bitmap, only the tag.
+  static PixieLoadedData fromReply(const Value& values);
 };
 
 }  // namespace ossel

@@ -3,6 +3,7 @@
 #include <any>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "mvc/view/components/ModelSubscription.h"
 
@@ -15,7 +16,9 @@ class TaggedModelListener {
  public:
   TaggedModelListener();
 
+  // A random tag at first; a view that is tagged by its owner takes the owner's.
   [[nodiscard]] const std::string& uniqueId() const { return _uniqueId; }
+  void setUniqueId(std::string uniqueId) { _uniqueId = std::move(uniqueId); }
 
   // Joins the model signal while awake (once, however often called) and leaves it asleep.
   void setAwake(bool awake, const std::shared_ptr<IModel>& model, ModelSubscription::Handler handler);
@@ -29,7 +32,7 @@ class TaggedModelListener {
 
  private:
   ModelSubscription _subscription;
-  const std::string _uniqueId;
+  std::string _uniqueId;
 };
 
 }  // namespace ossel

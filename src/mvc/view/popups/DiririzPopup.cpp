@@ -1,18 +1,24 @@
 #include "mvc/view/popups/DiririzPopup.h"
 
+#include <cmath>
 #include <utility>
 
 #include "configurations/Config.h"
 #include "configurations/LayoutEntry.h"
+#include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "lib/QuorAnimator.h"
+#include "mvc/model/OsselModel.h"
+#include "mvc/view/popups/DataQueryReply.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Button.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
+#include "platform/display/Stage.h"
 #include "platform/display/TouchEvent.h"
 #include "utils/DebugLog.h"
 #include "utils/MyResource.h"
+#include "workers/WorkerManager.h"
 
 namespace ossel {
 
@@ -22,15 +28,23 @@ constexpr const char* ENTRY_BACKGROUND = "background_app";
 constexpr const char* TEXTURE_WHEEL = "rurarud_shop";
 constexpr const char* TEXTURE_MASCOT = "fennick_big";
 constexpr const char* TEXTURE_MESSAGE_ANCHOR = "miaow";
-constexpr const char* SKIN_UP = "confirmation_passive";
-constexpr const char* SKIN_DOWN = "confirmation_active";
-constexpr double SPIN_PER_FRAME = 0.02;  // radians
+constexpr const char* SEND_SKIN_UP = "sendemail_passive";
+constexpr const char* SEND_SKIN_DOWN = "sendemail_active";
+constexpr std::uint32_t BUTTON_TEXT_COLOR = 0x00468C;
+constexpr double BUTTON_LEADING = 5;
+constexpr double FADE_SECONDS = 0.25;
 
 constexpr const char* STEP_SHOW_OTHER = "showOtherContents";
 constexpr const char* STEP_WHEEL_STOP = "onRurarudStop";
 constexpr const char* STEP_SHOW_TEXT = "showTextContents";
 constexpr const char* STEP_FINAL = "finalAnimation";
 constexpr const char* STEP_CLEAN = "onCleanTweens";
+
+constexpr const char* ELEMENT_CONFIRM = "confirmBtn";
+constexpr const char* ELEMENT_SEND = "sendBtn";
+constexpr const char* ELEMENT_WHEEL = "rurarud";
+constexpr const char* ELEMENT_MASCOT = "cat";
+constexpr const char* ELEMENT_BACKGROUND = "background";
 
 std::shared_ptr<Texture> textureNamed(const std::string& name) {
   const auto store = MyResource::assetStore();
@@ -40,19 +54,25 @@ std::shared_ptr<Texture> textureNamed(const std::string& name) {
   return MyResource::getInstance().placeholderTexture();
 }
 
+bool isInside(const DisplayObject* object, const DisplayObject* ancestor) {
+  if (ancestor == nullptr) return false;
+  for (const DisplayObject* node = object; node != nullptr; node = node->parent()) {
+    if (node == ancestor) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-DiririzPopup::DiririzPopup(std::shared_ptr<IModel> model) : Popup(std::move(model)) {}
+DiririzPopup::DiririzPopup(std::shared_ptr<IModel> model) : Popup(std::move(model)) {
+  if (const auto osselModel = std::dynamic_pointer_cast<OsselModel>(this->model())) {
+    _workerManager = osselModel->workerManager();
+  }
+}
 
 DiririzPopup::~DiririzPopup() {
-  cancelSteps();
-  for (DisplayObject* part : {static_cast<DisplayObject*>(_rurarud.get()),
-                              static_cast<DisplayObject*>(_cat.get()),
-                              static_cast<DisplayObject*>(_confirmBtn.get()),
-                              static_cast<DisplayObject*>(copyImage().get()),
-                              static_cast<DisplayObject*>(this)}) {
-    if (part != nullptr) QuorAnimator::removeTween(part);
-  }
+  *_alive = false;
+  cancelEntrance();
 }
 
 void DiririzPopup::initialize() {
@@ -87,7 +107,7 @@ void DiririzPopup::initialize() {
 void DiririzPopup::createContainer() {
   setRootContainer(addChild(std::make_shared<Sprite>()));
   setBgContainer(container()->addChild(std::make_shared<Sprite>()));
-  bgContainer()->setName("background");
+  bgContainer()->setName(ELEMENT_BACKGROUND);
   _contentContainer = container()->addChild(std::make_shared<Sprite>());
   _elementContainer = container()->addChild(std::make_shared<Sprite>());
   setUiContainer(container()->addChild(std::make_shared<Sprite>()));
@@ -124,31 +144,69 @@ void DiririzPopup::placeImageEntry(const std::string& texture, const Point& layo
   image->setPosition(layoutPoint.x, layoutPoint.y);
   _contentContainer->addChild(image);
   if (texture == TEXTURE_WHEEL) {
-    image->setName("rurarud");
+    image->setName(ELEMENT_WHEEL);
     _rurarud = image;
     _rurarudPt = layoutPoint;
     _rurarud->setPosition(OsselConfig::centerPtRoulette.x, OsselConfig::centerPtRoulette.y);
     _rurarudRadius = 0.3 * _rurarud->height();
     _baseY = _rurarudPt.y - _rurarudRadius;
   } else if (texture == TEXTURE_MASCOT) {
-    image->setName("cat");
+    image->setName(ELEMENT_MASCOT);
     _cat = image;
     _catPt = layoutPoint;
   }
 }
 
 void DiririzPopup::placeButtonEntry(const Point& layoutPoint) {
-  _confirmBtn = createButton();
-  _confirmBtn->setName("confirmBtn");
-  _btnPt = {layoutPoint.x - _confirmBtn->width() / 2, layoutPoint.y - _confirmBtn->height() / 2};
-  _confirmBtn->setPosition(_btnPt.x, _btnPt.y);
+  _buttonEntryPt = layoutPoint;
+  _confirmBtn = createButton(BUTTON_TEXT_COLOR);
+  _confirmBtn->setName(ELEMENT_CONFIRM);
+  centreOnButtonPoint(*_confirmBtn);
+  _btnPt = {_confirmBtn->x(), _confirmBtn->y()};
   uiContainer()->addChild(_confirmBtn);
+
+  _sendBtn = createButton(BUTTON_TEXT_COLOR, SEND_SKIN_UP, SEND_SKIN_DOWN);
+  _sendBtn->setName(ELEMENT_SEND);
+  centreOnButtonPoint(*_sendBtn);
+  _sendBtn->setVisible(false);
+  uiContainer()->addChild(_sendBtn);
 }
 
-std::shared_ptr<Button> DiririzPopup::createButton() const {
-  auto button = std::make_shared<Button>(textureNamed(SKIN_UP), std::string{}, textureNamed(SKIN_DOWN));
+void DiririzPopup::centreOnButtonPoint(Button& button) const {
+  button.setPosition(_buttonEntryPt.x - button.width() / 2, _buttonEntryPt.y - button.height() / 2);
+}
+
+std::shared_ptr<Button> DiririzPopup::createButton(std::uint32_t textColor, const std::string& upSkin,
+                                                   const std::string& downSkin) const {
+  auto button = std::make_shared<Button>(textureNamed(upSkin), std::string{}, textureNamed(downSkin));
+  TextFormat format;
+  format.font = "myradpro_semibold";
+  format.size = OsselConfig::standardFontSize;
+  format.color = textColor;
+  format.leading = BUTTON_LEADING;
+  format.horizontalAlign = TextAlign::Center;
+  format.verticalAlign = VerticalAlign::Center;
+  button->setTextFormat(format);
   button->setScale(Config::scaleWidth);
   return button;
+}
+
+void DiririzPopup::setConfirmSkins(const std::string& upSkin, const std::string& downSkin) {
+  if (!_confirmBtn) return;
+  _confirmBtn->setUpState(textureNamed(upSkin));
+  _confirmBtn->setDownState(textureNamed(downSkin));
+  const bool belowStage = _confirmBtn->y() >= appHeight();
+  centreOnButtonPoint(*_confirmBtn);
+  _btnPt = {_confirmBtn->x(), _confirmBtn->y()};
+  // A hidden dialog keeps its button below the stage, ready for the entrance.
+  if (belowStage) _confirmBtn->setY(appHeight() + _confirmBtn->height());
+}
+
+void DiririzPopup::setSendSkins(const std::string& upSkin, const std::string& downSkin) {
+  if (!_sendBtn) return;
+  _sendBtn->setUpState(textureNamed(upSkin));
+  _sendBtn->setDownState(textureNamed(downSkin));
+  centreOnButtonPoint(*_sendBtn);
 }
 
 void DiririzPopup::placeOffStage() {
@@ -161,18 +219,44 @@ void DiririzPopup::placeOffStage() {
 // ---- taps ----
 
 void DiririzPopup::onTouch(TouchEvent& event) {
-  if (isAnimating()) return;
-  const auto endedOn = [&event](const DisplayObject* element) {
-    return element != nullptr && event.getTouch(*element, TouchPhase::Ended) != nullptr;
-  };
-  if (endedOn(_confirmBtn.get())) {
+  if (isAnimating()) {
+    // A touch that went down while the dialog animated does not become a tap later.
+    _pressed.clear();
+    return;
+  }
+  for (const Touch& touch : event.getTouches(*container())) {
+    if (touch.phase == TouchPhase::Began) {
+      _pressed[touch.id] = {elementOf(touch.targetObject().get()), {touch.globalX, touch.globalY}};
+      continue;
+    }
+    if (touch.phase != TouchPhase::Ended) continue;
+    const auto pressed = _pressed.find(touch.id);
+    if (pressed == _pressed.end()) continue;
+    const PressedTouch began = pressed->second;
+    _pressed.erase(pressed);
+    const bool stayed = std::hypot(touch.globalX - began.start.x, touch.globalY - began.start.y) <= TAP_SLOP;
+    Stage* stage = this->stage();
+    const DisplayObject* under = stage != nullptr ? stage->hitTestStage({touch.globalX, touch.globalY}) : nullptr;
+    if (stayed && !began.element.empty() && elementOf(under) == began.element) routeTap(began.element);
+  }
+}
+
+std::string DiririzPopup::elementOf(const DisplayObject* object) const {
+  if (isInside(object, _confirmBtn.get())) return ELEMENT_CONFIRM;
+  if (isInside(object, _sendBtn.get())) return ELEMENT_SEND;
+  if (isInside(object, _rurarud.get())) return ELEMENT_WHEEL;
+  if (isInside(object, _cat.get())) return ELEMENT_MASCOT;
+  if (isInside(object, bgContainer().get())) return ELEMENT_BACKGROUND;
+  return {};
+}
+
+void DiririzPopup::routeTap(const std::string& element) {
+  if (element == ELEMENT_CONFIRM) {
     onButtonConfirm();
-  } else if (endedOn(_rurarud.get())) {
-    executeTouches("rurarud");
-  } else if (endedOn(_cat.get())) {
-    executeTouches("cat");
-  } else if (endedOn(bgContainer().get())) {
-    executeTouches("background");
+  } else if (element == ELEMENT_SEND) {
+    onButtonSend();
+  } else {
+    executeTouches(element);
   }
 }
 
@@ -183,9 +267,9 @@ void DiririzPopup::onButtonConfirm() {
 
 void DiririzPopup::executeTouches(const std::string& name) {
   // Copies: a callback may send a new request that replaces the popup's callbacks.
-  if (name == "rurarud") {
+  if (name == ELEMENT_WHEEL) {
     if (const Callback accept = acceptCallback()) accept();
-  } else if (name == "background" || name == "cat") {
+  } else if (name == ELEMENT_BACKGROUND || name == ELEMENT_MASCOT) {
     if (const Callback leave = exitCallback()) leave();
   } else {
     return;
@@ -196,12 +280,17 @@ void DiririzPopup::executeTouches(const std::string& name) {
 // ---- entrance ----
 
 void DiririzPopup::onShow() {
+  // A request during a fading exit ends the fade at once and shows the dialog anew.
+  if (_fadingOut) onHideComplete();
   if (isAnimating()) return;
+  ++_showing;
   setVisible(true);
   setIsAnimating(true);
+  _pressed.clear();
   _messageOpened = false;
-  onCleanTweens();
-  QuorAnimator::justTween(this, {{"alpha", 1}}, Config::POPUP_ANIMATION_TIME, "easeOut",
+  cancelEntrance();
+  resetMessagePicture();
+  QuorAnimator::justTween(this, {{"alpha", 1}}, FADE_SECONDS, "easeOut",
                           [this](DisplayObject*) { onShowComplete(); });
 }
 
@@ -248,6 +337,19 @@ void DiririzPopup::onFinAllAnimations() {
 }
 
 void DiririzPopup::onCleanTweens() {
+  cancelEntrance();
+  // Every part stands where its entrance ends, also a picture swapped in late.
+  if (_rurarud) _rurarud->setPosition(_rurarudPt.x, _rurarudPt.y);
+  if (_cat) _cat->setPosition(_catPt.x, _catPt.y);
+  if (_confirmBtn) _confirmBtn->setPosition(_btnPt.x, _btnPt.y);
+  if (const auto& picture = copyImage(); picture && _messageOpened) {
+    picture->setScale(copyImageFinScale());
+    picture->setAlpha(1);
+  }
+  setAlpha(1);
+}
+
+void DiririzPopup::cancelEntrance() {
   cancelSteps();
   for (DisplayObject* part : {static_cast<DisplayObject*>(_rurarud.get()),
                               static_cast<DisplayObject*>(_cat.get()),
@@ -262,9 +364,22 @@ void DiririzPopup::onCleanTweens() {
 
 void DiririzPopup::onHide() { forceClose(); }
 
+void DiririzPopup::fadeOut() {
+  if (_fadingOut || !visible()) return;
+  setIsAnimating(true);
+  _pressed.clear();
+  stopSpin();
+  cancelEntrance();
+  _fadingOut = true;
+  QuorAnimator::justTween(this, {{"alpha", 0}}, FADE_SECONDS, "easeOut",
+                          [this](DisplayObject*) { onHideComplete(); });
+}
+
 void DiririzPopup::onHideComplete(Event* /*event*/) {
+  _fadingOut = false;
+  _messageOpened = false;
   setIsAnimating(false);
-  onCleanTweens();
+  cancelEntrance();
   stopSpin();
   placeOffStage();
   setAlpha(0);
@@ -272,11 +387,13 @@ void DiririzPopup::onHideComplete(Event* /*event*/) {
 }
 
 void DiririzPopup::forceClose() {
+  _fadingOut = false;
   _messageOpened = false;
+  _pressed.clear();
   stopSpin();
   setAlpha(0);
   setIsAnimating(false);
-  onCleanTweens();
+  cancelEntrance();
   placeOffStage();
   setVisible(false);
 }
@@ -290,16 +407,28 @@ void DiririzPopup::changeCopyTexture(const std::string& textureName) {
   picture->setScale(Config::scaleWidth);
   picture->alignPivotToCenter();
   container()->addChild(picture);
-  picture->setPosition(_copyPoint.x, top()->y() + top()->height() + 0.5 * picture->height());
+  picture->setPosition(_copyPoint.x, top()->y() + top()->height() + copyHangShare() * picture->height());
   setCopyImage(picture, Config::scaleWidth);
   picture->setScale(0.2);
   picture->setAlpha(0);
-  // A request that replaces the picture after it has opened (the dialog is already
-  // up) would otherwise leave the dialog without its message.
-  if (_messageOpened && visible()) onRurarudStop();
+  // A picture replaced after the entrance opened the last one (the dialog is up)
+  // springs open at once, or the dialog would stand without its message.
+  if (_messageOpened && visible() && !_fadingOut) onRurarudStop();
 }
 
-// ---- steps and spin ----
+void DiririzPopup::showPicture(const std::string& textureName) {
+  setCopyTextureName(textureName);
+  changeCopyTexture(textureName);
+}
+
+void DiririzPopup::resetMessagePicture() {
+  if (const auto& picture = copyImage()) {
+    picture->setScale(0.2);
+    picture->setAlpha(0);
+  }
+}
+
+// ---- steps, spin and the worker ----
 
 std::string DiririzPopup::stepName(const std::string& step) const { return name() + "." + step; }
 
@@ -313,17 +442,76 @@ void DiririzPopup::cancelSteps() {
   }
 }
 
+void DiririzPopup::onEnterFrame() {
+  if (_rurarud) _rurarud->setRotation(_rurarud->rotation() + SPIN_PER_FRAME);
+}
+
 void DiririzPopup::startSpin() {
   if (_spinListener != 0 || !_rurarud) return;
-  _spinListener = addEventListener(Event::ENTER_FRAME, [this](Event&) {
-    _rurarud->setRotation(_rurarud->rotation() + SPIN_PER_FRAME);
-  });
+  _spinListener = addEventListener(Event::ENTER_FRAME, [this](Event&) { onEnterFrame(); });
 }
 
 void DiririzPopup::stopSpin() {
   if (_spinListener == 0) return;
   removeEventListener(Event::ENTER_FRAME, _spinListener);
   _spinListener = 0;
+}
+
+bool DiririzPopup::isStillShowing(std::uint64_t showing) const {
+  return showing == _showing && visible() && !_fadingOut && parent() != nullptr;
+}
+
+bool DiririzPopup::sendDataQuery(const std::string& action, const Value& payload, ReplyHandler progress,
+                                 ReplyHandler answer) {
+  if (!_workerManager) return false;
+  const std::weak_ptr<bool> alive = _alive;
+  auto guard = [alive](ReplyHandler handler) {
+    return [alive, handler = std::move(handler)](const Value& values) {
+      if (const auto living = alive.lock(); living && *living && handler) handler(values);
+    };
+  };
+  if (payload.is_null()) {
+    return _workerManager->command("dataQuery", guard(std::move(progress)), guard(std::move(answer)), action);
+  }
+  return _workerManager->command("dataQuery", guard(std::move(progress)), guard(std::move(answer)), action,
+                                 payload);
+}
+
+void DiririzPopup::beginWorking() {
+  if (_confirmBtn) _confirmBtn->setVisible(false);
+  if (_sendBtn) _sendBtn->setVisible(false);
+  updateMessage(TEXT_PROCESSING);
+  showPicture(PICTURE_WAITING);
+}
+
+void DiririzPopup::showFailure(std::uint64_t showing) {
+  if (!isStillShowing(showing)) {
+    DebugLog::log(name() + ": the worker action failed after the dialog was left");
+    return;
+  }
+  updateMessage(TEXT_FAILED);
+  showPicture(PICTURE_FAILED);
+}
+
+void DiririzPopup::closeIfShowing(std::uint64_t showing) {
+  if (isStillShowing(showing)) onHide();
+}
+
+void DiririzPopup::refreshSlicesThenClose(std::uint64_t showing) {
+  const bool sent = sendDataQuery(ModelEvents::DATA_REQUEST_DOMAINLIST, Value(), {},
+                                  [this, showing](const Value& values) {
+                                    auto slices = DataQueryReply(values).records();
+                                    if (!slices) return showFailure(showing);
+                                    publishDomainList(std::move(*slices));
+                                    closeIfShowing(showing);
+                                  });
+  if (!sent) showFailure(showing);
+}
+
+void DiririzPopup::publishDomainList(UnitList domains, const std::string& message) {
+  if (!model()) return;
+  model()->setDomainList(std::move(domains));
+  model()->broadcastAction(ModelEvents::GLOBAL_UPDATE_DOMAINS, message);
 }
 
 }  // namespace ossel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mvc/view/Component.h"
+#include "mvc/view/popups/PopupRequest.h"
 
 namespace ossel {
 
@@ -40,6 +41,10 @@ class Popup : public Component {
   void setAcceptCallback(Callback callback) { _acceptCallback = std::move(callback); }
   [[nodiscard]] const Callback& exitCallback() const { return _exitCallback; }
   void setExitCallback(Callback callback) { _exitCallback = std::move(callback); }
+
+  // The request data the manager hands over (the import waiting screen takes its path).
+  [[nodiscard]] const PopupRequest& pData() const { return _pData; }
+  virtual void setPData(PopupRequest data) { _pData = std::move(data); }
 
   // The message text is kept, never drawn: the message picture carries the words.
   virtual void updateMessage(const std::string& /*text*/) {}
@@ -90,6 +95,7 @@ class Popup : public Component {
   double _copyImageFinScale = 0;
   Callback _acceptCallback;
   Callback _exitCallback;
+  PopupRequest _pData;
   bool _isAnimating = false;
 };
 

@@ -1,6 +1,5 @@
 #include "mvc/view/popups/UniversalConfirmationPopup.h"
 
-#include "lib/QuorAnimator.h"
 #include "platform/display/Button.h"
 #include "platform/display/Quad.h"
 
@@ -11,6 +10,7 @@ UniversalConfirmationPopup::UniversalConfirmationPopup(std::shared_ptr<IModel> m
 
 void UniversalConfirmationPopup::initialize() {
   DiririzPopup::initialize();
+  setConfirmSkins(CONFIRMATION_SKIN_UP, CONFIRMATION_SKIN_DOWN);
   if (const auto& button = confirmBtn()) {
     button->setX(centredButtonX());
     setBtnPt({centredButtonX(), btnPt().y});

@@ -1,0 +1,178 @@
+// The picture commands of the worker, each through the real worker thread from the
+// request to its answer: encodeAndSave1 of a 12-megapixel JPEG (4000 x 3000) until
+// both thumbnails are written and the group stored, with the process's peak memory
+// above its level before the add; loadPixies of that picture at the stage width;
+// and getImageShot of a 1080 x 1920 snapshot with the wheel's decagon, on the
+// worker alone and from the request to the answer.
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "BenchFolder.h"
+#include "mvc/model/CameraObject.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageCodec.h"
+#include "platform/RunLoop.h"
+#include "platform/StorageDirectory.h"
+#include "platform/WorkerThread.h"
+#include "workers/OsselWorker.h"
+#include "workers/WorkerImageShot.h"
+#include "workers/WorkerManager.h"
+
+namespace ossel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+double statusKilobytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+// Starts a new peak at the current resident size.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void writePhoto(const std::filesystem::path& file) {
+  QImage image(4000, 3000, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient sky(0, 0, 4000, 3000);
+  sky.setColorAt(0, QColor(120, 180, 240));
+  sky.setColorAt(1, QColor(250, 220, 160));
+  painter.fillRect(image.rect(), sky);
+  painter.setBrush(QColor(60, 140, 80));
+  for (int i = 0; i < 40; ++i) painter.drawEllipse(QPointF(i * 100.0, 2400 + (i % 7) * 40.0), 300, 200);
+  painter.end();
+  image.save(QString::fromStdString(file.string()), "JPG", 90);
+}
+
+// A worker on its own thread, started up over the folder.
+class RunningWorker {
+ public:
+  explicit RunningWorker(const std::filesystem::path& root) {
+    WorkerThread::setStateReportDelay(std::chrono::milliseconds(1));
+    StorageDirectory::setRoot(root);
+    _handle.start();
+    RunLoop::current().runUntil([&] { return _handle.isRunning(); });
+    const auto ignore = [](const Value&) {};
+    _handle.command(OsselWorker::START_UP_USER_DATABASE, ignore, ignore);
+    bool ready = false;
+    _handle.commandWithArguments(
+        OsselWorker::START_UP_DATABASE, ignore, [&](const Value&) { ready = true; },
+        Value::array({BenchFolder::schemaStatements(), (root / "ossel" / "Ossel.db").string(),
+                      (root / "ossel" / "ossel_data").string(), "Ossel_Master_01012025000000",
+                      (root / "ossel" / "images").string()}));
+    RunLoop::current().runUntil([&] { return ready; });
+  }
+  ~RunningWorker() { _handle.stop(); }
+
+  // Seconds from sending the command to its answer; the answer's values.
+  template <typename... Arguments>
+  std::pair<double, Value> timed(const std::string& name, Arguments&&... arguments) {
+    std::optional<Value> answer;
+    const auto started = Clock::now();
+    _handle.command(name, nullptr, [&](const Value& values) { answer = values; },
+                    std::forward<Arguments>(arguments)...);
+    RunLoop::current().runUntil([&] { return answer.has_value(); }, std::chrono::seconds(30));
+    return {std::chrono::duration<double>(Clock::now() - started).count(), answer.value_or(Value())};
+  }
+
+ private:
+  WorkerManager _handle;
+};
+
+Value addRequest(const std::filesystem::path& picture) {
+  CameraObject request;
+  request.filename = picture.filename().string();
+  request.url = FileSystem::pathToUrl(picture);
+  request.trayId = 7;
+  request.requestType = CameraObject::REQUEST_TRAY;
+  vODataObject group;
+  group.typeId = 3;
+  group.domainId = 2;
+  group.parentId = 7;
+  group.region = 7;
+  group.name = "Holiday";
+  group.isEnabled = true;
+  request.pixieVOData = group;
+  return MessageCodec::toByteArray(request.toValue());
+}
+
+void BM_EncodeAndSave12Megapixels(benchmark::State& state) {
+  const BenchFolder folder("pictures-add", {"ossel/ossel_data", "ossel/images", "Pictures"});
+  const auto picture = folder.path() / "Pictures" / "holiday.jpg";
+  writePhoto(picture);
+  RunningWorker worker(folder.path());
+  double peakMegabytes = 0;
+  for (auto _ : state) {
+    const double before = statusKilobytes("VmRSS");
+    resetPeak();
+    auto [seconds, answer] = worker.timed(OsselWorker::ENCODE_AND_SAVE, addRequest(picture), false, 1.0);
+    if (!answer.is_array() || answer.empty() || answer[0].is_null()) state.SkipWithError("the add failed");
+    peakMegabytes = std::max(peakMegabytes, (statusKilobytes("VmHWM") - before) / 1024);
+    state.SetIterationTime(seconds);
+  }
+  state.counters["peak_MB"] = peakMegabytes;
+}
+BENCHMARK(BM_EncodeAndSave12Megapixels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_LoadPixiesLargeAtStageWidth(benchmark::State& state) {
+  const BenchFolder folder("pictures-load", {"ossel/ossel_data", "ossel/images", "Pictures"});
+  const auto picture = folder.path() / "Pictures" / "holiday.jpg";
+  writePhoto(picture);
+  RunningWorker worker(folder.path());
+  const std::string url = FileSystem::pathToUrl(picture);
+  for (auto _ : state) {
+    auto [seconds, answer] = worker.timed(OsselWorker::LOAD_PIXIES, url, false, 1.0, 0, 0, "page-1");
+    if (!answer.is_array() || answer.size() < 2 || answer[1] != 1080) state.SkipWithError("the load failed");
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_LoadPixiesLargeAtStageWidth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+Value decagonArguments() {
+  const Value request{{"appWidth", 1080},   {"appHeight", 1920}, {"centerPt", {{"x", 540}, {"y", 1093}}},
+                      {"sliceWidth", 476},  {"sliceHeight", 200},
+                      {"data", {{"source", "wheelTutorial"}, {"id", 0}, {"radius", 547}}}};
+  Bytes snapshot(static_cast<std::size_t>(1080) * 1920 * 4, 0xFF);
+  return Value::array({MessageCodec::toByteArray(request), 1080, 1920, Value::binary(std::move(snapshot))});
+}
+
+void BM_GetImageShotDecagonOnTheWorker(benchmark::State& state) {
+  const Value arguments = decagonArguments();
+  for (auto _ : state) {
+    Value answer = WorkerImageShot::getImageShot(arguments);
+    if (answer.is_null()) state.SkipWithError("no cut-out");
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_GetImageShotDecagonOnTheWorker)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_GetImageShotDecagonRoundTrip(benchmark::State& state) {
+  const BenchFolder folder("pictures-shot", {"ossel/ossel_data", "ossel/images"});
+  RunningWorker worker(folder.path());
+  const Value arguments = decagonArguments();
+  for (auto _ : state) {
+    auto [seconds, answer] =
+        worker.timed(OsselWorker::GET_IMAGE_SHOT, arguments[0], arguments[1], arguments[2], arguments[3]);
+    if (!answer.is_array() || answer.empty() || answer[0].is_null()) state.SkipWithError("no cut-out");
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_GetImageShotDecagonRoundTrip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+}  // namespace
+}  // namespace ossel

@@ -1,0 +1,180 @@
+#include "mvc/view/components/OsselSearchComponent.h"
+
+#include <utility>
+
+#include "configurations/Config.h"
+#include "configurations/OsselConfig.h"
+#include "configurations/OsselFormats.h"
+#include "lib/QuorAnimator.h"
+#include "manager/SettingsManager.h"
+#include "platform/display/Image.h"
+#include "platform/display/Quad.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/TextField.h"
+#include "platform/display/TouchEvent.h"
+#include "platform/ui/TextInput.h"
+#include "utils/MyResource.h"
+#include "utils/SoundUtility.h"
+
+namespace ossel {
+namespace {
+
+constexpr double EYE_X = 0.6;         // the eye's centre: bar width - 0.6 eye width
+constexpr double EYE_Y = 0.53;        // ... and 0.53 eye width below the eye's top
+constexpr double FIELD_LEFT = 0.5;    // x eye width
+constexpr double FIELD_INSET = 1.5;   // field width = bar width - 1.5 eye width
+constexpr double LABEL_WIDTH = 0.3;   // x bar width
+constexpr double LABEL_LEFT = 1.15;   // x its width, left of the eye's centre
+constexpr double LABEL_TOP = 0.16;    // x its height
+
+}  // namespace
+
+OsselSearchComponent::OsselSearchComponent(std::shared_ptr<IModel> model) : Component(std::move(model)) {}
+
+OsselSearchComponent::~OsselSearchComponent() {
+  if (_barGroup) QuorAnimator::removeTween(_barGroup.get());
+  if (_eye) QuorAnimator::removeTween(_eye.get());
+}
+
+void OsselSearchComponent::initialize() {
+  buildBar();
+  buildEye();
+  setX((Config::appBounds.width - barWidth()) / 2);
+  hideSearch();
+}
+
+void OsselSearchComponent::buildBar() {
+  _barGroup = addChild(std::make_shared<Sprite>());
+  _barGroup->setName("searchBar");
+  _bar = _barGroup->addChild(MyResource::getInstance().getImage(BAR_TEXTURE));
+  _bar->setScale(Config::scaleWidth);
+  _barGroup->setAlpha(0);
+}
+
+void OsselSearchComponent::buildEye() {
+  _eye = MyResource::getInstance().getImage(EYE_TEXTURE);
+  _eye->setName("searchEye");
+  _eye->setScale(Config::scaleWidth);
+  const double eyeWidth = _eye->width();
+  const double eyeHeight = _eye->height();
+  _eye->alignPivotToCenter();
+  _eyeRestX = barWidth() - EYE_X * eyeWidth;
+  _eyeRestY = (barHeight() - eyeHeight) * 0.5 + EYE_Y * eyeWidth;
+  _eye->setPosition(_eyeRestX, _eyeRestY);
+
+  TextFormat format;
+  format.font = OsselFormats::FONT_SEMIBOLD;
+  format.size = OsselConfig::standardFontSize;
+  format.color = 0x14202E;
+  _textInput = _barGroup->addChild(std::make_shared<TextInput>(barWidth() - FIELD_INSET * eyeWidth, barHeight()));
+  _textInput->setName("searchField");
+  _textInput->setTextFormat(format);
+  _textInput->setSoftKeyboardType("default");
+  _textInput->setX(FIELD_LEFT * eyeWidth);
+  _textInput->setText(RESTING_TEXT);
+  _textInput->setVisible(false);
+
+  format.horizontalAlign = TextAlign::Right;
+  format.color = 0xC62828;
+  const double labelWidth = LABEL_WIDTH * barWidth();
+  _notFoundText = _barGroup->addChild(std::make_shared<TextField>(labelWidth, barHeight(), "", format));
+  _notFoundText->setPosition(_eyeRestX - LABEL_LEFT * labelWidth, LABEL_TOP * barHeight());
+  _notFoundText->setTouchable(false);
+
+  _cover = std::make_shared<Quad>(barWidth(), barHeight(), 0x000000);
+  _cover->setName("searchCover");
+  _cover->setAlpha(0);
+
+  addChild(_eye);
+  _eye->setAlpha(0);
+  _eye->setVisible(false);
+  _eye->addEventListener(Event::TOUCH, [this](Event& event) {
+    if (auto* touches = event.as<TouchEvent>()) onEyeTouch(*touches);
+  });
+}
+
+double OsselSearchComponent::barWidth() const { return _bar ? _bar->width() : 0; }
+
+double OsselSearchComponent::barHeight() const { return _bar ? _bar->height() : 0; }
+
+bool OsselSearchComponent::isSearchOn() const { return _textInput && _textInput->visible(); }
+
+void OsselSearchComponent::activateSearch() {
+  if (!_eye) return;
+  _hasTransition = true;
+  _eye->setVisible(true);
+  _eye->setAlpha(0);
+  _textInput->setVisible(false);
+  QuorAnimator::removeTween(_eye.get());
+  QuorAnimator::justTween(_eye.get(), {{"x", _eyeRestX}, {"y", _eyeRestY}, {"alpha", EYE_DIM_ALPHA}}, EYE_SECONDS,
+                          "easeOut", [this](DisplayObject*) { _hasTransition = false; });
+}
+
+void OsselSearchComponent::onEyeTouch(TouchEvent& event) {
+  if (_isAnimating || _hasTransition || OsselConfig::hasTriggeredTutorial) return;
+  if (event.getTouch(*_eye, TouchPhase::Began) != nullptr) {
+    SoundUtility::play(SoundUtility::SOUND_CLICK, SoundUtility::TYPE_SFX);
+    return;
+  }
+  if (event.getTouch(*_eye, TouchPhase::Ended) == nullptr) return;
+  QuorAnimator::removeTween(_barGroup.get());
+  _searchAllowed = !_searchAllowed;
+  storeToggle();
+  _eye->setPosition(_eyeRestX, _eyeRestY);
+  _isAnimating = true;
+  _eye->setAlpha(_searchAllowed ? 1 : EYE_DIM_ALPHA);
+  if (_searchAllowed) {
+    show();
+  } else {
+    hide();
+  }
+}
+
+void OsselSearchComponent::show() {
+  QuorAnimator::removeTween(_barGroup.get());
+  _shownTarget = 1;
+  _cover->removeFromParent();
+  fadeTo(1);
+  dispatchEventWith(SEARCH_VISIBLE_ON);
+  storeToggle();
+}
+
+void OsselSearchComponent::hide() {
+  QuorAnimator::removeTween(_barGroup.get());
+  _barGroup->addChild(_cover);
+  _shownTarget = 0;
+  _textInput->setText(RESTING_TEXT);
+  _notFoundText->setText("");
+  fadeTo(0);
+  dispatchEventWith(SEARCH_VISIBLE_OFF);
+  storeToggle();
+}
+
+void OsselSearchComponent::hideSearch() {
+  if (_barGroup) hide();
+}
+
+void OsselSearchComponent::forceHideSearch() {
+  if (!_barGroup) return;
+  _searchAllowed = false;
+  _eye->setAlpha(EYE_DIM_ALPHA);
+  hide();
+}
+
+void OsselSearchComponent::fadeTo(int target) {
+  QuorAnimator::justTween(_barGroup.get(), {{"alpha", static_cast<double>(target)}}, FADE_SECONDS, "easeOut",
+                          [this](DisplayObject*) { onFadeEnd(); });
+}
+
+void OsselSearchComponent::onFadeEnd() {
+  _isAnimating = false;
+  _textInput->setVisible(_shownTarget == 1);
+  OsselConfig::searchMode = false;
+  OsselConfig::searchKeyword.clear();
+}
+
+void OsselSearchComponent::storeToggle() const {
+  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_SEARCH_TOGGLE, _searchAllowed);
+}
+
+}  // namespace ossel

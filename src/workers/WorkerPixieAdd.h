@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "mvc/model/CameraObject.h"
+#include "mvc/model/vODataObject.h"
+#include "platform/BitmapData.h"
+#include "platform/Value.h"
+#include "workers/PendingReply.h"
+#include "workers/WorkerPixieFiles.h"
+
+namespace ossel {
+
+class WorkerDataManager;
+
+// encodeAndSave1: adds one picture to a photo group. The picture is decoded (at a
+// reduced size where its reader allows), framed into two square thumbnails that
+// are written as uncompressed PNG files into the images folder, and the group's
+// row is stored with the three URLs appended to its picture lists; the answer is
+// the row as stored, or null.
+//
+// Adds to the photo group of one tray run one after another, and each reads the
+// stored lists again just before it appends, so quick adds never lose a picture.
+// A failed add leaves no thumbnail behind.
+class WorkerPixieAdd {
+ public:
+  // The picture types taken, matched without regard to case on the last extension.
+  static constexpr std::array<const char*, 7> PICTURE_EXTENSIONS{"png", "jpg", "jpeg", "bmp", "gif", "tif", "tiff"};
+  // The global UI scale of any real screen lies well inside (0, MAX_SCALE].
+  static constexpr double MAX_SCALE = 16;
+
+  struct Thumbnails {
+    BitmapData small;
+    BitmapData large;
+  };
+
+  // The store and images folder are looked up at each add: the worker makes them at
+  // start-up.
+  using StoreLookup = std::function<WorkerDataManager*()>;
+  explicit WorkerPixieAdd(StoreLookup store);
+  ~WorkerPixieAdd();
+  WorkerPixieAdd(const WorkerPixieAdd&) = delete;
+  WorkerPixieAdd& operator=(const WorkerPixieAdd&) = delete;
+
+  // Arguments: the serialised picture request, whether the group is stored, the scale.
+  void encodeAndSave1(const Value& arguments, const PendingReply& reply);
+
+  // The file name before its last extension, or nothing when the extension is not
+  // one of PICTURE_EXTENSIONS.
+  [[nodiscard]] static std::optional<std::string> rawNameOf(const std::string& filename);
+  // Both framed thumbnails of a decoded picture at the scale.
+  [[nodiscard]] static std::optional<Thumbnails> makeThumbnails(const BitmapData& picture, double scale);
+  // The edge of a thumbnail and of the picture inside its white frame.
+  [[nodiscard]] static int outerSide(int referenceSide, double scale);
+  [[nodiscard]] static int innerSide(int referenceSide, int outer);
+
+ private:
+  struct Job;
+  using Done = std::function<void()>;
+
+  void enqueue(std::int32_t key, std::function<void(Done)> task);
+  void runFront(std::int32_t key);
+  void start(std::shared_ptr<Job> job, Done done);
+  void onThumbnails(std::shared_ptr<Job> job, std::optional<Thumbnails> thumbnails, Done done);
+  void writeThumbnail(std::shared_ptr<Job> job, BitmapData bitmap, int listIndex, Done done);
+  void store(std::shared_ptr<Job> job, Done done);
+  void write(std::shared_ptr<Job> job, vODataObject group, bool stored, Done done);
+  void finish(const std::shared_ptr<Job>& job, std::optional<vODataObject> stored, const Done& done);
+  [[nodiscard]] bool alive(const std::weak_ptr<bool>& flag) const { return !flag.expired(); }
+
+  StoreLookup _store;
+  std::unordered_map<std::int32_t, std::deque<std::function<void(Done)>>> _lines;
+  std::set<std::string> _reservedNames;  // thumbnail names of adds under way
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace ossel

@@ -1,0 +1,146 @@
+// Pictures of the item views on the running application at two phone sizes: priced
+// snippets, the price editor, the quantity editor and a jot being edited.
+#include <functional>
+
+#include <QColor>
+#include <QImage>
+
+#include "ItemsFixture.h"
+#include "mvc/controller/SnippetComponentOsselController.h"
+#include "platform/display/Stage.h"
+#include "platform/ui/TextArea.h"
+#include "platform/ui/TextInput.h"
+
+namespace ossel::itemstest {
+namespace {
+
+struct Screen {
+  double width;
+  double height;
+};
+
+class ItemScreens : public ItemsTest, public ::testing::WithParamInterface<Screen> {
+ protected:
+  ItemScreens() : ItemsTest(GetParam().width, GetParam().height) {}
+
+  void SetUp() override {
+    ItemsTest::SetUp();
+    if (HasFatalFailure()) return;
+    const double scale = Config::scaleWidth;
+    holder->setPosition((stage().stageWidth() - 457.5 * scale) / 2, 0.22 * stage().stageHeight());
+    const double row = 62.7 * scale;
+    milk = showSnippet(storedSnippet("Milk", 2.5), true, 0);
+    bread = showSnippet(storedSnippet("Bread", 3.2), true, row);
+    cheese = showSnippet(storedSnippet("Cheese", 12000, false), true, 2 * row);
+    salt = showSnippet(storedSnippet("Salt", 0), true, 3 * row);
+    auto note = newRecord(1);
+    note->name = note->content = "Pack the tent, two sleeping bags and the little stove for Saturday";
+    auto stored = recordOf(query(ModelEvents::DATA_REQUEST_ADD_UNIT, MessageCodec::toByteArray(note->toValue())));
+    jot = showJot(stored, true, 4 * row + 12 * scale);
+    settle();
+  }
+
+  std::string suffix() const {
+    return std::to_string(static_cast<int>(GetParam().width)) + "x" + std::to_string(static_cast<int>(GetParam().height));
+  }
+
+  // The picture, with the colour at a stage point.
+  QImage shoot(const std::string& name) {
+    EXPECT_FALSE(harness().screenshot(name + "_" + suffix()).empty());
+    return harness().stage().drawToImage(stage().screenScale());
+  }
+  QColor colourAt(const QImage& image, const Point& stagePoint) {
+    const double scale = stage().screenScale();
+    return image.pixelColor(static_cast<int>(stagePoint.x * scale), static_cast<int>(stagePoint.y * scale));
+  }
+  // The share of the pixels in a stage rectangle that pass the test.
+  double share(const QImage& image, const Rectangle& box, const std::function<bool(const QColor&)>& test) {
+    const double scale = stage().screenScale();
+    int passed = 0;
+    int all = 0;
+    for (int y = static_cast<int>(box.y * scale); y < static_cast<int>((box.y + box.height) * scale); ++y) {
+      for (int x = static_cast<int>(box.x * scale); x < static_cast<int>((box.x + box.width) * scale); ++x) {
+        ++all;
+        if (test(image.pixelColor(x, y))) ++passed;
+      }
+    }
+    return all > 0 ? static_cast<double>(passed) / all : 0;
+  }
+  // The share of dark (text) pixels.
+  double inkShare(const QImage& image, const Rectangle& box) {
+    return share(image, box, [](const QColor& c) { return c.lightness() < 90; });
+  }
+
+  std::shared_ptr<SnippetComponentOssel> milk, bread, cheese, salt;
+  std::shared_ptr<JotComponentOssel> jot;
+};
+
+TEST_P(ItemScreens, SnippetsWithPrices) {
+  const QImage image = shoot("items_snippets");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(bread->priceInput()->text(), "3.20");
+  EXPECT_EQ(cheese->priceInput()->text(), "12K");
+  EXPECT_EQ(salt->priceInput()->text(), "$");
+  // The snippet's paper is near white, its words dark; an unselected one is fainter.
+  const Rectangle milkBox = milk->getBounds(nullptr);
+  EXPECT_GT(colourAt(image, {milkBox.x + milkBox.width * 0.55, milkBox.y + milkBox.height * 0.85}).lightness(), 225);
+  EXPECT_GT(inkShare(image, milk->snippetInput()->getBounds(nullptr)), 0.04);
+  EXPECT_GT(inkShare(image, milk->priceInput()->getBounds(nullptr)), 0.03);
+  EXPECT_LT(inkShare(image, cheese->snippetInput()->getBounds(nullptr)), 0.01);
+  // The jot's card carries its slice's pale tint and its words.
+  const Rectangle card = jot->getBounds(nullptr);
+  const QColor paper = colourAt(image, {card.x + card.width - 30, card.y + card.height * 0.8});
+  EXPECT_GT(paper.lightness(), 200);
+  EXPECT_GT(paper.red(), paper.blue()) << "the Shopping slice's hue is a warm one";
+  EXPECT_GT(inkShare(image, {card.x, card.y, card.width, card.height / 3}), 0.03);
+}
+
+TEST_P(ItemScreens, ThePriceEditor) {
+  stage().tap(StageHarness::centerOf(*bread->priceInput()));
+  stage().tap(StageHarness::centerOf(*bread->priceInput()));
+  settle();
+  ASSERT_EQ(FocusManager::focusedEditor(), bread->priceTextRenderer());
+  type("3.4");
+  EXPECT_EQ(bread->priceInput()->text(), "3.4");
+  const QImage image = shoot("items_price_editor");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_FALSE(bread->hiderTop()->visible());
+  EXPECT_GT(inkShare(image, bread->priceInput()->getBounds(nullptr)), 0.03);
+}
+
+TEST_P(ItemScreens, TheQuantityEditor) {
+  const Point onMilk = StageHarness::centerOf(*milk->snippetInput());
+  stage().longPress(onMilk.x, onMilk.y, 1.1);
+  settle();
+  ASSERT_TRUE(milk->snippetController()->multiplyMode());
+  EXPECT_EQ(milk->snippetInput()->text(), "How many?");
+  const QImage image = shoot("items_quantity_editor");
+  ASSERT_FALSE(image.isNull());
+  // The prompt stands selected, so the first key replaces it.
+  EXPECT_GT(share(image, milk->snippetInput()->getBounds(nullptr),
+                  [](const QColor& c) { return c.blue() > 200 && c.blue() > c.red() + 40; }),
+            0.2);
+}
+
+TEST_P(ItemScreens, AJotBeingEdited) {
+  tapAt(StageHarness::centerOf(*jot->readText()));
+  ASSERT_EQ(FocusManager::focusedEditor(), jot->textEditor());
+  for (int line = 0; line < 3; ++line) stage().pressKey(0x01000015);  // down to the last line
+  stage().pressKey(StageHarness::KEY_END);
+  type(" and matches");
+  EXPECT_EQ(jot->editField()->text(), "Pack the tent, two sleeping bags and the little stove for Saturday and matches");
+  const QImage image = shoot("items_jot_editing");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_TRUE(jot->editField()->visible());
+  const Rectangle card = jot->getBounds(nullptr);
+  EXPECT_GT(inkShare(image, {card.x, card.y, card.width, card.height / 2}), 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, ItemScreens, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
+                                  std::to_string(static_cast<int>(info.param.height));
+                         });
+
+}  // namespace
+}  // namespace ossel::itemstest
