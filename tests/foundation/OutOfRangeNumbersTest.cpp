@@ -7,6 +7,7 @@
 #include "configurations/OsselConfig.h"
 #include "manager/SettingsManager.h"
 #include "mvc/model/vODataObject.h"
+#include "mvc/view/components/PixieLoadedData.h"
 #include "platform/LocalNotification.h"
 
 namespace ossel {
@@ -38,6 +39,12 @@ TEST(OutOfRangeNumbers, RecordFieldsPastThirtyTwoBitsTakeTheirDefaults) {
   EXPECT_EQ(record.typeId, fresh.typeId);
   EXPECT_EQ(record.parentId, 7);
   EXPECT_EQ(record.region, 3);
+}
+
+TEST(OutOfRangeNumbers, PicturePixelsWhoseSizeDoesNotFitAreRefused) {
+  const Value pixels = Value::binary(Bytes(4, 0xff));
+  EXPECT_TRUE(PixieLoadedData::fromReply(Value::array({pixels, 1, 1, "tag"})).bmd);
+  EXPECT_FALSE(PixieLoadedData::fromReply(Value::array({pixels, 4294967297LL, 1, "tag"})).bmd);
 }
 
 TEST(OutOfRangeNumbers, APendingNotificationWhoseNumbersDoNotFitIsDropped) {
