@@ -1,5 +1,7 @@
-// Renders an offscreen phone-sized stage with many objects, a tenth of them moving
-// each frame, and reports the median frame time.
+// Renders a phone-sized stage with many objects, a tenth of them moving each frame,
+// and reports the median frame time: offscreen at the stage's own size (and twice
+// it), and as the desktop window draws it, letterboxed into a window of 540x960 or
+// 1080x1920 pixels with the textures at the same texture scale.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,7 @@
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/display/StageWindow.h"
 #include "platform/display/TextField.h"
 #include "platform/display/Texture.h"
 
@@ -78,22 +82,45 @@ struct Scene {
   }
 };
 
-void renderFrames(benchmark::State& state, double textureScale) {
-  Scene scene(textureScale);
-  (void)scene.stage->drawToImage(textureScale);  // fills the text and filter caches
+// Times frames of `drawFrame` after one frame that fills the caches.
+template <typename DrawFrame>
+void timeFrames(benchmark::State& state, Scene& scene, DrawFrame&& drawFrame) {
+  drawFrame();
   std::vector<double> frameMs;
   int frame = 0;
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
     scene.moveATenth(frame++);
     scene.clock->advance(1.0 / 60.0);
-    QImage image = scene.stage->drawToImage(textureScale);
-    benchmark::DoNotOptimize(image.constBits());
+    drawFrame();
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
   }
   std::sort(frameMs.begin(), frameMs.end());
   if (!frameMs.empty()) state.counters["median_ms"] = frameMs[frameMs.size() / 2];
   state.counters["objects"] = static_cast<double>(scene.objects.size());
+}
+
+void renderFrames(benchmark::State& state, double textureScale) {
+  Scene scene(textureScale);
+  timeFrames(state, scene, [&] {
+    QImage image = scene.stage->drawToImage(textureScale);
+    benchmark::DoNotOptimize(image.constBits());
+  });
+}
+
+// The window's frame: the stage letterboxed into width x height pixels, the textures
+// rasterised for `rasterScale` (the window's density, or 0 for the textures' own scale).
+void windowFrames(benchmark::State& state, int width, int height, double rasterScale) {
+  Scene scene(1);
+  QImage window(width, height, QImage::Format_ARGB32_Premultiplied);
+  const QSize size(width, height);
+  const double density = rasterScale > 0 ? rasterScale : 1;
+  timeFrames(state, scene, [&] {
+    QPainter painter(&window);
+    StageWindow::paintStage(*scene.stage, painter, size, density);
+    painter.end();
+    benchmark::DoNotOptimize(window.constBits());
+  });
 }
 
 void BM_RenderStage(benchmark::State& state) { renderFrames(state, 1); }
@@ -103,5 +130,17 @@ BENCHMARK(BM_RenderStage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // 2160-pixel-wide screen.
 void BM_RenderStageScale2(benchmark::State& state) { renderFrames(state, 2); }
 BENCHMARK(BM_RenderStageScale2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The window at 540x960 draws at density 0.5: textures rasterised for it copy 1:1.
+void BM_RenderWindow540x960(benchmark::State& state) { windowFrames(state, 540, 960, 0.5); }
+BENCHMARK(BM_RenderWindow540x960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RenderWindow1080x1920(benchmark::State& state) { windowFrames(state, 1080, 1920, 1); }
+BENCHMARK(BM_RenderWindow1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// For comparison: the 540x960 window with the textures at their own scale, every
+// bitmap scaled down smoothly on every frame.
+void BM_RenderWindow540x960ScaledEachFrame(benchmark::State& state) { windowFrames(state, 540, 960, 0); }
+BENCHMARK(BM_RenderWindow540x960ScaledEachFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -1,112 +1,140 @@
-// The application's start-up, from making the document class to the start scene
-// shown, on the real frame clock with the real worker thread: a first run on an empty
-// storage folder (seeding the factory table) and a later run on the same folder; and
-// the resident memory once the start scene shows. The 3-second preloader hold comes
-// after the start scene is shown and is not counted; the worker's state report delay
-// (500 ms, a fixed wait of the platform) is set to 0 and not counted either.
+// The application's start-up as the user meets it: from the exec of the real program
+// to the first paint of its real window that holds the start scene, each start a
+// process of its own: first runs on an empty storage folder (seeding the factory
+// table) and later runs on the same folder. Medians, with the 90th percentile.
+//
+// The worker reports its state 500 ms after it changes (the contract of the worker
+// handle), and nothing can start before that report: that wait is reported apart
+// (stateReport_ms) and the rest of the start-up beside it (beyondReport_ms). A bare
+// Qt window's exec to first paint is measured as the floor. With DISPLAY set the
+// window is a real one on that display; without, on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+
 #include <unistd.h>
 
-
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "manager/SettingsManager.h"
-#include "mvc/view/Ossel.h"
-#include "mvc/view/OsselApplication.h"
-#include "platform/RunLoop.h"
-#include "platform/StorageDirectory.h"
+#include "BenchChild.h"
+#include "BenchProcess.h"
+#include "platform/ApplicationDirectory.h"
 #include "platform/WorkerThread.h"
-#include "platform/display/AppLifecycle.h"
-#include "platform/display/FrameClock.h"
-#include "platform/display/RealFrameClock.h"
-#include "platform/display/Stage.h"
-#include "workers/WorkerManager.h"
 
 namespace ossel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Resident memory of this process in megabytes (VmRSS of /proc/self/status).
-double residentMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
+constexpr const char* REPORT_VARIABLE = "OSSEL_STARTUP_REPORT_FD";
+constexpr int RUNS = 9;
 
 std::filesystem::path benchFolder(const std::string& name) {
-  return std::filesystem::temp_directory_path() / ("ossel-bench-app-" + name + "-" + std::to_string(::getpid()));
+  return std::filesystem::temp_directory_path() / ("ossel-bench-start-" + name + "-" + std::to_string(::getpid()));
 }
 
-struct StartUp {
-  double seconds = 0;
+struct Figures {
+  std::vector<double> milliseconds;
   double residentMb = 0;
 };
 
-// One start-up of the whole application on `storage`; aborts if the start scene does
-// not show within 20 seconds.
-StartUp startOnce(const std::filesystem::path& storage) {
-  StorageDirectory::setRoot(storage);
-  SettingsManager::resetInstance();
-  auto clock = std::make_shared<RealFrameClock>();
-  FrameClock::setCurrent(clock);
-  auto stage = std::make_shared<Stage>(1080, 1920, clock);
-  AppLifecycle::instance().setExitHandler([](int) { std::abort(); });
-
-  const auto started = Clock::now();
-  auto document = std::make_shared<Ossel>();
-  stage->addChild(document);
-  const bool shown = RunLoop::current().runUntil(
-      [&] { return document->mainApp() != nullptr && document->mainApp()->hasStarted(); }, std::chrono::seconds(20));
-  StartUp result{std::chrono::duration<double>(Clock::now() - started).count(), residentMegabytes()};
-  if (!shown) std::abort();
-
-  document->worker()->stop();
-  stage->removeChildren(0, -1, true);
-  AppLifecycle::instance().reset();
-  RunLoop::current().runPending();
-  return result;
+double percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
 }
+
+void report(benchmark::State& state, const Figures& figures, bool behindStateReport) {
+  const double median = percentile(figures.milliseconds, 0.5);
+  state.counters["median_ms"] = median;
+  state.counters["p90_ms"] = percentile(figures.milliseconds, 0.9);
+  if (behindStateReport) {
+    const double stateReport = static_cast<double>(WorkerThread::stateReportDelay().count());
+    state.counters["stateReport_ms"] = stateReport;
+    state.counters["beyondReport_ms"] = median - stateReport;
+  }
+  if (figures.residentMb > 0) state.counters["residentMB"] = figures.residentMb;
+}
+
+// One start of `program` with `arguments`, timed from exec to its report.
+void timeStart(benchmark::State& state, Figures& figures, const std::filesystem::path& program,
+               const std::vector<std::string>& arguments) {
+  BenchProcess child(program, arguments, REPORT_VARIABLE);
+  const auto seconds = child.waitForReport();
+  if (!seconds) {
+    state.SkipWithError("the program did not report its first frame");
+    return;
+  }
+  figures.residentMb = child.residentMegabytes();
+  child.wait();
+  state.SetIterationTime(*seconds);
+  figures.milliseconds.push_back(*seconds * 1000);
+}
+
+std::filesystem::path application() { return ApplicationDirectory::root() / "ossel"; }
 
 void BM_StartUpFirstRun(benchmark::State& state) {
-  // The worker reports its state 500 ms after a change; the figure leaves that wait out.
-  WorkerThread::setStateReportDelay(std::chrono::milliseconds(0));
   const auto folder = benchFolder("first");
-  double resident = 0;
+  Figures figures;
   for (auto _ : state) {
+    state.PauseTiming();
     std::filesystem::remove_all(folder);
-    const StartUp run = startOnce(folder);
-    state.SetIterationTime(run.seconds);
-    resident = run.residentMb;
+    state.ResumeTiming();
+    timeStart(state, figures, application(), {"--storage", folder.string()});
   }
-  state.counters["residentMB"] = resident;
+  report(state, figures, true);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_StartUpFirstRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartUpFirstRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(RUNS);
 
 void BM_StartUpLaterRun(benchmark::State& state) {
-  // The worker reports its state 500 ms after a change; the figure leaves that wait out.
-  WorkerThread::setStateReportDelay(std::chrono::milliseconds(0));
   const auto folder = benchFolder("later");
   std::filesystem::remove_all(folder);
-  startOnce(folder);
-  double resident = 0;
-  for (auto _ : state) {
-    const StartUp run = startOnce(folder);
-    state.SetIterationTime(run.seconds);
-    resident = run.residentMb;
-  }
-  state.counters["residentMB"] = resident;
+  Figures warmUp;
+  timeStart(state, warmUp, application(), {"--storage", folder.string()});  // the first run seeds
+  Figures figures;
+  for (auto _ : state) timeStart(state, figures, application(), {"--storage", folder.string()});
+  report(state, figures, true);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_StartUpLaterRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartUpLaterRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(RUNS);
+
+// The floor: a bare Qt window that paints one colour.
+class BareWindow : public QRasterWindow {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+    painter.end();
+    if (const char* fd = std::getenv(REPORT_VARIABLE)) {
+      constexpr char LINE[] = "painted\n";
+      [[maybe_unused]] const auto written = ::write(std::atoi(fd), LINE, sizeof LINE - 1);
+      QGuiApplication::quit();
+    }
+  }
+};
+
+int bareWindowMain(int argc, char** argv) {
+  QGuiApplication application(argc, argv);
+  BareWindow window;
+  window.resize(540, 960);
+  window.show();
+  return QGuiApplication::exec();
+}
+const BenchChild bareWindow("bare-window", &bareWindowMain);
+
+void BM_BareQtWindow(benchmark::State& state) {
+  Figures figures;
+  for (auto _ : state) timeStart(state, figures, BenchProcess::self(), {BenchChild::OPTION, "bare-window"});
+  report(state, figures, false);
+}
+BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(RUNS);
 
 }  // namespace
 }  // namespace ossel

@@ -69,10 +69,16 @@ Value trayPayload(std::int32_t domainId, const std::string& name) {
   return MessageCodec::toByteArray(tray.toValue());
 }
 
+// The median and the 90th percentile of the round trips, in milliseconds.
 void reportMedian(benchmark::State& state, std::vector<double>& microseconds) {
   if (microseconds.empty()) return;
   std::sort(microseconds.begin(), microseconds.end());
-  state.counters["median_ms"] = microseconds[microseconds.size() / 2] / 1000.0;
+  const auto at = [&](double share) {
+    const auto index = static_cast<std::size_t>(share * static_cast<double>(microseconds.size() - 1) + 0.5);
+    return microseconds[std::min(index, microseconds.size() - 1)] / 1000.0;
+  };
+  state.counters["median_ms"] = at(0.5);
+  state.counters["p90_ms"] = at(0.9);
 }
 
 template <typename Body>

@@ -7,11 +7,13 @@
 #include "BenchFolder.h"
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "manager/SettingsManager.h"
 #include "platform/ApplicationDirectory.h"
@@ -125,6 +127,9 @@ void fillInfobase(WorkerDataManager& store) {
   RunLoop::current().runUntil(done);
 }
 
+// One export on request, until all three of its files are written: the answer comes
+// when the XML that carries it is closed, the companion and the backup may still be
+// under way then.
 void BM_ExportFiles10k(benchmark::State& state) {
   const BenchFolder folder("export", {"ossel/ossel_data", "ossel/images"});
   StorageDirectory::setRoot(folder.path());
@@ -134,7 +139,17 @@ void BM_ExportFiles10k(benchmark::State& state) {
                           "Ossel_Master_01012025000000", (root / "images").string(), std::make_shared<SqlConnection>());
   waitForStore(store);
   fillInfobase(store);
+  const std::vector<std::filesystem::path> files = {root / "ossel_data" / "Ossel_Current.json",
+                                                    root / "ossel_data" / "Ossel_Current.xml",
+                                                    root / "ossel_data" / "Ossel_Backup.xml"};
+  // Each file is replaced by a rename once it is whole, so it stands complete when it appears.
+  const auto allWritten = [&files] {
+    return std::all_of(files.begin(), files.end(), [](const auto& file) { return FileSystem::exists(file); });
+  };
   for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& file : files) std::filesystem::remove(file);
+    state.ResumeTiming();
     bool answered = false;
     WorkerInfobaseExport::exportFiles(
         store,
@@ -143,7 +158,8 @@ void BM_ExportFiles10k(benchmark::State& state) {
           answered = true;
         },
         false, true);
-    RunLoop::current().runUntil([&] { return answered; });
+    RunLoop::current().runUntil([&] { return answered && allWritten(); }, std::chrono::seconds(60));
+    if (!allWritten()) state.SkipWithError("the export did not write its three files");
   }
   state.counters["xmlBytes"] =
       static_cast<double>(FileSystem::size(root / "ossel_data" / "Ossel_Current.xml").value_or(0));

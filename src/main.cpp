@@ -4,11 +4,16 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "mvc/view/Ossel.h"
+#include "mvc/view/OsselApplication.h"
 #include "platform/StorageDirectory.h"
 #include "platform/display/AppLifecycle.h"
 #include "platform/display/FrameClock.h"
@@ -25,6 +30,25 @@ constexpr double SCREEN_WIDTH = 1080;
 constexpr double SCREEN_HEIGHT = 1920;
 constexpr int WINDOW_WIDTH = 540;
 constexpr int WINDOW_HEIGHT = 960;
+
+// For the start-up benchmark: with this variable naming an open file descriptor,
+// the first frame the window paints once the start scene shows writes one line to
+// it and the application quits.
+constexpr const char* STARTUP_REPORT_VARIABLE = "OSSEL_STARTUP_REPORT_FD";
+
+void reportFirstStartSceneFrame(ossel::StageWindow& window, const ossel::Ossel& document) {
+  const char* descriptor = std::getenv(STARTUP_REPORT_VARIABLE);
+  if (descriptor == nullptr) return;
+  const int fd = std::atoi(descriptor);
+  window.setPaintedHandler([fd, &document, reported = false]() mutable {
+    const auto* app = document.mainApp().get();
+    if (reported || app == nullptr || !app->hasStarted()) return;
+    reported = true;
+    constexpr char LINE[] = "start scene painted\n";
+    [[maybe_unused]] const auto written = ::write(fd, LINE, sizeof LINE - 1);
+    QApplication::quit();
+  });
+}
 
 std::vector<std::string> argumentsOf(const QStringList& arguments) {
   std::vector<std::string> list;
@@ -58,6 +82,7 @@ int main(int argc, char** argv) {
   options.screenHeight = SCREEN_HEIGHT;
   auto document = std::make_shared<ossel::Ossel>(options);
   stage->addChild(document);
+  reportFirstStartSceneFrame(window, *document);
   lifecycle.dispatchInvoke(argumentsOf(QApplication::arguments()));
 
   const int code = QApplication::exec();

@@ -8,6 +8,7 @@
 #include "featuremodule/TutorialRequest.h"
 #include "lib/QuorAnimator.h"
 #include "manager/SettingsManager.h"
+#include "mvc/view/components/TrayComponent.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
@@ -19,6 +20,12 @@
 namespace ossel {
 
 namespace {
+
+// A new tray that waited for the tray tutorial opens its name field once it is seen.
+void focusWaitingTray(std::int32_t id, const std::weak_ptr<TrayComponent>& waiting) {
+  if (id != OsselConfig::TUTORIAL_ID_EDITTAB) return;
+  if (const auto tray = waiting.lock(); tray && !tray->isSaved()) tray->autoFocus();
+}
 
 // The add-tutorials whose four keys together move the model's state on to 5.
 constexpr std::array<const char*, 4> ADD_TUTORIAL_KEYS = {
@@ -106,12 +113,14 @@ void TutorialModule::showTutorial(const std::any& data) {
     // A tutorial that cannot be shown counts as seen, so the screen that asked for
     // it is not held up by it (nor asks again at every touch).
     markSeen(request->id);
+    focusWaitingTray(request->id, request->trayComponent);
     return;
   }
   setGates(true);
   _hasTutorialProcess = true;
   armTimeOut();
   _state = request->id;
+  _trayComponent = request->trayComponent;
   if (_state == OsselConfig::TUTORIAL_ID_WHEEL || _state == OsselConfig::TUTORIAL_ID_DOMAIN ||
       _state == OsselConfig::TUTORIAL_ID_EDITTAB) {
     SettingsManager::getInstance().saveProperty(SettingsManager::KEY_TUTORIAL_STATE,
@@ -156,6 +165,8 @@ void TutorialModule::dismiss() {
   _canClick = false;
   markSeen(_state);
   onHide();
+  focusWaitingTray(_state, _trayComponent);
+  _trayComponent.reset();
 }
 
 void TutorialModule::markSeen(std::int32_t id) {

@@ -9,6 +9,8 @@
 
 namespace ossel {
 
+class TrayComponent;
+
 class DisplayObjectContainer;
 class Event;
 class Image;
@@ -79,6 +81,8 @@ class TutorialModule {
   int _state = -1;
   int _requestSerial = 0;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  // The tray that asked for the tray tutorial; focused for naming once it is seen.
+  std::weak_ptr<TrayComponent> _trayComponent;
 };
 
 }  // namespace ossel

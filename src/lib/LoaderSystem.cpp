@@ -48,7 +48,8 @@ void LoaderSystem::initialize() {
       },
       [alive] {
         if (auto self = alive()) self->reportCompletion();
-      });
+      },
+      [](const std::string& message) { DebugLog::log("LoaderSystem: skipped a stored file: " + message); });
 }
 
 void LoaderSystem::reportProgress(double ratio) { dispatchEventWith(PROGRESS, true, ratio * 100.0); }

@@ -8,6 +8,7 @@
 #include "manager/SettingsManager.h"
 #include "platform/LocalNotification.h"
 #include "platform/LocalNotifications.h"
+#include "platform/display/AppLifecycle.h"
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
 
@@ -50,6 +51,12 @@ LocalNotificationManager& LocalNotificationManager::getInstance() {
 
 void LocalNotificationManager::resetInstance() { instanceSlot().reset(); }
 
+LocalNotificationManager::LocalNotificationManager() = default;
+
+// The platform service may be gone already (it lives per thread, this instance until
+// the process ends): its listeners are not removed, they find this instance gone.
+LocalNotificationManager::~LocalNotificationManager() = default;
+
 void LocalNotificationManager::setUp() {
   // A platform that fails here only loses the reminder; the application goes on.
   try {
@@ -59,6 +66,7 @@ void LocalNotificationManager::setUp() {
       return;
     }
     service.setUpService({{CHANNEL_ID, CHANNEL_NAME, false}});
+    subscribe(service);
     service.registerService();
     _ready = true;
   } catch (const std::exception& error) {
@@ -68,6 +76,41 @@ void LocalNotificationManager::setUp() {
     DebugLog::log("notifications: set-up failed");
     return;
   }
+  // A start in the foreground is the user coming back: a reminder left pending by the
+  // last run goes. A start in the background schedules the next one.
+  if (isInForeground()) {
+    cancelAllNotifications();
+  } else {
+    scheduleNotification();
+  }
+}
+
+void LocalNotificationManager::subscribe(LocalNotifications& service) {
+  const std::weak_ptr<int> alive = _alive;
+  service.authorisationChanged.add([this, alive](PermissionStatus status) {
+    if (!alive.expired()) onAuthorisationChanged(status);
+  });
+  service.received.add([this, alive](const LocalNotification&) {
+    if (!alive.expired()) onReceived();
+  });
+  service.selected.add([this, alive](const LocalNotification&) {
+    if (!alive.expired()) onSelected();
+  });
+}
+
+void LocalNotificationManager::onAuthorisationChanged(PermissionStatus status) {
+  if (status == PermissionStatus::NotDetermined) {
+    LocalNotifications::instance().requestAuthorisation();
+  } else if (status == PermissionStatus::Denied) {
+    // The device settings open only when the user asks, from the Settings row.
+    DebugLog::log("notifications: the user does not allow notifications");
+  }
+}
+
+void LocalNotificationManager::onReceived() { scheduleNotification(); }
+
+void LocalNotificationManager::onSelected() {
+  cancelAllNotifications();
   scheduleNotification();
 }
 
@@ -75,6 +118,8 @@ bool LocalNotificationManager::notificationsWanted() {
   const Value wanted = SettingsManager::getInstance().getProperty(SettingsManager::KEY_NOTIFICATIONS, true);
   return !wanted.is_boolean() || wanted.get<bool>();
 }
+
+bool LocalNotificationManager::isInForeground() { return AppLifecycle::instance().isActive(); }
 
 LocalNotification LocalNotificationManager::makeReminder() {
   LocalNotification reminder;
@@ -96,8 +141,27 @@ LocalNotification LocalNotificationManager::makeReminder() {
 }
 
 void LocalNotificationManager::scheduleNotification() {
-  if (!_ready || !notificationsWanted()) return;
+  if (!_ready || !notificationsWanted() || isInForeground()) return;
   LocalNotifications::instance().schedule(makeReminder());
+}
+
+void LocalNotificationManager::turnOnNotification() {
+  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_NOTIFICATIONS, true);
+  if (_ready) {
+    LocalNotifications& service = LocalNotifications::instance();
+    const PermissionStatus status = service.authorisationStatus();
+    if (status == PermissionStatus::NotDetermined) {
+      service.requestAuthorisation();
+    } else if (status == PermissionStatus::Denied && service.canOpenSettings()) {
+      service.openSettings();
+    }
+  }
+  scheduleNotification();
+}
+
+void LocalNotificationManager::turnOffNotification() {
+  cancelAllNotifications();
+  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_NOTIFICATIONS, false);
 }
 
 void LocalNotificationManager::cancelAllNotifications() {

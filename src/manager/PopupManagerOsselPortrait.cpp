@@ -4,7 +4,9 @@
 #include "configurations/ModelEvents.h"
 #include "manager/SceneManager.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
+#include "mvc/view/popups/ExportInfobasePopup.h"
 #include "mvc/view/popups/PopupRequest.h"
+#include "mvc/view/popups/RatingPromptPopup.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
 #include "mvc/view/popups/UniversalConfirmationPopup.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -27,11 +29,13 @@ void PopupManagerOsselPortrait::addSceneManager(std::shared_ptr<SceneManager> sc
 void PopupManagerOsselPortrait::initialize() {
   if (_initialized) return;
   _initialized = true;
-  // In the order of the registry; the photo viewer, the export dialog and the import
-  // screens join it at their places.
+  // In the order of the registry; the photo viewer and the import screens join it at
+  // their places. The desktop's rating prompt comes last.
+  registerPopup(POPUPNAME_EXPORT_INFOBASE, std::make_shared<ExportInfobasePopup>(model()));
   registerPopup(POPUPNAME_DELETE_INFOBASE, std::make_shared<DeleteInfobasePopup>(model()));
   registerPopup(POPUPNAME_RESTORE_INFOBASE, std::make_shared<RestoreInfobasePopup>(model()));
   registerPopup(POPUPNAME_UNIVERSAL_CONFIRMATION, std::make_shared<UniversalConfirmationPopup>(model()));
+  registerPopup(POPUPNAME_RATING_PROMPT, std::make_shared<RatingPromptPopup>(model()));
   if (model()) {
     _subscription = model()->signal().add(
         [this](const std::string& action, const std::string& message, const std::any& data) {
@@ -98,6 +102,8 @@ void PopupManagerOsselPortrait::prepare(Popup& popup, const std::string& message
   const std::string& name = request.name;
   if (name == POPUPNAME_UNIVERSAL_CONFIRMATION) {
     prepareUniversalConfirmation(popup, message, request);
+  } else if (name == POPUPNAME_EXPORT_INFOBASE) {
+    prepareExport(popup, request);
   } else if (name == POPUPNAME_DELETE_INFOBASE) {
     prepareDelete(popup, request);
   } else if (name == POPUPNAME_RESTORE_INFOBASE) {
@@ -130,6 +136,17 @@ void PopupManagerOsselPortrait::prepareDelete(Popup& popup, const PopupRequest& 
   popup.updateMessage(kind->message);
   popup.setCopyTextureName(kind->picture);
   popup.changeCopyTexture(kind->picture);
+}
+
+void PopupManagerOsselPortrait::prepareExport(Popup& popup, const PopupRequest& request) {
+  auto* exportPopup = dynamic_cast<ExportInfobasePopup*>(&popup);
+  if (exportPopup == nullptr) return;
+  const bool directEmail = request.directEmail.value_or(false);
+  exportPopup->setDirectEmail(directEmail);
+  exportPopup->updateMessage(ExportInfobasePopup::messageFor(directEmail));
+  const std::string picture = ExportInfobasePopup::pictureFor(directEmail);
+  popup.setCopyTextureName(picture);
+  popup.changeCopyTexture(picture);
 }
 
 void PopupManagerOsselPortrait::placePicture(Popup& popup, const PopupRequest& request) {

@@ -29,6 +29,8 @@ class PopupManagerOsselPortrait : public Manager {
   static constexpr const char* POPUPNAME_IMPORT_INFOBASE = "importInfobase";
   static constexpr const char* POPUPNAME_UNIVERSAL_CONFIRMATION = "universalConfirmation";
   static constexpr const char* POPUPNAME_IMPORT_INFOBASE_WAITING = "importInfobaseWaiting";
+  // The desktop's own rating prompt (a device shows its native one instead).
+  static constexpr const char* POPUPNAME_RATING_PROMPT = "ratingPrompt";
 
   PopupManagerOsselPortrait(std::shared_ptr<IModel> model,
                             std::shared_ptr<DisplayObjectContainer> container);
@@ -65,6 +67,7 @@ class PopupManagerOsselPortrait : public Manager {
   static void prepareUniversalConfirmation(Popup& popup, const std::string& message,
                                            const PopupRequest& request);
   static void prepareDelete(Popup& popup, const PopupRequest& request);
+  static void prepareExport(Popup& popup, const PopupRequest& request);
   static void placePicture(Popup& popup, const PopupRequest& request);
   void showPopup(const std::string& name);
   [[nodiscard]] bool isOnLayer(const Popup& popup) const;

@@ -52,6 +52,12 @@ class SettingsManager {
   static constexpr const char* KEY_SOUND_GENERAL_SFX_SNIPPET_ID = "soundGeneralSFXSnippetId";
   static constexpr const char* KEY_ENABLE_DISABLE_SNIPPET_ID = "enableDisableSnippetId";
   static constexpr const char* KEY_NOTIFICATION_SNIPPET_ID = "notificationSnippetId";
+  // The address the feedback mail goes to, and the project's web page that a rating
+  // opens ("" by default: none).
+  static constexpr const char* KEY_FEEDBACK_MAILBOX = "feedbackMailbox";
+  static constexpr const char* KEY_PROJECT_PAGE = "projectPage";
+  // The version the user rated in the desktop's rating prompt ("" until then).
+  static constexpr const char* KEY_RATED_VERSION = "ratedVersion";
   // The host of the news endpoint ("" by default: no news request is sent).
   static constexpr const char* KEY_NEWS_HOST = "newsHost";
   // The device account's password (a secret; its default is built in).

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "manager/LocalNotificationManager.h"
+#include "manager/RatingPromptManager.h"
 #include "manager/SettingsManager.h"
 #include "platform/IntegerFit.h"
 
@@ -29,11 +30,17 @@ void SingletonMediator::callRatingPrompt(const std::string& rule) {
   if (counter == nullptr) return;
   SettingsManager& settings = SettingsManager::getInstance();
   const Value stored = settings.getProperty(counter, 0);
-  const std::int32_t count = stored.is_number_integer() ? IntegerFit::of<std::int32_t>(stored).value_or(0) : 0;
-  settings.saveProperty(counter, IntegerFit::addClamped(count, 1));
+  const std::int32_t count =
+      IntegerFit::addClamped(stored.is_number_integer() ? IntegerFit::of<std::int32_t>(stored).value_or(0) : 0, 1);
+  settings.saveProperty(counter, count);
+  if (count >= RATING_THRESHOLD) RatingPromptManager::getInstance().onShowRatingPrompt();
 }
 
 void SingletonMediator::startNotificationService() { LocalNotificationManager::getInstance(); }
+
+void SingletonMediator::turnOnNotifications() { LocalNotificationManager::getInstance().turnOnNotification(); }
+
+void SingletonMediator::turnOffNotifications() { LocalNotificationManager::getInstance().turnOffNotification(); }
 
 void SingletonMediator::cancelAllNotifications() {
   LocalNotificationManager::getInstance().cancelAllNotifications();

@@ -6,24 +6,29 @@ namespace ossel {
 
 // The one door to the device services: it counts usage for the rating prompt and
 // passes the reminder requests on to the notification service, which each of the
-// three reminder operations creates on first use.
+// reminder operations creates (and sets up) on first use.
 class SingletonMediator {
  public:
   static constexpr const char* RULE_LAUNCH_COUNT = "launchCount";
   static constexpr const char* RULE_CAM_COUNT = "camCount";
   static constexpr const char* RULE_PIX_COUNT = "pixCount";
+  // A counter at this value or above offers the rating prompt.
+  static constexpr int RATING_THRESHOLD = 3;
 
   static SingletonMediator& getInstance();
 
-  // Counts one use for the rule ("appLaunchCount", "camUseCount" or "pixUseCount");
-  // an unknown rule counts nothing. This platform has no rating prompt to offer.
+  // Counts one use for the rule ("appLaunchCount", "camUseCount" or "pixUseCount")
+  // and offers the rating prompt once the count has reached 3; an unknown rule
+  // counts nothing and offers nothing.
   void callRatingPrompt(const std::string& rule);
-  // Sets up the notification service, which schedules the reminder when the
-  // setting "notifications" is on.
+  // Sets up the notification service.
   void startNotificationService();
-  // Cancels the pending reminder.
+  // The Settings row "Accept Notifications" switched on, and off.
+  void turnOnNotifications();
+  void turnOffNotifications();
+  // The application was activated or invoked: the pending reminder goes.
   void cancelAllNotifications();
-  // Schedules the reminder 12 hours from now when notifications are on.
+  // The application was deactivated: the reminder 12 hours from now.
   void startLocalNotification();
 
   SingletonMediator(const SingletonMediator&) = delete;

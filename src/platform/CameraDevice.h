@@ -25,6 +25,9 @@ class CameraDevice {
   virtual bool requestPermission(PermissionAnswer answer) = 0;
   // Takes one still picture; it ends with one `captured`, `cancelled` or `failed`.
   virtual void capturePicture() = 0;
+  // Gets ready for the first question about the camera while the application has
+  // time (a desktop starts its media backend), so that it is answered at once later.
+  virtual void prepare() {}
 
   Signal<const MediaFile&> captured;
   Signal<> cancelled;

@@ -33,6 +33,10 @@ DesktopCameraDevice::~DesktopCameraDevice() {
   if (_impl->capture && QCoreApplication::instance() != nullptr) delete _impl->capture.data();
 }
 
+void DesktopCameraDevice::prepare() {
+  RunLoop::current().post([] { static_cast<void>(QMediaDevices::videoInputs()); });
+}
+
 bool DesktopCameraDevice::isSupported() const { return !QMediaDevices::videoInputs().isEmpty(); }
 
 PermissionStatus DesktopCameraDevice::permissionStatus() const {

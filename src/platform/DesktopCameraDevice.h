@@ -26,6 +26,8 @@ class DesktopCameraDevice : public CameraDevice {
   [[nodiscard]] PermissionStatus permissionStatus() const override;
   bool requestPermission(PermissionAnswer answer) override;
   void capturePicture() override;
+  // Starts Qt Multimedia's backend on a later turn of the loop.
+  void prepare() override;
 
   DesktopCameraDevice(const DesktopCameraDevice&) = delete;
   DesktopCameraDevice& operator=(const DesktopCameraDevice&) = delete;

@@ -1,13 +1,10 @@
 #include "platform/DesktopLocalNotifications.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QString>
-#include <QStringList>
-
 #include <algorithm>
 
+#include "platform/ApplicationDirectory.h"
 #include "platform/FileSystem.h"
+#include "platform/FreedesktopNotifications.h"
 #include "platform/JsonText.h"
 #include "platform/StorageDirectory.h"
 #include "utils/DebugLog.h"
@@ -26,25 +23,9 @@ std::filesystem::path DesktopLocalNotifications::defaultStateFile() {
   return StorageDirectory::root() / STATE_FILE;
 }
 
-void DesktopLocalNotifications::presentOnDesktop(const LocalNotification& notification) {
-  const QString program = QStandardPaths::findExecutable(QStringLiteral("notify-send"));
-  if (program.isEmpty()) {
-    DebugLog::log("notification: " + notification.title + ": " + notification.body);
-    return;
-  }
-  // The texts go as arguments, never through a shell.
-  const QStringList arguments{QStringLiteral("--app-name=Ossel"),
-                              QString::fromStdString(notification.title),
-                              QString::fromStdString(notification.body)};
-  if (!QProcess::startDetached(program, arguments)) {
-    DebugLog::log("notification: notify-send did not start");
-  }
-}
-
 DesktopLocalNotifications::DesktopLocalNotifications(std::filesystem::path stateFile,
                                                      Presenter present)
-    : _stateFile(std::move(stateFile)),
-      _present(present ? std::move(present) : Presenter(&presentOnDesktop)) {
+    : _stateFile(std::move(stateFile)), _present(std::move(present)) {
   restore();
 }
 
@@ -150,8 +131,26 @@ void DesktopLocalNotifications::fire(std::int32_t id) {
   const LocalNotification notification = found->second;
   _pending.erase(found);
   persist();
-  _present(notification);
+  present(notification);
   received.dispatch(notification);
+}
+
+void DesktopLocalNotifications::present(const LocalNotification& notification) {
+  if (_present) return _present(notification);
+  if (!_desktop) {
+    _desktop = std::make_unique<FreedesktopNotifications>();
+    const std::weak_ptr<int> alive = _alive;
+    _desktop->clicked.add([this, alive](std::int32_t id) {
+      if (alive.expired()) return;
+      const auto shown = _shown.find(id);
+      if (shown != _shown.end()) selected.dispatch(shown->second);
+    });
+  }
+  _shown[notification.id] = notification;
+  if (!_desktop->show(notification, ApplicationDirectory::assets())) {
+    DebugLog::log("notification: no desktop notification service; " + notification.title + ": " +
+                  notification.body);
+  }
 }
 
 }  // namespace ossel

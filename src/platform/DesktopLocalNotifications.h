@@ -12,12 +12,15 @@
 
 namespace ossel {
 
+class FreedesktopNotifications;
+
 // Local notifications on a desktop: an in-process scheduler. The pending notifications
 // are kept in a small file in the storage folder and read back at construction, so a
 // reminder pending when the application ended is still known at the next start (one
 // whose time passed in between is dropped: it would have shown while nothing ran).
 // A notification that fires is shown through the desktop's notification service
-// (notify-send) where there is one, otherwise only logged; it never fails.
+// where there is one (a click on it is the user's selection), otherwise only logged;
+// it never fails.
 class DesktopLocalNotifications : public LocalNotifications {
  public:
   using Presenter = std::function<void(const LocalNotification&)>;
@@ -25,10 +28,7 @@ class DesktopLocalNotifications : public LocalNotifications {
   static constexpr const char* STATE_FILE = "localNotifications.json";
   // The file in the application storage directory.
   static std::filesystem::path defaultStateFile();
-  // Shows a notification through notify-send when it is on the PATH, else logs it.
-  static void presentOnDesktop(const LocalNotification& notification);
-
-  // `present` shows a fired notification; empty means presentOnDesktop.
+  // `present` shows a fired notification; empty means the desktop's service.
   explicit DesktopLocalNotifications(std::filesystem::path stateFile = defaultStateFile(),
                                      Presenter present = {});
   ~DesktopLocalNotifications() override;
@@ -58,6 +58,7 @@ class DesktopLocalNotifications : public LocalNotifications {
   void arm(std::int32_t id);
   void disarm(std::int32_t id);
   void fire(std::int32_t id);
+  void present(const LocalNotification& notification);
 
   std::filesystem::path _stateFile;
   Presenter _present;
@@ -65,6 +66,8 @@ class DesktopLocalNotifications : public LocalNotifications {
   bool _registered = false;
   std::map<std::int32_t, LocalNotification> _pending;
   std::map<std::int32_t, RunLoop::TimerId> _timers;
+  std::unique_ptr<FreedesktopNotifications> _desktop;  // made at the first notification shown
+  std::map<std::int32_t, LocalNotification> _shown;    // by id, for the user's click
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 

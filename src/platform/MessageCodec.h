@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/Value.h"
 
@@ -18,6 +19,12 @@ class MessageCodec {
   // A byte-array payload holding one serialised value, and its reading.
   static Value toByteArray(const Value& payload);
   static std::optional<Value> fromByteArray(const Value& byteArray);
+
+  // A byte-array payload holding one length-prefixed UTF-8 text: a 2-byte big-endian
+  // length, then the bytes. Null when the text is longer than 65,535 bytes.
+  static Value toUtfByteArray(const std::string& text);
+  // The text, or nothing when the bytes hold no such text.
+  static std::optional<std::string> fromUtfByteArray(const Value& byteArray);
 };
 
 }  // namespace ossel

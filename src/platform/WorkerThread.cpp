@@ -2,7 +2,9 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -69,13 +71,18 @@ struct WorkerLink {
   RunLoop::Handle workerLoop;       // set by the worker once its root exists
   WorkerSide* workerSide = nullptr;  // dereferenced only on the worker thread
 
-  // Tells the main side of a change, which it shows after the report delay.
+  // Tells the main side of a change, which it shows the report delay after the change
+  // itself, however busy the main thread is when the news reaches it.
   void reportState(const std::string& state) const {
-    mainLoop.post([weak = main, state] {
+    const auto changedAt = std::chrono::steady_clock::now();
+    mainLoop.post([weak = main, state, changedAt] {
       const auto side = weak.lock();
       if (!side) return;
       side->pendingStates.push_back(state);
-      RunLoop::current().postDelayed(WorkerThread::stateReportDelay(), [weak] {
+      const auto passed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - changedAt);
+      const auto remaining = std::max(std::chrono::milliseconds(0), WorkerThread::stateReportDelay() - passed);
+      RunLoop::current().postDelayed(remaining, [weak] {
         const auto later = weak.lock();
         if (!later || later->pendingStates.empty()) return;
         later->state = later->pendingStates.front();

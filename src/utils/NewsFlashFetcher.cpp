@@ -11,6 +11,7 @@
 #include "platform/RunLoop.h"
 #include "platform/StorageDirectory.h"
 #include "utils/DebugLog.h"
+#include "utils/Utf8.h"
 
 namespace ossel {
 
@@ -48,65 +49,6 @@ bool isUnwanted(char32_t c) {
          (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-// The length of the UTF-8 sequence a lead byte begins, with the lead's payload bits
-// and the smallest code point that needs that length; 0 for a byte that cannot lead.
-struct SequenceStart {
-  std::size_t length;
-  char32_t bits;
-  char32_t minimum;
-};
-
-SequenceStart sequenceStart(std::uint8_t lead) {
-  if (lead < 0x80) return {1, lead, 0};
-  if ((lead & 0xE0) == 0xC0) return {2, static_cast<char32_t>(lead & 0x1F), 0x80};
-  if ((lead & 0xF0) == 0xE0) return {3, static_cast<char32_t>(lead & 0x0F), 0x800};
-  if ((lead & 0xF8) == 0xF0) return {4, static_cast<char32_t>(lead & 0x07), 0x10000};
-  return {0, 0, 0};
-}
-
-// The next code point of UTF-8 text, or nullopt for an invalid sequence (of which one
-// byte is skipped).
-std::optional<char32_t> nextCodePoint(const std::string& text, std::size_t& at) {
-  const auto byte = [&text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const SequenceStart start = sequenceStart(byte(at));
-  if (start.length == 0 || at + start.length > text.size()) {
-    ++at;
-    return std::nullopt;
-  }
-  char32_t c = start.bits;
-  for (std::size_t i = 1; i < start.length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return std::nullopt;
-    }
-    c = (c << 6) | (byte(at + i) & 0x3F);
-  }
-  if (c < start.minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++at;
-    return std::nullopt;
-  }
-  at += start.length;
-  return c;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string textMember(const Value& object, const char* name) {
   const auto found = object.find(name);
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
@@ -114,10 +56,14 @@ std::string textMember(const Value& object, const char* name) {
 
 }  // namespace
 
-NewsFlashFetcher::NewsFlashFetcher(std::chrono::milliseconds requestTimeOut)
+std::shared_ptr<NewsFlashFetcher> NewsFlashFetcher::create(std::chrono::milliseconds requestTimeOut) {
+  return std::make_shared<NewsFlashFetcher>(Token{}, requestTimeOut);
+}
+
+NewsFlashFetcher::NewsFlashFetcher(Token, std::chrono::milliseconds requestTimeOut)
     : _requestTimeOut(requestTimeOut) {}
 
-NewsFlashFetcher::~NewsFlashFetcher() = default;
+NewsFlashFetcher::~NewsFlashFetcher() { stopWatchingFrames(); }
 
 std::filesystem::path NewsFlashFetcher::cacheFolder() {
   return StorageDirectory::root() / OsselConfig::XMLSOURCE_FOLDER;
@@ -146,9 +92,9 @@ std::string NewsFlashFetcher::plainText(const std::string& text) {
   std::size_t at = 0;
   std::size_t characters = 0;
   while (at < text.size() && characters < MAX_TEXT_LENGTH) {
-    const auto c = nextCodePoint(text, at);
+    const auto c = Utf8::next(text, at);
     if (!c || isUnwanted(*c)) continue;
-    appendUtf8(out, *c);
+    Utf8::append(out, *c);
     ++characters;
   }
   return out;
@@ -185,6 +131,7 @@ Value NewsFlashFetcher::arrayOfItems(const std::vector<NewsItem>& list) {
 void NewsFlashFetcher::fetchNews() {
   if (_started) return;
   _started = true;
+  _keepAlive = shared_from_this();
   const Value host = SettingsManager::getInstance().getProperty(SettingsManager::KEY_NEWS_HOST, "");
   const auto url = newsUrl(host.is_string() ? host.get<std::string>() : std::string());
   if (!url) {
@@ -197,8 +144,7 @@ void NewsFlashFetcher::fetchNews() {
     });
     return;
   }
-  _watching = true;
-  _elapsed = 0;
+  watchFrames();
   const std::weak_ptr<int> alive = _alive;
   _request.post(
       *url, {{FORM_FIELD, FORM_VALUE}}, _requestTimeOut,
@@ -208,14 +154,34 @@ void NewsFlashFetcher::fetchNews() {
       MAX_REPLY_BYTES);
 }
 
+void NewsFlashFetcher::watchFrames() {
+  _watching = true;
+  _elapsed = 0;
+  _frameClock = FrameClock::current();
+  _frameConnection = _frameClock->onFrame.add([this](double seconds) { onFrame(seconds); });
+}
+
+void NewsFlashFetcher::stopWatchingFrames() {
+  _watching = false;
+  if (_frameClock && _frameConnection != 0) _frameClock->onFrame.remove(_frameConnection);
+  _frameConnection = 0;
+  _frameClock.reset();
+}
+
 void NewsFlashFetcher::onFrame(double elapsedSeconds) {
   if (!_watching) return;
   _elapsed += std::max(0.0, elapsedSeconds);
   if (_elapsed > TIME_OUT_SECONDS) timeOut();
 }
 
+void NewsFlashFetcher::finish() {
+  stopWatchingFrames();
+  if (!_keepAlive) return;
+  RunLoop::current().post([self = std::move(_keepAlive)] {});
+}
+
 void NewsFlashFetcher::timeOut() {
-  _watching = false;
+  stopWatchingFrames();
   if (_handled) return;
   _handled = true;  // a reply that comes later is ignored
   DebugLog::log("news: no reply in time, reading the cache");
@@ -224,7 +190,7 @@ void NewsFlashFetcher::timeOut() {
 
 void NewsFlashFetcher::onReply(const WebRequest::Reply& reply) {
   if (_handled) return;
-  _watching = false;
+  stopWatchingFrames();
   if (reply.outcome == WebRequest::Outcome::TimedOut) {
     timeOut();
     return;
@@ -248,6 +214,7 @@ void NewsFlashFetcher::takeReplyText(const std::string& body) {
   const auto newsList = variables->find(NEWS_LIST_VARIABLE);
   if (newsList == variables->end()) {
     DebugLog::log("news: the reply holds no news list");
+    finish();
     return;
   }
   if (lowerCase(newsList->second) == OsselConfig::NO_NEWS_DATA_AVAILABLE) {
@@ -271,6 +238,7 @@ void NewsFlashFetcher::getInfoFromDirectory() {
   }
   if (FileSystem::size(file).value_or(0) > MAX_CACHE_BYTES) {
     DebugLog::log("news: the cache file is too large to be news");
+    finish();
     return;
   }
   const std::weak_ptr<int> alive = _alive;
@@ -291,6 +259,7 @@ void NewsFlashFetcher::takeCachedText(const std::optional<Bytes>& bytes) {
           .value_or(Value());
   if (!cached.is_array()) {
     DebugLog::log("news: the cache file holds no news list");
+    finish();
     return;
   }
   createNewsFile(itemsOfArray(cached));
@@ -318,6 +287,7 @@ void NewsFlashFetcher::report(Event event) {
     } else {
       fail.dispatch();
     }
+    finish();
   });
 }
 

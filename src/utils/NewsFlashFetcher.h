@@ -11,6 +11,7 @@
 #include "platform/Signal.h"
 #include "platform/Value.h"
 #include "platform/WebRequest.h"
+#include "platform/display/FrameClock.h"
 
 namespace ossel {
 
@@ -21,12 +22,14 @@ namespace ossel {
 // no host is set. News is plain text: every item is cleaned of control characters
 // and cut to a bounded length, and the list to a bounded count.
 //
-// The time-out runs on display frames: the preloader calls onFrame() on every frame
-// with the seconds since the previous one. The request has its own time-out as well,
-// for a run without frames. Exactly one of `success` and `fail` follows a fetch, or
-// none (a reply without a news list, or an unreadable cache); both are posted to
-// the loop.
-class NewsFlashFetcher {
+// A fetch runs to its end on its own: once fetchNews() is called, the fetcher keeps
+// itself alive until its reply, failure or time-out has been handled and the cache
+// written, however soon its owner lets it go; listeners that are gone by then are
+// simply not told. The time-out counts the frames of the thread's frame clock. The
+// request has its own time-out as well, for a run without frames. Exactly one of
+// `success` and `fail` follows a fetch, or none (a reply without a news list, or an
+// unreadable cache); both are posted to the loop.
+class NewsFlashFetcher : public std::enable_shared_from_this<NewsFlashFetcher> {
  public:
   struct NewsItem {
     std::string title;
@@ -48,13 +51,13 @@ class NewsFlashFetcher {
   static constexpr std::size_t MAX_REPLY_BYTES = 64 * 1024;
   static constexpr std::size_t MAX_CACHE_BYTES = 64 * 1024;
 
-  explicit NewsFlashFetcher(std::chrono::milliseconds requestTimeOut = REQUEST_TIME_OUT);
+  static std::shared_ptr<NewsFlashFetcher> create(std::chrono::milliseconds requestTimeOut = REQUEST_TIME_OUT);
   ~NewsFlashFetcher();
 
   // Sends the request (or, without a usable host, goes to the cache); once only.
   void fetchNews();
-  // One display frame: counts the time towards the time-out while the reply is awaited.
-  void onFrame(double elapsedSeconds);
+  // Whether a fetch is under way (it keeps the fetcher alive).
+  [[nodiscard]] bool isRunning() const { return _keepAlive != nullptr; }
   // The list of the last success; empty until then.
   [[nodiscard]] const std::vector<NewsItem>& payload() const { return _payload; }
 
@@ -77,6 +80,17 @@ class NewsFlashFetcher {
 
  private:
   enum class Event { Success, Fail };
+  struct Token {};
+
+ public:
+  NewsFlashFetcher(Token, std::chrono::milliseconds requestTimeOut);
+
+ private:
+  void onFrame(double elapsedSeconds);
+  void watchFrames();
+  void stopWatchingFrames();
+  // The fetch has ended: the fetcher lets go of itself once the loop is back.
+  void finish();
 
   void onReply(const WebRequest::Reply& reply);
   void takeReplyText(const std::string& body);
@@ -93,6 +107,9 @@ class NewsFlashFetcher {
   std::vector<NewsItem> _payload;
   bool _started = false;
   bool _watching = false;  // counting frames towards the time-out
+  std::shared_ptr<FrameClock> _frameClock;
+  Signal<double>::Connection _frameConnection = 0;
+  std::shared_ptr<NewsFlashFetcher> _keepAlive;
   bool _handled = false;   // reply, failure or time-out has ended the wait
   double _elapsed = 0;
   std::shared_ptr<int> _alive = std::make_shared<int>(0);

@@ -11,8 +11,13 @@
 
 #include <pugixml.hpp>
 
+#include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
 #include "mvc/model/RecordFields.h"
+#include "utils/BoundedXmlParser.h"
+#include "platform/display/Button.h"
+#include "platform/display/Texture.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/JsonText.h"
 #include "utils/DebugLog.h"
 
@@ -318,12 +323,17 @@ bool Utils::checkIsToggleSnippet(const vODataObject& data, const vODataObject& v
          std::any_of(itemNames.begin(), itemNames.end(), matches(item));
 }
 
+// Within the bounds of an Infobase file: a text over 64 MB, a document type
+// declaration or nesting deeper than the format's is not valid.
 bool Utils::isValidXML(const std::string& text) {
-  pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_string(text.c_str());
-  if (!result) return false;
-  const pugi::xml_node top = document.first_child();
-  return top && document.document_element() && top.type() == pugi::node_element;
+  try {
+    const auto parsed = BoundedXmlParser::parse(text);
+    if (!parsed.document) return false;
+    const pugi::xml_node top = parsed.document->first_child();
+    return top && top.type() == pugi::node_element;
+  } catch (...) {
+    return false;
+  }
 }
 
 void Utils::checkPixieObject(const vODataObject& data, const std::string& msg) {
@@ -346,6 +356,29 @@ void Utils::checkPixieObject(const vODataObject& data, const std::string& msg) {
 
 double Utils::getPixieAddedHeight(std::size_t imgLoaderLength, double targetHeight) {
   return imgLoaderLength % 2 == 1 ? targetHeight : 0;
+}
+
+void Utils::placeByCentreOffset(DisplayObject& dO, double w, double h, double baseW, double baseH, double scale,
+                                bool center) {
+  dO.setPosition(baseW / 2 + w * baseW, baseH / 2 + h * baseH);
+  dO.setScale(scale);
+  if (center) dO.alignPivotToCenter();
+}
+
+Value Utils::setObjectForTween(const DisplayObject& dO) {
+  return Value{{"x", dO.x()}, {"y", dO.y()}, {"alpha", dO.alpha()}};
+}
+
+std::shared_ptr<ScrollBar> Utils::getSimpleScrollbarVertical() {
+  constexpr double WIDTH = 10;
+  constexpr double THUMB_HEIGHT_SHARE = 0.4;
+  constexpr double ALPHA = 0.3;
+  constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+  const double height = Config::appBounds.height * THUMB_HEIGHT_SHARE;
+  auto thumb = std::make_shared<Button>(Texture::fromColor(WIDTH, height, WHITE));
+  auto bar = std::make_shared<ScrollBar>(ScrollBar::Direction::Vertical, std::move(thumb));
+  bar->setAlpha(ALPHA);
+  return bar;
 }
 
 }  // namespace ossel

@@ -10,8 +10,11 @@
 #include "mvc/model/vODataObject.h"
 #include "platform/Point.h"
 #include "platform/Value.h"
+#include "platform/display/DisplayObject.h"
 
 namespace ossel {
+
+class ScrollBar;
 
 // Small stateless tools shared by both threads: amount texts, random identifiers,
 // export names, the version, angles, the packed device account, child types and the
@@ -81,9 +84,28 @@ class Utils {
   // Dumps a photo group's picture lists to the debug output, whatever its switch.
   static void checkPixieObject(const vODataObject& data, const std::string& msg = "");
 
+  // Places dO at (baseW / 2 + w * baseW, baseH / 2 + h * baseH): w and h are offsets
+  // from the centre as shares of the base size. Both scale factors become `scale`;
+  // with `center` the pivot moves to the centre of the object's bounds, so that the
+  // position names its centre. Gives the object back.
+  template <typename Object>
+  static std::shared_ptr<Object> organizeObjects(std::shared_ptr<Object> dO, double w, double h, double baseW,
+                                                 double baseH, double scale = 1, bool center = true) {
+    if (dO) placeByCentreOffset(*dO, w, h, baseW, baseH, scale, center);
+    return dO;
+  }
+  // A new plain object with the object's current x, y and alpha.
+  static Value setObjectForTween(const DisplayObject& dO);
   static Value copyObject(const Value& object) { return object; }
+  // A vertical scroll bar 10 wide whose thumb is a 10-wide button with a white quad
+  // as its skin, 0.4 times the stage height tall, at alpha 0.3.
+  static std::shared_ptr<ScrollBar> getSimpleScrollbarVertical();
   // The extra height a two-column grid needs for a last row holding one photo.
   static double getPixieAddedHeight(std::size_t imgLoaderLength, double targetHeight);
+
+ private:
+  static void placeByCentreOffset(DisplayObject& dO, double w, double h, double baseW, double baseH, double scale,
+                                  bool center);
 };
 
 }  // namespace ossel

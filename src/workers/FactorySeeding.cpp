@@ -3,21 +3,12 @@
 #include <utility>
 #include <vector>
 
+#include "configurations/OsselConfig.h"
 #include "utils/DebugLog.h"
-#include "utils/Utils.h"
 
 namespace ossel {
 
 namespace {
-
-constexpr const char* SELECT_SLICES = "select nId from mainApp where nTypeId=4 order by nId;";
-constexpr const char* SELECT_SETTINGS_TRAYS =
-    "select nId from mainApp where nDomainId=5 and nParentId=0 and nTypeId=0 order by nId;";
-constexpr const char* INSERT_UNIT =
-    "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
-    "nRegionId,nPrice,sPixieList,sChildTypes,sUid) values(:pDomainId,:pTypeId,:pName,:pContent,"
-    ":pParentId,:pTarget,:pThumbPath, :pEnable, :pRegionId, :pPrice, :pPixieList, :pChildTypes, "
-    ":pUid);";
 
 // 0 stays 0 (the top level); a factory id becomes the id its insert returned.
 std::optional<std::int64_t> mapped(int factoryId, const FactorySeeding::Outcome& outcome) {
@@ -27,85 +18,82 @@ std::optional<std::int64_t> mapped(int factoryId, const FactorySeeding::Outcome&
   return found->second;
 }
 
-SqlTransaction::Statement insertOf(const FactoryRow& row, std::int64_t parentId, std::int64_t region) {
-  return {INSERT_UNIT,
-          {{":pDomainId", row.domainId},
-           {":pTypeId", row.typeId},
-           {":pName", row.name},
-           {":pContent", row.name},
-           {":pParentId", parentId},
-           {":pTarget", ""},
-           {":pThumbPath", ""},
-           {":pEnable", 1},
-           {":pRegionId", region},
-           {":pPrice", 0.0},
-           {":pPixieList", ""},
-           {":pChildTypes", row.childTypes},
-           {":pUid", Utils::getRowUid()}}};
+WorkerDataManager::NewUnit unitOf(const FactoryRow& row, std::int64_t parentId, std::int64_t region) {
+  return WorkerDataManager::NewUnit{.domainId = row.domainId,
+                                    .name = row.name,
+                                    .content = row.name,
+                                    .type = row.typeId,
+                                    .parentId = static_cast<std::int32_t>(parentId),
+                                    .target = "",
+                                    .thumbPath = "",
+                                    .isEnabled = true,
+                                    .region = static_cast<std::int32_t>(region),
+                                    .price = 0,
+                                    .pixieList = "",
+                                    .childTypes = row.childTypes};
 }
 
 }  // namespace
 
-void FactorySeeding::insertRows(const std::shared_ptr<SqlTransaction>& transaction, std::span<const FactoryRow> rows,
-                                std::shared_ptr<Outcome> outcome, std::function<void()> next) {
-  if (rows.empty()) {
-    next();
-    return;
-  }
-  std::vector<SqlTransaction::Statement> batch;
-  std::size_t count = 0;
-  for (; count < rows.size(); ++count) {
-    const auto parent = mapped(rows[count].parentId, *outcome);
-    const auto region = mapped(rows[count].region, *outcome);
+void FactorySeeding::insertRows(WorkerDataManager& store, std::span<const FactoryRow> rows,
+                                std::shared_ptr<Outcome> outcome, WorkerDataManager::DoneCallback done) {
+  if (rows.empty()) return done(true);
+  std::vector<WorkerDataManager::NewUnit> batch;
+  for (const FactoryRow& row : rows) {
+    const auto parent = mapped(row.parentId, *outcome);
+    const auto region = mapped(row.region, *outcome);
     if (!parent || !region) break;
-    batch.push_back(insertOf(rows[count], *parent, *region));
+    batch.push_back(unitOf(row, *parent, *region));
   }
   if (batch.empty()) {
     DebugLog::log("factory row " + std::to_string(rows.front().id) + " has no parent before it");
-    transaction->rollback();
-    return;
+    return done(false);
   }
-  const auto inserted = rows.first(count);
-  const auto rest = rows.subspan(count);
-  transaction->executeAll(std::move(batch), [transaction, inserted, rest, outcome,
-                                             next = std::move(next)](const std::vector<SqlResult>& results) {
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      if (results[i].lastInsertRowId <= 0) {
-        transaction->rollback();
-        return;
+  const auto inserted = rows.first(batch.size());
+  const auto rest = rows.subspan(batch.size());
+  // The inserts of one batch run one after another in the order started.
+  auto remaining = std::make_shared<std::size_t>(batch.size());
+  auto stored = std::make_shared<bool>(true);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    store.addUnit(batch[i], [&store, inserted, rest, outcome, done, remaining, stored,
+                             factoryId = inserted[i].id](std::optional<std::int64_t> id) {
+      if (id) {
+        outcome->newIds[factoryId] = *id;
+      } else {
+        *stored = false;
       }
-      outcome->newIds[inserted[i].id] = results[i].lastInsertRowId;
-    }
-    insertRows(transaction, rest, outcome, next);
-  });
+      if (--*remaining > 0) return;
+      if (!*stored) return done(false);
+      insertRows(store, rest, outcome, done);
+    });
+  }
 }
 
 void FactorySeeding::run(WorkerDataManager& store, Done done) {
   auto outcome = std::make_shared<Outcome>();
-  store.runExclusive([outcome, done = std::move(done)](const std::shared_ptr<SqlConnection>& connection,
-                                                         WorkerDataManager::Release release) {
-    SqlTransaction::run(
-        connection,
-        [outcome](const std::shared_ptr<SqlTransaction>& transaction) {
-          transaction->execute(SELECT_SLICES, Value::object(), [transaction, outcome](const SqlResult& slices) {
-            outcome->slicesSeeded = slices.rows.empty();
-            const auto toSeed = outcome->slicesSeeded ? FactoryTable::slices() : std::span<const FactoryRow>{};
-            insertRows(transaction, toSeed, outcome, [transaction, outcome] {
-              transaction->execute(SELECT_SETTINGS_TRAYS, Value::object(),
-                                   [transaction, outcome](const SqlResult& trays) {
-                                     outcome->settingsSeeded = trays.rows.empty();
-                                     const auto toSeed = outcome->settingsSeeded ? FactoryTable::settingsRows()
-                                                                                 : std::span<const FactoryRow>{};
-                                     insertRows(transaction, toSeed, outcome, [transaction] { transaction->commit(); });
-                                   });
-            });
+  WorkerDataManager* seeded = &store;
+  store.runInTransaction(
+      [seeded, outcome](const WorkerDataManager::EndTransaction& end) {
+        // No rows reads as nothing there; a failed read rolls the whole seeding back.
+        seeded->getDomainList([seeded, outcome, end](std::optional<WorkerDataManager::UnitList> slices) {
+          outcome->slicesSeeded = !slices;
+          const auto toSeed = outcome->slicesSeeded ? FactoryTable::slices() : std::span<const FactoryRow>{};
+          insertRows(*seeded, toSeed, outcome, [seeded, outcome, end](bool sliced) {
+            if (!sliced) return end(false);
+            seeded->getConceptListByLevel(
+                0, OsselConfig::SETTINGS_DOMAIN, 0,
+                [seeded, outcome, end](std::optional<WorkerDataManager::UnitList> trays) {
+                  outcome->settingsSeeded = !trays;
+                  const auto toSeed =
+                      outcome->settingsSeeded ? FactoryTable::settingsRows() : std::span<const FactoryRow>{};
+                  insertRows(*seeded, toSeed, outcome, end);
+                });
           });
-        },
-        [outcome, done, release](bool committed) {
-          release();
-          done(committed ? std::optional<Outcome>(*outcome) : std::nullopt);
         });
-  });
+      },
+      [outcome, done = std::move(done)](bool committed) {
+        done(committed ? std::optional<Outcome>(*outcome) : std::nullopt);
+      });
 }
 
 }  // namespace ossel

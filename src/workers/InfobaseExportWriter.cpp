@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "utils/Utf8.h"
+
 namespace ossel {
 
 namespace {
@@ -25,7 +27,11 @@ using Companion = nlohmann::json;
 
 bool isItem(const vODataObject& row) { return row.typeId != TYPE_TRAY && row.typeId != TYPE_SLICE; }
 
-std::string companionKey(const vODataObject& row) { return row.name + std::to_string(row.id); }
+// The unit's name as the XML carries it, so that a reader finds the member by the
+// name it read.
+std::string companionKey(const vODataObject& row) {
+  return InfobaseExportWriter::xmlText(row.name) + std::to_string(row.id);
+}
 
 void setText(pugi::xml_node node, const char* name, const std::string& value) {
   node.append_attribute(name).set_value(value.c_str());
@@ -67,11 +73,16 @@ Companion pictureListsOf(const vODataObject& row) {
   const bool hasPictures = !lists.smallThumbnailURL.empty() || !lists.largeThumbnailURL.empty() ||
                            !lists.maxPictureURL.empty();
   if (hasPictures) {
-    value["details"] = {{"parentName", ""},       {"id", row.id},
-                        {"name", row.name},       {"typeId", row.typeId},
-                        {"domainId", row.domainId}, {"content", row.content},
-                        {"parentId", row.parentId}, {"isEnabled", row.isEnabled},
-                        {"path", row.path},       {"region", row.region},
+    value["details"] = {{"parentName", ""},
+                        {"id", row.id},
+                        {"name", InfobaseExportWriter::xmlText(row.name)},
+                        {"typeId", row.typeId},
+                        {"domainId", row.domainId},
+                        {"content", InfobaseExportWriter::xmlText(row.content)},
+                        {"parentId", row.parentId},
+                        {"isEnabled", row.isEnabled},
+                        {"path", InfobaseExportWriter::xmlText(row.path)},
+                        {"region", row.region},
                         {"price", row.price},     {"isSelected", false}};
   }
   return value;
@@ -109,7 +120,7 @@ class DocumentBuilder {
     setText(properties, "name", InfobaseExportWriter::ROOT_NAME);
     setText(properties, "id", exportId);
     setText(properties, "serial", serial);
-    _companion = {{"id", exportId}, {"childTypes", Companion::object()}, {"pixieObject", Companion::object()}};
+    _companion = {{"id", InfobaseExportWriter::xmlText(exportId)}, {"childTypes", Companion::object()}, {"pixieObject", Companion::object()}};
   }
 
   void addTree(const TreeIndex& tree) {
@@ -201,6 +212,57 @@ class XmlTextWriter {
   std::string& _out;
 };
 
+// What XML 1.0 lets a document hold: tab, line feed, carriage return and every
+// character from U+0020 on but the surrogates, U+FFFE and U+FFFF.
+bool isXmlCharacter(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         c >= 0x10000;
+}
+
+constexpr const char* REPLACEMENT_UTF8 = "\xEF\xBF\xBD";  // U+FFFD
+
+// Copies text, writing U+FFFD for every character XML 1.0 forbids (another control
+// character, a malformed UTF-8 sequence), so that any parser reads the result. With
+// `escape`, "&", "<", '"' become entity references and line feed, carriage return
+// and tab character references, as an attribute value needs.
+void appendXmlCharacters(std::string& out, std::string_view text, bool escape) {
+  std::size_t runStart = 0;
+  std::size_t at = 0;
+  const auto flush = [&](std::size_t end) { out.append(text.substr(runStart, end - runStart)); };
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80) {
+      const std::size_t start = at;
+      const auto character = Utf8::next(text, at);
+      if (character && isXmlCharacter(*character)) continue;
+      flush(start);
+      out += REPLACEMENT_UTF8;
+      runStart = at;
+      continue;
+    }
+    const char c = static_cast<char>(byte);
+    const bool control = byte < 0x20 && c != '\n' && c != '\r' && c != '\t';
+    const bool special = escape && (c == '&' || c == '<' || c == '"' || c == '\n' || c == '\r' || c == '\t');
+    if (!control && !special) {
+      ++at;
+      continue;
+    }
+    flush(at);
+    ++at;
+    runStart = at;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\n': out += "&#xA;"; break;
+      case '\r': out += "&#xD;"; break;
+      case '\t': out += "&#x9;"; break;
+      default: out += REPLACEMENT_UTF8;
+    }
+  }
+  flush(at);
+}
+
 // Shortest round-trip digits and decimal exponent of a finite, positive value.
 struct Decimal {
   std::string digits;
@@ -256,31 +318,14 @@ std::string InfobaseExportWriter::formatNumber(double value) {
 }
 
 void InfobaseExportWriter::appendEscaped(std::string& out, std::string_view text) {
-  const auto special = [](char c) {
-    return c == '&' || c == '<' || c == '"' || static_cast<unsigned char>(c) < 0x20;
-  };
-  std::size_t runStart = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (!special(c)) continue;
-    out.append(text.substr(runStart, i - runStart));
-    runStart = i + 1;
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\n': out += "&#xA;"; break;
-      case '\r': out += "&#xD;"; break;
-      case '\t': out += "&#x9;"; break;
-      default: {
-        // Other control characters cannot stand in XML text; keep them as references.
-        char reference[8];
-        std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(c));
-        out += reference;
-      }
-    }
-  }
-  out.append(text.substr(runStart));
+  appendXmlCharacters(out, text, true);
+}
+
+std::string InfobaseExportWriter::xmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  appendXmlCharacters(out, text, false);
+  return out;
 }
 
 std::string InfobaseExportWriter::exportId(const std::string& serial, std::time_t when) {
@@ -303,7 +348,10 @@ InfobaseExport InfobaseExportWriter::build(const std::vector<vODataObject>& rows
   DocumentBuilder builder(exportId, serial);
   builder.addTree(TreeIndex(rows));
   // The two texts are independent: the companion is written out beside the XML.
-  auto companion = std::async(std::launch::async, [&builder] { return builder.companion().dump(); });
+  // A picture URL that is not UTF-8 is written with U+FFFD rather than failing the export.
+  auto companion = std::async(std::launch::async, [&builder] {
+    return builder.companion().dump(-1, ' ', false, Companion::error_handler_t::replace);
+  });
   InfobaseExport result;
   result.xml.reserve(rows.size() * 256 + 256);
   result.xml += DECLARATION;

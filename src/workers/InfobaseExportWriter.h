@@ -36,8 +36,12 @@ class InfobaseExportWriter {
   static std::string formatNumber(double value);
 
   // An attribute value with "&", "<", '"' as entity references and line feed,
-  // carriage return and tab as hexadecimal character references.
+  // carriage return and tab as hexadecimal character references. Every character
+  // that XML 1.0 forbids (the other control characters, malformed UTF-8) is written
+  // as U+FFFD, so that every export is well-formed for any parser.
   static void appendEscaped(std::string& out, std::string_view text);
+  // The text as the export writes it, unescaped: the forbidden characters as U+FFFD.
+  [[nodiscard]] static std::string xmlText(std::string_view text);
 };
 
 }  // namespace ossel

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "configurations/EventConfig.h"
+#include "configurations/ImportOutcome.h"
 #include "mvc/model/RecordAliases.h"
 #include "platform/IntegerFit.h"
 #include "platform/MessageCodec.h"
@@ -111,6 +113,7 @@ void OsselWorker::registerDataActions() {
       {"globalDeleteAllDomains", &OsselWorker::globalDeleteAllDomains},
       {"globalDeleteAllEverything", &OsselWorker::globalDeleteAllEverything},
       {"restoreData", &OsselWorker::restoreData},
+      {EventConfig::DATA_IMPORT, &OsselWorker::importData},
   };
 }
 
@@ -448,6 +451,32 @@ void OsselWorker::restoreData(const Value& payload, const PendingReply& reply) {
   const auto rows = request->find("jsonObj");
   WorkerBulkDelete(*_dataManager, pixieFiles())
       .restoreData(rows != request->end() ? *rows : Value::array(), successOrNull(reply));
+}
+
+// Replies the slice list after the import (or null), then the outcome's code and
+// message, which tell the import screen what to show.
+void OsselWorker::importData(const Value& payload, const PendingReply& reply) {
+  const auto answerImport = [reply](Value slices, const ImportOutcome& outcome) {
+    reply.answerValues({std::move(slices), outcome.code, outcome.message});
+  };
+  const auto url = MessageCodec::fromUtfByteArray(payload);
+  if (!url) {
+    return answerImport(nullptr, ImportOutcome::failed(ImportOutcome::UNREADABLE, "The request names no file."));
+  }
+  _dataManager->importData(
+      *url,
+      [this, answerImport](const ImportOutcome& outcome) {
+        if (!outcome.success || !_dataManager) return answerImport(nullptr, outcome);
+        _dataManager->getDomainList([answerImport, outcome](std::optional<WorkerDataManager::UnitList> slices) {
+          if (!slices) {
+            return answerImport(nullptr, ImportOutcome::failed(outcome.code,
+                                                               "The Infobase was imported, but its slices could "
+                                                               "not be read back."));
+          }
+          answerImport(byteArrayOf(*slices), outcome);
+        });
+      },
+      progressOf(reply));
 }
 
 void OsselWorker::answerInserted(std::optional<std::int64_t> id, const PendingReply& reply) {

@@ -6,16 +6,6 @@
 
 namespace ossel {
 
-namespace {
-
-// IMMEDIATE takes the write lock at once, so a transaction never fails half-way for
-// want of it.
-constexpr const char* BEGIN = "BEGIN IMMEDIATE;";
-constexpr const char* COMMIT = "COMMIT;";
-constexpr const char* ROLLBACK = "ROLLBACK;";
-
-}  // namespace
-
 SqlTransaction::SqlTransaction(std::shared_ptr<SqlConnection> connection, Finished finished)
     : _connection(std::move(connection)), _finished(std::move(finished)) {}
 

@@ -16,6 +16,12 @@ namespace ossel {
 // statement before it has finished. finished is called exactly once.
 class SqlTransaction : public std::enable_shared_from_this<SqlTransaction> {
  public:
+  // IMMEDIATE takes the write lock at once, so a transaction never fails half-way for
+  // want of it.
+  static constexpr const char* BEGIN = "BEGIN IMMEDIATE;";
+  static constexpr const char* COMMIT = "COMMIT;";
+  static constexpr const char* ROLLBACK = "ROLLBACK;";
+
   using Next = std::function<void(const SqlResult& result)>;
   using Body = std::function<void(const std::shared_ptr<SqlTransaction>& transaction)>;
   using Finished = std::function<void(bool committed)>;

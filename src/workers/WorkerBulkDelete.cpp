@@ -9,7 +9,6 @@
 
 #include "platform/IntegerFit.h"
 #include "utils/DebugLog.h"
-#include "workers/UnitRowReader.h"
 
 namespace ossel {
 
@@ -19,36 +18,27 @@ constexpr std::int32_t JOT = 1;
 constexpr std::int32_t SNIPPET = 2;
 constexpr std::int32_t PHOTO_GROUP = 3;
 constexpr std::int32_t SLICE = 4;
-constexpr std::int32_t SETTINGS_SLICE_ID = 5;
+constexpr std::int32_t SETTINGS = WorkerDataManager::SETTINGS_DOMAIN_ID;
+// specialDeleteByBatch's type for every tray, sub-tray and item.
+constexpr std::int32_t WHOLE_TREE = -1;
 
-constexpr const char* DELETE_TREE =
-    "delete from mainApp where nDomainId!=5 and nTypeId in (0,1,2,3);";
-constexpr const char* DELETE_TYPE = "delete from mainApp where nDomainId!=5 and nTypeId=:pTypeId;";
-constexpr const char* SELECT_SUB_TABS =
-    "select * from mainApp where nDomainId!=5 and nTypeId=0 and nParentId>=1 order by nId;";
-constexpr const char* SELECT_PRIMARY_TABS =
-    "select * from mainApp where nDomainId!=5 and nTypeId=0 and nParentId==0 order by nId;";
-constexpr const char* SELECT_ITEMS_UNDER =
-    "select * from mainApp where nDomainId!=5 and nTypeId in (1,2,3) and nParentId in "
-    "(select value from json_each(:pParentIds)) order by nId;";
-constexpr const char* DELETE_BY_IDS =
-    "delete from mainApp where nDomainId!=5 and nId in (select value from json_each(:pIds));";
-constexpr const char* SELECT_ALL = "select * from mainApp order by nId";
-constexpr const char* SELECT_SLICES = "select * from mainApp where nTypeId=4 order by nId;";
-constexpr const char* UPDATE_CHILD_TYPES = "update mainApp set sChildTypes=:pChildTypes where nId = :pId";
-constexpr const char* UPDATE_UNIT =
-    "update mainApp set sName=:pName, sContent=:pContent, nTypeId=:pTypeId, bEnable=:pEnable, "
-    "nRegionId=:pRegionId, nPrice=:pPrice, sChildTypes=:pChildTypes, sPixieList=:pPixieList "
-    "where nId = :pId";
-constexpr const char* WIPE = "delete from mainApp where nTypeId!=4 and nDomainId!=5;";
+// The statements only these actions run, through the store's actionCommandString.
 constexpr const char* SELECT_PHOTO_GROUPS_OUTSIDE =
     "select * from mainApp where nTypeId=3 and nDomainId!=5 order by nId;";
-constexpr const char* SELECT_PHOTO_GROUPS_IN_REGION =
-    "select * from mainApp where nTypeId=3 and nRegionId=:pId order by nId;";
-constexpr const char* SELECT_PHOTO_GROUPS_UNDER =
-    "select * from mainApp where nTypeId=3 and nParentId=:pId order by nId;";
-constexpr const char* DELETE_REGION = "delete from mainApp where nRegionId=:pId;";
-constexpr const char* DELETE_CHILDREN = "delete from mainApp where nParentId=:pId;";
+
+// The cascade after a tray delete; the id is a number, so it can stand in the text.
+std::string selectPhotoGroupsInRegion(std::int32_t trayId) {
+  return "select * from mainApp where nTypeId=3 and nRegionId=" + std::to_string(trayId) + " order by nId;";
+}
+std::string selectPhotoGroupsUnder(std::int32_t trayId) {
+  return "select * from mainApp where nTypeId=3 and nParentId=" + std::to_string(trayId) + " order by nId;";
+}
+std::string deleteRegion(std::int32_t trayId) {
+  return "delete from mainApp where nRegionId=" + std::to_string(trayId) + ";";
+}
+std::string deleteChildren(std::int32_t trayId) {
+  return "delete from mainApp where nParentId=" + std::to_string(trayId) + ";";
+}
 
 constexpr const char* DELETING_TABS = "Deleting Tabs...";
 constexpr const char* DELETING_SUB_TABS = "\nDeleting Sub Tabs...";
@@ -65,18 +55,24 @@ constexpr const char* DELETING_SLICES = "Deleting Slices...";
 constexpr const char* UPDATING_SLICES = "Updating Slices...";
 
 using UnitList = WorkerDataManager::UnitList;
-using Transaction = std::shared_ptr<SqlTransaction>;
-
-UnitList recordsOf(const SqlResult& result) { return UnitRowReader::fromRows(result.rows).value_or(UnitList{}); }
-
-Value idsOf(const UnitList& units) {
-  Value ids = Value::array();
-  for (const auto& unit : units) ids.push_back(unit.id);
-  return ids;
-}
+using UnitChange = WorkerDataManager::UnitChange;
+using Done = WorkerDataManager::DoneCallback;
+using End = WorkerDataManager::EndTransaction;
 
 void say(const WorkerBulkDelete::Progress& progress, const std::string& text) {
   if (progress) progress(text);
+}
+
+// "12,7,30": the ids of the units, as the store's id lists take them.
+std::string idListOf(const UnitList& units, const UnitList& more = {}) {
+  std::string list;
+  for (const UnitList* group : {&units, &more}) {
+    for (const auto& unit : *group) {
+      if (!list.empty()) list += ',';
+      list += std::to_string(unit.id);
+    }
+  }
+  return list;
 }
 
 // The first 0 (the sub-tray mark) taken out of a tray's child types.
@@ -89,30 +85,28 @@ Value withoutSubTrayMark(const Value& childTypes) {
   return types;
 }
 
-// Recomputes the child types of every tray (the Settings domain's too) inside the
-// transaction; fails when there is no tray at all, as the store's normalisation does.
-void normalizeChildTypes(const Transaction& transaction, const WorkerBulkDelete::Progress& progress,
-                         std::function<void()> next) {
-  transaction->execute(SELECT_ALL, Value::object(), [transaction, progress, next](const SqlResult& all) {
-    if (all.rows.empty()) return transaction->rollback();
-    say(progress, NORMALIZING_TYPES);
-    const UnitList rows = recordsOf(all);
-    std::vector<SqlTransaction::Statement> updates;
-    for (const auto& row : rows) {
-      if (row.typeId != 0) continue;
-      updates.push_back({UPDATE_CHILD_TYPES,
-                         {{":pChildTypes", WorkerDataManager::collectChildTypes(rows, row.id).dump()},
-                          {":pId", row.id}}});
-    }
-    if (updates.empty()) return transaction->rollback();
-    transaction->executeAll(std::move(updates), [next](const std::vector<SqlResult>&) { next(); });
-  });
+// step(i, next) for i from 0 to count - 1, each once the one before has answered;
+// done(true) after the last, done(false) at the first failure.
+void oneAfterAnother(std::size_t count, std::function<void(std::size_t, Done)> step, Done done,
+                     std::size_t index = 0) {
+  if (index >= count) return done(true);
+  auto next = [count, step, done, index](bool success) {
+    if (!success) return done(false);
+    oneAfterAnother(count, step, done, index + 1);
+  };
+  step(index, std::move(next));
 }
 
-Value blankSlice(const vODataObject& slice, bool enabled, std::int32_t region) {
-  return {{":pName", ""},     {":pContent", ""},     {":pTypeId", SLICE},  {":pEnable", enabled ? 1 : 0},
-          {":pRegionId", region}, {":pPrice", 0.0}, {":pChildTypes", ""}, {":pPixieList", ""},
-          {":pId", slice.id}};
+void updateEach(WorkerDataManager* store, std::vector<UnitChange> changes, Done done) {
+  auto shared = std::make_shared<std::vector<UnitChange>>(std::move(changes));
+  oneAfterAnother(
+      shared->size(), [store, shared](std::size_t i, Done next) { store->updateUnit((*shared)[i], std::move(next)); },
+      std::move(done));
+}
+
+UnitChange blankSlice(const vODataObject& slice, bool enabled, std::int32_t region) {
+  return UnitChange{.id = slice.id, .name = "", .content = "", .typeId = SLICE, .isEnabled = enabled,
+                    .regionId = region, .price = 0, .childTypes = "", .pixieList = ""};
 }
 
 // A text of the factory file read as a number; an empty text (or anything else) is 0.
@@ -136,28 +130,36 @@ std::string textOf(const Value& row, const char* key) {
   return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-SqlTransaction::Statement restoreOf(const Value& row) {
+UnitChange restoreOf(const Value& row) {
   const auto typeId = numberOf<std::int32_t>(row, "nTypeId");
-  const bool enabled = typeId == SLICE || !textOf(row, "bEnable").empty();
-  return {UPDATE_UNIT,
-          {{":pName", textOf(row, "sName")},
-           {":pContent", textOf(row, "sContent")},
-           {":pTypeId", typeId},
-           {":pEnable", enabled ? 1 : 0},
-           {":pRegionId", numberOf<std::int32_t>(row, "nRegionId")},
-           {":pPrice", numberOf<double>(row, "nPrice")},
-           {":pChildTypes", textOf(row, "sChildTypes")},
-           {":pPixieList", textOf(row, "sPixieList")},
-           {":pId", numberOf<std::int64_t>(row, "nId")}}};
+  return UnitChange{.id = numberOf<std::int32_t>(row, "nId"),
+                    .name = textOf(row, "sName"),
+                    .content = textOf(row, "sContent"),
+                    .typeId = typeId,
+                    .isEnabled = typeId == SLICE || !textOf(row, "bEnable").empty(),
+                    .regionId = numberOf<std::int32_t>(row, "nRegionId"),
+                    .price = numberOf<double>(row, "nPrice"),
+                    .childTypes = textOf(row, "sChildTypes"),
+                    .pixieList = textOf(row, "sPixieList")};
 }
 
-// Reads the photo groups that a delete will remove, so that their thumbnails can go
-// once the delete is committed.
-void collectPhotoGroups(const Transaction& transaction, const std::string& sql, const Value& parameters,
-                        std::shared_ptr<UnitList> into, std::function<void()> next) {
-  transaction->execute(sql, parameters, [into, next](const SqlResult& found) {
-    *into = recordsOf(found);
-    next();
+// Keeps the photo groups a statement lists, so that their thumbnails can go once
+// the rows are deleted for good; then goes on.
+void collectPhotoGroups(WorkerDataManager* store, const std::string& select, std::shared_ptr<UnitList> into,
+                        std::function<void()> next) {
+  store->actionCommandString(
+      select,
+      [into, next = std::move(next)](std::optional<UnitList> groups) {
+        if (groups) *into = std::move(*groups);
+        next();
+      },
+      true);
+}
+
+// Runs one of the fixed statements above; done(true) when it ran.
+void runStatement(WorkerDataManager* store, const std::string& statement, Done done) {
+  store->actionCommandString(statement, [done = std::move(done)](std::optional<UnitList> result) {
+    done(result.has_value());
   });
 }
 
@@ -166,22 +168,11 @@ void collectPhotoGroups(const Transaction& transaction, const std::string& sql, 
 WorkerBulkDelete::WorkerBulkDelete(WorkerDataManager& store, WorkerPixieFiles files)
     : _store(store), _files(std::move(files)) {}
 
-void WorkerBulkDelete::transact(Body body, std::function<void(bool committed)> finished) {
-  _store.runExclusive([body = std::move(body), finished = std::move(finished)](
-                          const std::shared_ptr<SqlConnection>& connection, WorkerDataManager::Release release) {
-    SqlTransaction::run(connection, body, [release, finished](bool committed) {
-      release();
-      finished(committed);
-    });
-  });
-}
-
 void WorkerBulkDelete::deleteAllTabs(Progress progress, Answer answer) {
   say(progress, DELETING_TABS);
-  transact(
-      [](const Transaction& transaction) {
-        transaction->execute(DELETE_TREE, Value::object(), [transaction](const SqlResult&) { transaction->commit(); });
-      },
+  WorkerDataManager* store = &_store;
+  store->runInTransaction(
+      [store](End end) { store->specialDeleteByBatch(SETTINGS, WHOLE_TREE, false, end); },
       [files = _files, answer = std::move(answer)](bool committed) {
         if (!committed) return answer(false);
         files.deleteAllImageFiles([answer] { answer(true); });
@@ -190,29 +181,30 @@ void WorkerBulkDelete::deleteAllTabs(Progress progress, Answer answer) {
 
 void WorkerBulkDelete::deleteAllSubTabs(Progress progress, Answer answer) {
   say(progress, DELETING_SUB_TABS);
+  WorkerDataManager* store = &_store;
   auto subTrays = std::make_shared<UnitList>();
   auto items = std::make_shared<UnitList>();
-  transact(
-      [progress, subTrays, items](const Transaction& transaction) {
-        transaction->execute(SELECT_SUB_TABS, Value::object(), [=](const SqlResult& found) {
-          *subTrays = recordsOf(found);
-          if (subTrays->empty()) return transaction->commit();
+  store->runInTransaction(
+      [store, progress, subTrays, items](End end) {
+        // No sub-tray reads as nothing; a failed read rolls the transaction back.
+        store->getTabList(WorkerDataManager::TAB_TYPE_SUBTAB, [=](std::optional<UnitList> found) {
+          if (!found) return end(true);
+          *subTrays = std::move(*found);
           say(progress, EVALUATING_SUB_TABS);
-          transaction->execute(SELECT_ITEMS_UNDER, {{":pParentIds", idsOf(*subTrays).dump()}},
-                               [=](const SqlResult& under) {
-            *items = recordsOf(under);
+          store->getChildrenFromParentList(idListOf(*subTrays), [=](std::optional<UnitList> under) {
+            if (under) *items = std::move(*under);
             if (!items->empty()) say(progress, DELETING_PARENT_LIST);
-            Value ids = idsOf(*subTrays);
-            for (const auto& item : *items) ids.push_back(item.id);
-            transaction->execute(DELETE_BY_IDS, {{":pIds", ids.dump()}}, [=](const SqlResult&) {
-              transaction->execute(SELECT_PRIMARY_TABS, Value::object(), [=](const SqlResult& primary) {
-                std::vector<SqlTransaction::Statement> saves;
-                for (const auto& tray : recordsOf(primary)) {
-                  saves.push_back({UPDATE_CHILD_TYPES,
-                                   {{":pChildTypes", withoutSubTrayMark(*tray.childTypes).dump()}, {":pId", tray.id}}});
-                }
-                transaction->executeAll(std::move(saves),
-                                        [transaction](const std::vector<SqlResult>&) { transaction->commit(); });
+            store->deleteByArrayList(idListOf(*subTrays, *items), [=](bool deleted) {
+              if (!deleted) return end(false);
+              store->getTabList(WorkerDataManager::TAB_TYPE_PRIMARY, [=](std::optional<UnitList> primary) {
+                auto trays = std::make_shared<UnitList>(primary.value_or(UnitList{}));
+                oneAfterAnother(
+                    trays->size(),
+                    [store, trays](std::size_t i, Done next) {
+                      const vODataObject& tray = (*trays)[i];
+                      store->updateChildTypes(tray.id, withoutSubTrayMark(*tray.childTypes).dump(), std::move(next));
+                    },
+                    end);
               });
             });
           });
@@ -234,13 +226,15 @@ void WorkerBulkDelete::deleteTypeAndNormalize(std::int32_t type, const std::stri
                                               const std::string& prefix, Progress progress, Answer answer) {
   say(progress, firstText);
   const Progress prefixed = [progress, prefix](const std::string& text) { say(progress, prefix + text); };
-  transact(
-      [type, prefixed](const Transaction& transaction) {
-        transaction->execute(DELETE_TYPE, {{":pTypeId", type}}, [transaction, prefixed](const SqlResult&) {
-          normalizeChildTypes(transaction, prefixed, [transaction] { transaction->commit(); });
+  WorkerDataManager* store = &_store;
+  store->runInTransaction(
+      [store, type, prefixed](End end) {
+        store->specialDeleteByBatch(SETTINGS, type, false, [store, prefixed, end](bool deleted) {
+          if (!deleted) return end(false);
+          store->forceUpdateChildTypes(end, prefixed);
         });
       },
-      [answer = std::move(answer)](bool committed) { answer(committed); });
+      std::move(answer));
 }
 
 void WorkerBulkDelete::deleteAllSnippets(Progress progress, Answer answer) {
@@ -253,10 +247,12 @@ void WorkerBulkDelete::deleteAllJots(Progress progress, Answer answer) {
 
 void WorkerBulkDelete::deleteAllPixies(Progress progress, Answer answer) {
   say(progress, DELETING_PIXIES);
-  transact(
-      [](const Transaction& transaction) {
-        transaction->execute(DELETE_TYPE, {{":pTypeId", PHOTO_GROUP}}, [transaction](const SqlResult&) {
-          normalizeChildTypes(transaction, {}, [transaction] { transaction->commit(); });
+  WorkerDataManager* store = &_store;
+  store->runInTransaction(
+      [store](End end) {
+        store->specialDeleteByBatch(SETTINGS, PHOTO_GROUP, false, [store, end](bool deleted) {
+          if (!deleted) return end(false);
+          store->forceUpdateChildTypes(end);
         });
       },
       [files = _files, progress, answer = std::move(answer)](bool committed) {
@@ -272,21 +268,23 @@ void WorkerBulkDelete::deleteAllPixies(Progress progress, Answer answer) {
 
 void WorkerBulkDelete::deleteAllDomains(Progress progress, SlicesAnswer answer) {
   say(progress, DELETING_SLICES);
+  WorkerDataManager* store = &_store;
   auto slices = std::make_shared<UnitList>();
-  transact(
-      [slices](const Transaction& transaction) {
-        transaction->execute(SELECT_SLICES, Value::object(), [transaction, slices](const SqlResult& found) {
-          if (found.rows.empty()) return transaction->rollback();
-          std::vector<SqlTransaction::Statement> blanks;
+  store->runInTransaction(
+      [store, slices](End end) {
+        store->getDomainList([=](std::optional<UnitList> found) {
+          if (!found) return end(false);
+          std::vector<UnitChange> blanks;
           // The Settings slice is known by its id, whatever name it was given.
-          for (const auto& slice : recordsOf(found)) {
-            if (slice.id != SETTINGS_SLICE_ID) blanks.push_back({UPDATE_UNIT, blankSlice(slice, slice.isEnabled, 0)});
+          for (const auto& slice : *found) {
+            if (slice.id != SETTINGS) blanks.push_back(blankSlice(slice, slice.isEnabled, 0));
           }
-          transaction->executeAll(std::move(blanks), [transaction, slices](const std::vector<SqlResult>&) {
-            transaction->execute(SELECT_SLICES, Value::object(), [transaction, slices](const SqlResult& again) {
-              *slices = recordsOf(again);
-              if (slices->empty()) return transaction->rollback();
-              transaction->commit();
+          updateEach(store, std::move(blanks), [=](bool blanked) {
+            if (!blanked) return end(false);
+            store->getDomainList([=](std::optional<UnitList> again) {
+              if (!again) return end(false);
+              *slices = std::move(*again);
+              end(true);
             });
           });
         });
@@ -297,22 +295,21 @@ void WorkerBulkDelete::deleteAllDomains(Progress progress, SlicesAnswer answer) 
 }
 
 void WorkerBulkDelete::deleteEverything(Progress progress, Answer answer) {
+  WorkerDataManager* store = &_store;
   auto photoGroups = std::make_shared<UnitList>();
-  transact(
-      [progress, photoGroups](const Transaction& transaction) {
-        collectPhotoGroups(transaction, SELECT_PHOTO_GROUPS_OUTSIDE, Value::object(), photoGroups, [=] {
-          transaction->execute(WIPE, Value::object(), [=](const SqlResult&) {
+  store->runInTransaction(
+      [store, progress, photoGroups](End end) {
+        collectPhotoGroups(store, SELECT_PHOTO_GROUPS_OUTSIDE, photoGroups, [=] {
+          runStatement(store, WorkerDataManager::DELETE_USER_ROWS, [=](bool wiped) {
+            if (!wiped) return end(false);
             say(progress, UPDATING_SLICES);
-            transaction->execute(SELECT_SLICES, Value::object(), [transaction](const SqlResult& found) {
-              if (found.rows.empty()) return transaction->rollback();
-              std::vector<SqlTransaction::Statement> blanks;
-              for (const auto& slice : recordsOf(found)) {
-                if (slice.domainId != SETTINGS_SLICE_ID) {
-                  blanks.push_back({UPDATE_UNIT, blankSlice(slice, true, slice.region)});
-                }
+            store->getDomainList([=](std::optional<UnitList> slices) {
+              if (!slices) return end(false);
+              std::vector<UnitChange> blanks;
+              for (const auto& slice : *slices) {
+                if (slice.domainId != SETTINGS) blanks.push_back(blankSlice(slice, true, slice.region));
               }
-              transaction->executeAll(std::move(blanks),
-                                      [transaction](const std::vector<SqlResult>&) { transaction->commit(); });
+              updateEach(store, std::move(blanks), end);
             });
           });
         });
@@ -324,17 +321,19 @@ void WorkerBulkDelete::deleteEverything(Progress progress, Answer answer) {
 }
 
 void WorkerBulkDelete::restoreData(const Value& factoryRows, Answer answer) {
-  std::vector<SqlTransaction::Statement> restores;
+  std::vector<UnitChange> restores;
   if (factoryRows.is_array()) {
     for (const Value& row : factoryRows) restores.push_back(restoreOf(row));
   }
+  WorkerDataManager* store = &_store;
   auto photoGroups = std::make_shared<UnitList>();
-  transact(
-      [photoGroups, restores = std::move(restores)](const Transaction& transaction) {
-        collectPhotoGroups(transaction, SELECT_PHOTO_GROUPS_OUTSIDE, Value::object(), photoGroups, [=] {
-          transaction->execute(WIPE, Value::object(), [=](const SqlResult&) {
+  store->runInTransaction(
+      [store, photoGroups, restores = std::move(restores)](End end) {
+        collectPhotoGroups(store, SELECT_PHOTO_GROUPS_OUTSIDE, photoGroups, [=] {
+          runStatement(store, WorkerDataManager::DELETE_USER_ROWS, [=](bool wiped) {
+            if (!wiped) return end(false);
             // A factory row whose id is no longer in the table changes nothing.
-            transaction->executeAll(restores, [transaction](const std::vector<SqlResult>&) { transaction->commit(); });
+            updateEach(store, restores, end);
           });
         });
       },
@@ -346,15 +345,14 @@ void WorkerBulkDelete::restoreData(const Value& factoryRows, Answer answer) {
 
 void WorkerBulkDelete::continueDeleteChildren(std::int32_t trayId, std::int32_t parentId) {
   const bool topLevel = parentId == 0;
+  WorkerDataManager* store = &_store;
   auto photoGroups = std::make_shared<UnitList>();
-  const Value parameters = {{":pId", trayId}};
-  transact(
-      [topLevel, parameters, photoGroups](const Transaction& transaction) {
-        collectPhotoGroups(transaction, topLevel ? SELECT_PHOTO_GROUPS_IN_REGION : SELECT_PHOTO_GROUPS_UNDER,
-                           parameters, photoGroups, [=] {
-                             transaction->execute(topLevel ? DELETE_REGION : DELETE_CHILDREN, parameters,
-                                                  [transaction](const SqlResult&) { transaction->commit(); });
-                           });
+  store->runInTransaction(
+      [store, topLevel, trayId, photoGroups](End end) {
+        const std::string select = topLevel ? selectPhotoGroupsInRegion(trayId) : selectPhotoGroupsUnder(trayId);
+        collectPhotoGroups(store, select, photoGroups, [=] {
+          runStatement(store, topLevel ? deleteRegion(trayId) : deleteChildren(trayId), end);
+        });
       },
       [files = _files, trayId, photoGroups](bool committed) {
         if (!committed) {

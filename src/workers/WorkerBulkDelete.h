@@ -6,17 +6,17 @@
 #include <string>
 
 #include "platform/Value.h"
-#include "workers/SqlTransaction.h"
 #include "workers/WorkerDataManager.h"
 #include "workers/WorkerPixieFiles.h"
 
 namespace ossel {
 
 // The bulk deletes of the Settings rows, restore to factory and the cascade after a
-// tray delete. Each action's statements run as one request of the store and one
-// transaction, so it applies completely or leaves the data as it was; thumbnail
-// files are deleted only after the rows are gone for good. The slices and every row
-// of the Settings domain are never deleted, nor the pictures themselves.
+// tray delete, made of the store's own list, batch and unit operations. Each action
+// runs as one transaction of the store, so it applies completely or leaves the data
+// as it was; thumbnail files are deleted only after the rows are gone for good. The
+// slices and every row of the Settings domain are never deleted, nor the pictures
+// themselves. The object may go as soon as an action has started.
 class WorkerBulkDelete {
  public:
   using Progress = std::function<void(const std::string& text)>;
@@ -39,8 +39,6 @@ class WorkerBulkDelete {
   void continueDeleteChildren(std::int32_t trayId, std::int32_t parentId);
 
  private:
-  using Body = SqlTransaction::Body;
-  void transact(Body body, std::function<void(bool committed)> finished);
   void deleteTypeAndNormalize(std::int32_t type, const std::string& firstText, const std::string& prefix,
                               Progress progress, Answer answer);
 

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <unordered_map>
 #include <utility>
 
+#include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
+#include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
+#include "workers/ImportHelper.h"
+#include "workers/SqlTransaction.h"
 #include "workers/UnitRowReader.h"
+#include "workers/WorkerInfobaseExport.h"
 
 namespace ossel {
 
@@ -30,17 +36,25 @@ const std::string SELECT_TRAYS_UNDER = selectUnits(
     "where nDomainId=:pDomainId and nParentId=:pParentId and nTypeId=:pTypeId order by nId;");
 const std::string SELECT_CHILDREN =
     selectUnits("where nParentId=:pParentId and nTypeId in (0,1,2,3) order by nId;");
-constexpr const char* INSERT_UNIT =
+// The columns an insert writes, in the order of the values.
+const std::string INSERT_HEAD =
     "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
-    "nRegionId,nPrice,sPixieList,sChildTypes,sUid) values(:pDomainId,:pTypeId,:pName,:pContent,"
+    "nRegionId,nPrice,sPixieList,sChildTypes,sUid) values";
+const std::string INSERT_UNIT = INSERT_HEAD +
+    "(:pDomainId,:pTypeId,:pName,:pContent,"
     ":pParentId,:pTarget,:pThumbPath, :pEnable, :pRegionId, :pPrice, :pPixieList, :pChildTypes, "
     ":pUid);";
+// addUnits: the head, then one group of the thirteen values per row.
+constexpr std::size_t UNIT_COLUMN_COUNT = 13;
+constexpr std::size_t UNITS_PER_STATEMENT = 100;
 constexpr const char* UPDATE_UNIT =
     "update mainApp set sName=:pName, sContent=:pContent, nTypeId=:pTypeId, bEnable=:pEnable, "
     "nRegionId=:pRegionId, nPrice=:pPrice, sChildTypes=:pChildTypes, sPixieList=:pPixieList "
     "where nId = :pId";
 constexpr const char* UPDATE_CHILD_TYPES = "update mainApp set sChildTypes=:pChildTypes where nId = :pId";
 constexpr const char* DELETE_UNIT = "delete from mainApp where nId=:pId;";
+// A statement that changes nothing, for an answer that must keep its place in the queue.
+constexpr const char* NOTHING_TO_RUN = "select 1;";
 // The keyword is bound as a pattern whose "%", "_" and "\" are escaped, so it
 // matches literally.
 constexpr const char* SEARCH_BY_NAME =
@@ -110,6 +124,9 @@ WorkerDataManager::WorkerDataManager(Value createCommandArray, std::string dbPat
   _workerSQLManager->sqlSignal.add([this](const std::string& name, const std::string& message) {
     onSQLEmit(name, message);
   });
+  _importHelper = std::make_unique<ImportHelper>(*this);
+  // dataSuccess, dataFail and dataMalformed all end the running import.
+  _importHelper->outcome.add([this](const std::string&, const ImportOutcome& outcome) { finishImport(outcome); });
 }
 
 // What the SQL manager reports of the opening, as the store's own signal.
@@ -155,7 +172,19 @@ WorkerDataManager::~WorkerDataManager() { *_alive = false; }
 
 // ---- the queue ----
 
+struct WorkerDataManager::OpenTransaction {
+  std::size_t pending = 0;  // statements started and not yet answered
+  bool failed = false;
+  std::optional<bool> end;  // what the chain asked for: commit or roll back
+  DoneCallback finished;
+  Release release;
+};
+
 void WorkerDataManager::enqueue(QueueEntry entry) {
+  if (_transaction && _inTransactionStep && !entry.exclusive) {
+    runInOpenTransaction(std::move(entry));
+    return;
+  }
   if (_hasProcess) {
     _processQue.push_back(std::move(entry));
     return;
@@ -176,6 +205,11 @@ void WorkerDataManager::start(QueueEntry entry) {
     finishGuarded(name, finish, result);
     checkProcessQue();
   };
+  execute(entry, std::move(completion));
+}
+
+// Runs the entry's statement, or answers a refused entry as a failed statement.
+void WorkerDataManager::execute(const QueueEntry& entry, Finish completion) {
   if (entry.refused) {
     RunLoop::current().post([completion = std::move(completion)] {
       completion(SqlResult{.ok = false, .error = "refused"});
@@ -205,6 +239,89 @@ void WorkerDataManager::startExclusive(ExclusiveTask task, const std::weak_ptr<b
     DebugLog::log(std::string("runExclusive failed: ") + error.what());
     release();
   }
+}
+
+template <typename Step>
+void WorkerDataManager::asTransactionStep(Step&& step) {
+  const bool outer = _inTransactionStep;
+  _inTransactionStep = true;
+  step();
+  _inTransactionStep = outer;
+}
+
+void WorkerDataManager::runInTransaction(std::function<void(EndTransaction end)> body, DoneCallback finished) {
+  const std::weak_ptr<bool> alive = _alive;
+  runExclusive([this, alive, body = std::move(body), finished = std::move(finished)](
+                   const std::shared_ptr<SqlConnection>& connection, Release release) {
+    connection->execute(SqlTransaction::BEGIN, Value::object(),
+                        [this, alive, body, finished, release](const SqlResult& begun) {
+      if (alive.expired()) return;
+      if (!begun.ok) {
+        DebugLog::log("transaction not begun: " + begun.error);
+        release();
+        return answer(finished, false);
+      }
+      auto transaction = std::make_shared<OpenTransaction>();
+      transaction->finished = finished;
+      transaction->release = release;
+      _transaction = transaction;
+      const std::weak_ptr<OpenTransaction> weak = transaction;
+      asTransactionStep([&] {
+        try {
+          body([this, weak](bool commit) { endTransaction(weak, commit); });
+        } catch (...) {
+          DebugLog::log("transaction body failed: " + describe(std::current_exception()));
+          transaction->failed = true;
+        }
+      });
+      settleTransaction();
+    });
+  });
+}
+
+void WorkerDataManager::runInOpenTransaction(QueueEntry entry) {
+  auto transaction = _transaction;
+  ++transaction->pending;
+  const std::weak_ptr<bool> alive = _alive;
+  auto completion = [this, alive, transaction, name = entry.functionName,
+                     finish = std::move(entry.finish)](const SqlResult& result) {
+    if (alive.expired()) return;
+    --transaction->pending;
+    if (!result.ok) transaction->failed = true;
+    asTransactionStep([&] { finishGuarded(name, finish, result); });
+    settleTransaction();
+  };
+  execute(entry, std::move(completion));
+}
+
+void WorkerDataManager::endTransaction(const std::weak_ptr<OpenTransaction>& weak, bool commit) {
+  const auto transaction = weak.lock();
+  if (!transaction || transaction != _transaction || transaction->end) return;
+  transaction->end = commit;
+  if (!_inTransactionStep) settleTransaction();
+}
+
+void WorkerDataManager::settleTransaction() {
+  const auto transaction = _transaction;
+  if (!transaction || transaction->pending > 0 || _inTransactionStep) return;
+  if (!transaction->end) DebugLog::log("a transaction's chain stopped without an end: rolled back");
+  const bool commit = transaction->end.value_or(false) && !transaction->failed;
+  _transaction.reset();
+  const std::weak_ptr<bool> alive = _alive;
+  _sqlConnection->execute(commit ? SqlTransaction::COMMIT : SqlTransaction::ROLLBACK, Value::object(),
+                          [this, alive, transaction, commit](const SqlResult& result) {
+    if (alive.expired()) return;
+    if (!commit || result.ok) return closeTransaction(transaction, commit);
+    DebugLog::log("transaction not committed: " + result.error);
+    _sqlConnection->execute(SqlTransaction::ROLLBACK, Value::object(), [this, alive, transaction](const SqlResult&) {
+      if (!alive.expired()) closeTransaction(transaction, false);
+    });
+  });
+}
+
+void WorkerDataManager::closeTransaction(const std::shared_ptr<OpenTransaction>& transaction, bool committed) {
+  transaction->release();
+  answer(transaction->finished, committed);
 }
 
 void WorkerDataManager::checkProcessQue() {
@@ -281,6 +398,52 @@ void WorkerDataManager::addUnit(const NewUnit& unit, IdCallback callback) {
            [callback = std::move(callback)](const SqlResult& result) {
              if (!result.ok || result.lastInsertRowId <= 0) return answer(callback, std::nullopt);
              answer(callback, std::optional<std::int64_t>(result.lastInsertRowId));
+           }});
+}
+
+void WorkerDataManager::addUnits(std::vector<NewUnit> units, DoneCallback callback) {
+  if (units.empty()) {
+    // Answered through the queue like every request, so that inside a transaction
+    // the answer stays part of it.
+    enqueue({"addUnits", NOTHING_TO_RUN, Value::object(),
+             [callback = std::move(callback)](const SqlResult& result) { answer(callback, result.ok); }});
+    return;
+  }
+  auto pending = std::make_shared<std::vector<NewUnit>>(std::move(units));
+  addUnitsFrom(std::move(pending), 0, std::move(callback));
+}
+
+// One statement for the next batch; the following batch is asked for from its callback.
+void WorkerDataManager::addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first,
+                                     DoneCallback callback) {
+  if (first >= units->size()) return answer(callback, true);  // inside the last batch's callback
+  const std::size_t last = std::min(first + UNITS_PER_STATEMENT, units->size());
+  std::string statement = INSERT_HEAD;
+  Value parameters = Value::array();
+  auto& values = parameters.get_ref<Value::array_t&>();
+  values.reserve((last - first) * UNIT_COLUMN_COUNT);
+  for (std::size_t i = first; i < last; ++i) {
+    const NewUnit& unit = (*units)[i];
+    statement += i == first ? "(?,?,?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    values.emplace_back(unit.domainId);
+    values.emplace_back(unit.type);
+    values.emplace_back(unit.name);
+    values.emplace_back(unit.content);
+    values.emplace_back(unit.parentId);
+    values.emplace_back(unit.target);
+    values.emplace_back(unit.thumbPath);
+    values.emplace_back(unit.isEnabled ? 1 : 0);
+    values.emplace_back(unit.region);
+    values.emplace_back(unit.price);
+    values.emplace_back(unit.pixieList);
+    values.emplace_back(unit.childTypes);
+    values.emplace_back(Utils::getRowUid());
+  }
+  statement += ";";
+  enqueue({"addUnits", std::move(statement), std::move(parameters),
+           [this, units, last, callback = std::move(callback)](const SqlResult& result) {
+             if (!result.ok) return answer(callback, false);
+             addUnitsFrom(units, last, callback);
            }});
 }
 
@@ -400,11 +563,21 @@ void WorkerDataManager::forceUpdateChildTypes(DoneCallback callback,
     if (!rows) return answer(callback, false);
     answer(progressCallback, NORMALIZING_TYPES);
 
-    auto trays = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
+    // One pass: the child types of every parent, as collectChildTypes gives them.
+    auto trays = std::make_shared<std::unordered_map<std::int32_t, Value>>();
+    for (const vODataObject& row : *rows) {
+      if (row.typeId == 0) trays->try_emplace(row.id, Value::array());
+    }
+    for (const vODataObject& row : *rows) {
+      const auto tray = trays->find(row.parentId);
+      if (tray == trays->end() || row.typeId == 4) continue;
+      if (std::find(tray->second.begin(), tray->second.end(), Value(row.typeId)) == tray->second.end()) {
+        tray->second.push_back(row.typeId);
+      }
+    }
     std::string trayIds;
     for (const vODataObject& row : *rows) {
       if (row.typeId != 0) continue;
-      trays->emplace_back(row.id, collectChildTypes(*rows, row.id));
       if (!trayIds.empty()) trayIds.push_back(',');
       trayIds += std::to_string(row.id);
     }
@@ -412,12 +585,13 @@ void WorkerDataManager::forceUpdateChildTypes(DoneCallback callback,
         "select * from mainApp where nId in (" + trayIds + ") order by nId;",
         [this, trays, callback](std::optional<UnitList> stored) {
           if (!stored) return answer(callback, false);
-          // Only the trays still stored are updated, in id order.
+          // Only the trays still stored are updated, in id order, and only where the
+          // stored list differs.
           auto pending = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
           for (const vODataObject& tray : *stored) {
-            const auto found = std::find_if(trays->begin(), trays->end(),
-                                            [&](const auto& entry) { return entry.first == tray.id; });
-            if (found != trays->end()) pending->push_back(*found);
+            const auto found = trays->find(tray.id);
+            if (found == trays->end() || *tray.childTypes == found->second) continue;
+            pending->emplace_back(found->first, found->second);
           }
           normalizeTrays(pending, 0, callback);
         },
@@ -460,6 +634,100 @@ void WorkerDataManager::search(const std::string& keyword, ListCallback callback
                                     : std::nullopt);
         }, result);
       });
+}
+
+// ---- Infobase import ----
+
+void WorkerDataManager::importData(const std::string& path, ImportCallback callback,
+                                   ProgressCallback progressCallback) {
+  if (_importing) {
+    RunLoop::current().post([callback = std::move(callback)] {
+      answer(callback, ImportOutcome::failed(ImportOutcome::BUSY, "Another import is running."));
+    });
+    return;
+  }
+  _importing = true;
+  _importCallback = std::move(callback);
+  answer(progressCallback, ImportHelper::GRABBING_SOURCE);
+  // Only a file of this device is read, never a web address.
+  const auto file = path.rfind("file:", 0) == 0 ? FileSystem::urlToPath(path) : std::nullopt;
+  if (!file) {
+    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive)] {
+      if (!alive.expired()) failImport(ImportOutcome::UNREADABLE, "The chosen file is not a file of this device.");
+    });
+    return;
+  }
+  if (FileSystem::size(*file).value_or(0) > BoundedXmlParser::MAX_BYTES) {
+    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive)] {
+      if (!alive.expired()) failImport(ImportOutcome::TOO_LARGE, BoundedXmlParser::tooLargeMessage());
+    });
+    return;
+  }
+  FileSystem::readFileAsync(*file, [this, alive = std::weak_ptr<bool>(_alive), path,
+                                    progressCallback = std::move(progressCallback)](std::optional<Bytes> bytes) {
+    if (alive.expired()) return;
+    if (!bytes) return failImport(ImportOutcome::UNREADABLE, "The chosen file could not be read.");
+    if (bytes->size() > BoundedXmlParser::MAX_BYTES) {
+      return failImport(ImportOutcome::TOO_LARGE, BoundedXmlParser::tooLargeMessage());
+    }
+    _xmlDataString.assign(bytes->begin(), bytes->end());
+    importJSONData(path, _importCallback, progressCallback);
+  });
+}
+
+void WorkerDataManager::importJSONData(const std::string& path, ImportCallback callback,
+                                       ProgressCallback progressCallback) {
+  if (callback) _importCallback = std::move(callback);
+  auto files = std::make_shared<std::vector<std::filesystem::path>>();
+  if (const auto file = FileSystem::urlToPath(path)) {
+    files->push_back(std::filesystem::path(*file).replace_extension(WorkerInfobaseExport::JSON_TYPE));
+  }
+  const auto current = std::filesystem::path(_xmlSourcePath) /
+                       (std::string(WorkerInfobaseExport::CURRENT_NAME) + WorkerInfobaseExport::JSON_TYPE);
+  if (files->empty() || files->front().lexically_normal() != current.lexically_normal()) files->push_back(current);
+  _jsonDataStrings.clear();
+  loadCompanions(files, 0, std::move(progressCallback));
+}
+
+// Reads the companion candidates one after another; a missing, unreadable or
+// oversized one is left out.
+void WorkerDataManager::loadCompanions(std::shared_ptr<std::vector<std::filesystem::path>> files, std::size_t index,
+                                       ProgressCallback progressCallback) {
+  if (index >= files->size()) {
+    const std::string context = std::move(_xmlDataString);
+    const std::vector<std::string> companions = std::move(_jsonDataStrings);
+    _xmlDataString.clear();
+    _jsonDataStrings.clear();
+    _importHelper->normalizeData(context, companions, std::move(progressCallback));
+    return;
+  }
+  const auto& file = (*files)[index];
+  if (!FileSystem::exists(file) || FileSystem::size(file).value_or(0) > BoundedXmlParser::MAX_BYTES) {
+    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive), files, index, progressCallback] {
+      if (!alive.expired()) loadCompanions(files, index + 1, progressCallback);
+    });
+    return;
+  }
+  FileSystem::readFileAsync(file, [this, alive = std::weak_ptr<bool>(_alive), files, index,
+                                   progressCallback](std::optional<Bytes> bytes) {
+    if (alive.expired()) return;
+    if (bytes) _jsonDataStrings.emplace_back(bytes->begin(), bytes->end());
+    loadCompanions(files, index + 1, progressCallback);
+  });
+}
+
+void WorkerDataManager::failImport(const std::string& code, const std::string& message) {
+  DebugLog::log("import refused: " + message);
+  finishImport(ImportOutcome::failed(code, message));
+}
+
+void WorkerDataManager::finishImport(const ImportOutcome& outcome) {
+  ImportCallback callback = std::move(_importCallback);
+  _importCallback = nullptr;
+  _importing = false;
+  _xmlDataString.clear();
+  _jsonDataStrings.clear();
+  answer(callback, outcome);
 }
 
 }  // namespace ossel

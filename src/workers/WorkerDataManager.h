@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "configurations/ImportOutcome.h"
 #include "mvc/model/User.h"
 #include "mvc/model/vODataObject.h"
 #include "platform/Signal.h"
@@ -18,6 +20,8 @@
 #include "workers/WorkerUserManager.h"
 
 namespace ossel {
+
+class ImportHelper;
 
 // The worker's store of the item tree (the table mainApp). Its statements run one at
 // a time through a first-in-first-out queue: a request made while one runs (also one
@@ -32,6 +36,9 @@ class WorkerDataManager : public WorkerBaseProcess {
   static constexpr int TAB_TYPE_PRIMARY = 0;
   static constexpr int TAB_TYPE_SUBTAB = 1;
   static constexpr int SETTINGS_DOMAIN_ID = 5;
+  // Every row that is neither a slice nor in the Settings domain: the user's trays,
+  // sub-trays and items.
+  static constexpr const char* DELETE_USER_ROWS = "delete from mainApp where nTypeId!=4 and nDomainId!=5;";
 
   using UnitList = std::vector<vODataObject>;
   using ListCallback = std::function<void(std::optional<UnitList>)>;
@@ -41,6 +48,7 @@ class WorkerDataManager : public WorkerBaseProcess {
   using DoneCallback = std::function<void(bool success)>;
   using ProgressCallback = std::function<void(const std::string& text)>;
   using UserCallback = WorkerUserManager::UserCallback;
+  using ImportCallback = std::function<void(const ImportOutcome& outcome)>;
 
   // The columns addUnit writes; pixieList and childTypes are JSON texts or empty.
   struct NewUnit {
@@ -106,6 +114,10 @@ class WorkerDataManager : public WorkerBaseProcess {
                              ListCallback callback);
   void getConceptChildren(std::int32_t conceptId, bool includeSubTabs, ListCallback callback);
   void addUnit(const NewUnit& unit, IdCallback callback);
+  // Inserts the units in list order, a hundred rows a statement, each batch asked for
+  // from the callback of the one before; true once all are stored, false at the first
+  // batch that fails. For rows that nothing links to by id.
+  void addUnits(std::vector<NewUnit> units, DoneCallback callback);
   void updateUnit(const UnitChange& change, DoneCallback callback);
   void updateChildTypes(std::int32_t id, const std::string& childTypes, DoneCallback callback);
   void deleteUnit(std::int32_t id, DoneCallback callback);
@@ -142,6 +154,26 @@ class WorkerDataManager : public WorkerBaseProcess {
   using ExclusiveTask =
       std::function<void(const std::shared_ptr<SqlConnection>& connection, Release release)>;
   void runExclusive(ExclusiveTask task);
+  // Infobase import. path: the file URL of the chosen XML file. One import runs at a
+  // time; a request made meanwhile is answered at once as busy. callback is called
+  // once; progressCallback takes each progress text.
+  void importData(const std::string& path, ImportCallback callback, ProgressCallback progressCallback = {});
+  // Loads the companion candidates of the file loaded by importData and hands both
+  // on to the import pipeline: the file of the same base name beside it, then
+  // "Ossel_Current.json" of the Infobase folder.
+  void importJSONData(const std::string& path, ImportCallback callback, ProgressCallback progressCallback = {});
+  [[nodiscard]] bool isImporting() const { return _importing; }
+
+  // Runs a chain of the store's own operations as one transaction that holds the
+  // queue, so that it applies completely or not at all. The requests that `body`
+  // makes, and those made in the callbacks of those requests, run at once inside the
+  // transaction, in the order made; every other request waits behind it. The chain
+  // ends with end(true) to commit or end(false) to roll back; a failed statement, or
+  // a chain that stops without calling end, rolls back. `finished` (committed or
+  // not) follows once the transaction is over and the queue has gone on. Callbacks
+  // that call `end` later keep a copy of it.
+  using EndTransaction = std::function<void(bool commit)>;
+  void runInTransaction(std::function<void(EndTransaction end)> body, DoneCallback finished);
 
   // Queue state, for diagnostics and tests.
   [[nodiscard]] bool hasProcess() const { return _hasProcess; }
@@ -149,6 +181,7 @@ class WorkerDataManager : public WorkerBaseProcess {
 
  private:
   using Finish = std::function<void(const SqlResult&)>;
+  struct OpenTransaction;
 
   struct QueueEntry {
     std::string functionName;
@@ -162,12 +195,25 @@ class WorkerDataManager : public WorkerBaseProcess {
   void onSQLEmit(const std::string& name, const std::string& message);
   void enqueue(QueueEntry entry);
   void start(QueueEntry entry);
+  void execute(const QueueEntry& entry, Finish completion);
   void startExclusive(ExclusiveTask task, const std::weak_ptr<bool>& alive);
   void checkProcessQue();
+  void runInOpenTransaction(QueueEntry entry);
+  void endTransaction(const std::weak_ptr<OpenTransaction>& transaction, bool commit);
+  // Ends the open transaction once its chain has run dry.
+  void settleTransaction();
+  void closeTransaction(const std::shared_ptr<OpenTransaction>& transaction, bool committed);
+  template <typename Step>
+  void asTransactionStep(Step&& step);
   void finishGuarded(const std::string& functionName, const Finish& finish,
                      const SqlResult& result);
   void normalizeTrays(std::shared_ptr<std::vector<std::pair<std::int32_t, Value>>> trays,
                       std::size_t index, DoneCallback callback);
+  void addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first, DoneCallback callback);
+  void finishImport(const ImportOutcome& outcome);
+  void failImport(const std::string& code, const std::string& message);
+  void loadCompanions(std::shared_ptr<std::vector<std::filesystem::path>> files, std::size_t index,
+                      ProgressCallback progressCallback);
 
   std::shared_ptr<Signal<const std::string&>> _signal;
   std::unique_ptr<WorkerUserManager> _workerUserManager;
@@ -178,6 +224,16 @@ class WorkerDataManager : public WorkerBaseProcess {
   bool _hasProcess = false;
   SqlFailure _databaseFailure = SqlFailure::None;
   std::deque<QueueEntry> _processQue;
+  // The running import.
+  std::unique_ptr<ImportHelper> _importHelper;
+  ImportCallback _importCallback;
+  bool _importing = false;
+  std::string _xmlDataString;
+  std::vector<std::string> _jsonDataStrings;
+  std::shared_ptr<OpenTransaction> _transaction;
+  // True while the open transaction's body or one of its callbacks runs: the
+  // requests made meanwhile belong to the transaction.
+  bool _inTransactionStep = false;
   // Completions posted after the store is gone find this expired and do nothing.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

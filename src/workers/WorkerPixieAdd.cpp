@@ -205,7 +205,7 @@ void WorkerPixieAdd::writeThumbnail(std::shared_ptr<Job> job, BitmapData bitmap,
   };
   WorkerPixieFiles::encode(std::move(bitmap), [job, filename, written](std::optional<Bytes> png) {
     if (!png) return written(Value());
-    job->files.saveImageToPNG(filename, std::move(*png), written);
+    job->files.saveImageToPNG(job->files.imagesFolder().string(), filename, std::move(*png), written);
   });
 }
 

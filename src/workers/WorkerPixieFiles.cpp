@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PngEncoder.h"
 #include "platform/RunLoop.h"
+#include "platform/StorageDirectory.h"
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
 
@@ -68,10 +69,28 @@ void deleteNext(const std::filesystem::path& folder, std::shared_ptr<std::vector
     RunLoop::current().post(std::move(callback));
     return;
   }
-  FileSystem::removeAsync(*file, [folder, list, index, callback = std::move(callback), progress](bool) mutable {
-    if (index + 1 < list->size() && progress) progress(DELETED_IMAGE);
+  FileSystem::removeAsync(*file, [folder, list, index, callback = std::move(callback), progress](bool deleted) mutable {
+    // A file that could not be deleted is skipped without a word.
+    if (deleted && index + 1 < list->size() && progress) progress(DELETED_IMAGE);
     deleteNext(folder, list, index + 1, std::move(callback), std::move(progress));
   });
+}
+
+// The folder a path or file URL names, when it lies inside the storage folder once
+// "..", "." and links are resolved; nothing otherwise.
+std::optional<std::filesystem::path> folderInsideStorage(const std::string& destinationPath) {
+  if (destinationPath.empty()) return std::nullopt;
+  const auto named = destinationPath.rfind("file:", 0) == 0 ? FileSystem::urlToPath(destinationPath)
+                                                            : std::optional<std::filesystem::path>(destinationPath);
+  if (!named) return std::nullopt;
+  std::error_code error;
+  const auto root = std::filesystem::weakly_canonical(StorageDirectory::root(), error);
+  if (error) return std::nullopt;
+  const auto folder = std::filesystem::weakly_canonical(std::filesystem::absolute(*named, error), error);
+  if (error) return std::nullopt;
+  const auto [inRoot, inFolder] = std::mismatch(root.begin(), root.end(), folder.begin(), folder.end());
+  if (inRoot != root.end()) return std::nullopt;
+  return folder;
 }
 
 void removeFirstDummy(std::vector<std::string>& list) {
@@ -199,9 +218,10 @@ void WorkerPixieFiles::encode(BitmapData bmd, PngCallback completeCallback) {
   PngEncoder::encodeAsync(std::move(bmd), std::move(completeCallback));
 }
 
-void WorkerPixieFiles::saveImageToPNG(const std::string& filename, Bytes pngBytes,
-                                      SavedCallback completeCallback) const {
-  const auto file = resolve(filename);
+void WorkerPixieFiles::saveImageToPNG(const std::string& destinationPath, const std::string& filename,
+                                      Bytes pngBytes, SavedCallback completeCallback) const {
+  const auto folder = folderInsideStorage(destinationPath);
+  const auto file = folder ? resolveIn(*folder, filename) : std::nullopt;
   if (!file) {
     RunLoop::current().post([completeCallback = std::move(completeCallback)] { completeCallback(nullptr); });
     return;

@@ -50,8 +50,10 @@ class WorkerPixieFiles {
 
   // PNG without compression, encoded in the background.
   static void encode(BitmapData bmd, PngCallback completeCallback);
-  // Writes PNG bytes to filename (a plain name) in the images folder.
-  void saveImageToPNG(const std::string& filename, Bytes pngBytes, SavedCallback completeCallback) const;
+  // Writes PNG bytes to filename (a plain name) in the folder destinationPath (a path
+  // or file URL), which must lie inside the storage folder; null otherwise.
+  void saveImageToPNG(const std::string& destinationPath, const std::string& filename, Bytes pngBytes,
+                      SavedCallback completeCallback) const;
   // Adds pobj["url"] to list index (0 small, 1 large, 2 full size) after taking out
   // the first "dummy" of each list; returns the same record.
   static vODataObject& translateToVO(vODataObject& vo, const Value& pobj, int index);

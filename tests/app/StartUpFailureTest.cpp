@@ -1,15 +1,19 @@
 // What the start-up does when a part of the platform is missing or fails.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "support/AppHarness.h"
+#include "support/PictureChecks.h"
 #include "featuremodule/CameraRollModule.h"
 #include "featuremodule/CameraUIImagePhotoModule.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/view/Ossel.h"
 #include "mvc/view/OsselApplication.h"
+#include "platform/ApplicationDirectory.h"
 #include "platform/ScriptedCameraDevice.h"
 #include "platform/ScriptedGalleryPicker.h"
 #include "platform/display/TextField.h"
@@ -84,17 +88,59 @@ TEST(AppStartUpFailure, AWorkerThatNeverRunsEndsInAMessageAndAnExit) {
   EXPECT_FALSE(harness.ossel().hasFailed());
   EXPECT_NE(harness.ossel().preloader(), nullptr);
   expectFailureScreenThenExit(harness);
-  harness.screenshot("startup_failure_1080x1920");
+  const test::Picture failure(harness.screenshot("startup_failure_1080x1920"));
+  ASSERT_TRUE(failure.loaded());
+  EXPECT_TRUE(test::Picture::near(failure.at(0.05, 0.05), 0x1E1E1E));
+  EXPECT_TRUE(test::Picture::near(failure.at(0.5, 0.3), 0x1E1E1E));
+  const double lettering = failure.share(test::Picture::white);  // the message, white on dark
+  EXPECT_GT(lettering, 0.002);
+  EXPECT_LT(lettering, 0.1);
 }
 
-TEST(AppStartUpFailure, AFailedAssetLoadEndsInAMessageAndAnExit) {
-  AppHarness harness(unbooted());
-  // A stored jot texture that cannot be read makes the asset load fail.
-  fs::create_directories(harness.storage() / "ossel" / "jot_textures");
-  std::ofstream(harness.storage() / "ossel" / "jot_textures" / "broken.png") << "not a picture";
-  harness.boot();
+// The application's own files copied to a folder of their own with one picture that
+// cannot be read; the application reads from there while this lives.
+class BrokenApplicationAsset {
+ public:
+  BrokenApplicationAsset() : _previous(ApplicationDirectory::root()) {
+    _folder = fs::temp_directory_path() / ("ossel-broken-asset-" + std::to_string(::getpid()));
+    fs::remove_all(_folder);
+    fs::create_directories(_folder);
+    fs::copy(_previous / "assets", _folder / "assets", fs::copy_options::recursive);
+    std::ofstream(_folder / "assets" / "textures" / "broken.svg") << "not a picture";
+    ApplicationDirectory::setRoot(_folder);
+  }
+  ~BrokenApplicationAsset() {
+    ApplicationDirectory::setRoot(_previous);
+    std::error_code ignored;
+    fs::remove_all(_folder, ignored);
+  }
+  BrokenApplicationAsset(const BrokenApplicationAsset&) = delete;
+  BrokenApplicationAsset& operator=(const BrokenApplicationAsset&) = delete;
+
+ private:
+  fs::path _previous;
+  fs::path _folder;
+};
+
+TEST(AppStartUpFailure, ABrokenApplicationAssetEndsInAMessageAndAnExit) {
+  const BrokenApplicationAsset broken;
+  AppHarness harness;
   expectFailureScreenThenExit(harness);
   EXPECT_FALSE(harness.app()->hasStarted());
+}
+
+// The stored jot textures are the user's: one that cannot be read is skipped, so it
+// never locks the user out of the application.
+TEST(AppStartUp, ABrokenStoredJotTextureIsSkippedAndTheStartSceneShows) {
+  AppHarness harness(unbooted());
+  const fs::path folder = harness.storage() / "ossel" / "jot_textures";
+  fs::create_directories(folder);
+  std::ofstream(folder / "jot_1.png") << "not a picture";
+  harness.boot();
+  ASSERT_TRUE(harness.waitForStart());
+  EXPECT_FALSE(harness.ossel().hasFailed());
+  EXPECT_EQ(harness.findByName(Ossel::FAILURE_NAME), nullptr);
+  EXPECT_FALSE(harness.hasExited());
 }
 
 TEST(AppStartUpFailure, ADatabaseThatCannotOpenEndsInAMessageAndAnExit) {

@@ -1,7 +1,11 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QResizeEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -23,6 +27,26 @@ void sendMouse(QWindow& window, QEvent::Type type, QPointF point, Qt::MouseButto
   QMouseEvent event(type, point, window.mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                     buttons, modifiers);
   QGuiApplication::sendEvent(&window, &event);
+}
+
+// The window rasterises the textures for its density; a resize does it again only
+// once the new size has stood for a moment, not at every step of the drag.
+TEST(StageWindow, RasterisesForItsDensityAndAgainOnceAfterAResize) {
+  auto stage = std::make_shared<Stage>(1080, 1920, std::make_shared<ManualFrameClock>());
+  StageWindow window(stage, 540, 960);
+  EXPECT_DOUBLE_EQ(window.stageTransform().m11(), 0.5);
+  QPaintEvent paint(QRect(0, 0, 540, 960));
+  QGuiApplication::sendEvent(&window, &paint);
+  EXPECT_DOUBLE_EQ(window.rasterScale(), 0.5 * window.devicePixelRatio());
+
+  window.resize(810, 1440);
+  QResizeEvent resized(QSize(810, 1440), QSize(540, 960));
+  QGuiApplication::sendEvent(&window, &resized);
+  EXPECT_DOUBLE_EQ(window.rasterScale(), 0.5 * window.devicePixelRatio()) << "not while the size may still change";
+  QElapsedTimer waited;
+  waited.start();
+  while (window.rasterScale() < 0.7 && waited.elapsed() < 2000) QCoreApplication::processEvents();
+  EXPECT_DOUBLE_EQ(window.rasterScale(), 0.75 * window.devicePixelRatio());
 }
 
 TEST(StageWindow, ModifierDragAddsAMirroredFingerAndEscapeIsBack) {

@@ -2,9 +2,11 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -13,6 +15,7 @@
 #include "platform/display/AssetManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/ManualFrameClock.h"
+#include "platform/display/RasterPrefetch.h"
 #include "platform/display/Stage.h"
 #include "platform/display/Texture.h"
 
@@ -74,6 +77,85 @@ TEST(Texture, SvgKeepsAFractionalSize) {
   const auto scaled = Texture::fromSvgData("<svg xmlns='http://www.w3.org/2000/svg' width='80' height='40' viewBox='0 0 8 4'/>");
   ASSERT_TRUE(scaled);
   EXPECT_DOUBLE_EQ(scaled->width(), 80);
+}
+
+// A texture drawn at another density is rasterised once for it: an SVG from its own
+// source (sharp at any size), a picture scaled smoothly; sub-textures map into the
+// same raster; the texture's own density draws the texture itself.
+TEST(Texture, IsRasterisedOnceForTheDensityItIsDrawnAt) {
+  const auto icon = Texture::fromSvgData(svg(30, 20), 1);
+  ASSERT_TRUE(icon);
+  const auto own = icon->rasterFor(1);
+  EXPECT_EQ(own.image, &icon->image());
+  const auto half = icon->rasterFor(0.5);
+  ASSERT_NE(half.image, nullptr);
+  EXPECT_EQ(half.image->size(), QSize(15, 10));
+  EXPECT_EQ(half.region, (Rectangle{0, 0, 15, 10}));
+  EXPECT_DOUBLE_EQ(half.scale, 0.5);
+  EXPECT_EQ(icon->rasterFor(0.5).image, half.image) << "made once";
+  EXPECT_EQ(QColor(half.image->pixel(7, 5)), QColor(0, 0, 255));
+
+  const auto part = Texture::fromTexture(icon, {10, 4, 20, 16});
+  ASSERT_TRUE(part);
+  const auto partHalf = part->rasterFor(0.5);
+  EXPECT_EQ(partHalf.image, half.image) << "a sub-texture shares its parent's raster";
+  EXPECT_EQ(partHalf.region, (Rectangle{5, 2, 10, 8}));
+
+  const auto picture = Texture::fromColor(40, 40, 0xff00ff00, 2);  // 80 pixels at scale 2
+  const auto pictureRaster = picture->rasterFor(1.5);
+  EXPECT_EQ(pictureRaster.image->size(), QSize(60, 60));
+  EXPECT_EQ(QColor(pictureRaster.image->pixel(30, 30)), QColor(0, 255, 0));
+}
+
+// Pictures drawn ahead are taken by the loads that ask for the same file at the same
+// density, once; a file changed since is drawn afresh.
+TEST(RasterPrefetch, LoadsTakeWhatWasDrawnAheadOnceAndOnlyWhileTheFileIsUnchanged) {
+  QTemporaryDir folder;
+  const fs::path root = folder.path().toStdString();
+  const fs::path file = root / "pictures" / "icon.svg";
+  writeFile(file, svg(40, 20));
+  auto& prefetch = RasterPrefetch::instance();
+  prefetch.setDisplayDensity(0.5);
+  prefetch.prefetchFolders({root / "pictures", root / "missing"}, 2);
+  prefetch.setDisplayDensity(0);
+
+  const auto texture = Texture::fromSvg(file.string(), 2);
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->nativeWidth(), 80);
+  EXPECT_EQ(prefetch.take(file, 2), std::nullopt) << "handed out once";
+  const auto half = texture->rasterFor(0.5);  // drawn ahead for the display
+  EXPECT_EQ(half.image->size(), QSize(20, 10));
+  EXPECT_EQ(prefetch.take(file, 0.5), std::nullopt);
+
+  prefetch.prefetchFolders({root / "pictures"}, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a later modification time
+  writeFile(file, "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+                  "fill='#ff0000'/></svg>");
+  const auto changed = Texture::fromSvg(file.string(), 1);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->nativeWidth(), 10) << "the changed file, not what was drawn of the old one";
+  EXPECT_EQ(QColor(changed->image().pixel(5, 5)), QColor(255, 0, 0));
+  prefetch.clear();
+}
+
+// A stage drawn at half its size with the textures rasterised for that density shows
+// the same picture as the full-size frame brought down, and its pixel grid holds.
+TEST(Texture, AHalfSizeFrameMatchesTheFullFrameScaledDown) {
+  auto stage = std::make_shared<Stage>(200, 200, std::make_shared<ManualFrameClock>());
+  stage->setColor(0xffffff);
+  auto image = stage->addChild(std::make_shared<Image>(Texture::fromSvgData(svg(60, 40), 1)));
+  image->setPosition(41, 20);  // an odd position lands between half-size pixels
+  const QImage full = stage->drawToImage(1);
+  const QImage half = stage->drawToImage(0.5);
+  ASSERT_EQ(half.size(), QSize(100, 100));
+  EXPECT_EQ(QColor(half.pixel(35, 20)), QColor(0, 0, 255));
+  EXPECT_EQ(QColor(half.pixel(10, 10)), QColor(255, 255, 255));
+  const QImage reduced = full.scaled(half.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  int differing = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) differing += QColor(half.pixel(x, y)) != QColor(reduced.pixel(x, y)) ? 1 : 0;
+  }
+  EXPECT_LT(differing, 100) << "at most the edge columns and rows differ";
 }
 
 TEST(Texture, StageSnapshotShowsWhatIsDrawn) {

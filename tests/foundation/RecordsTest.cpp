@@ -38,6 +38,7 @@ vODataObject photoGroup() {
   unit.isEnabled = true;
   unit.isSelected = true;
   unit.price = 12.75;
+  unit.subTrayCount = 3;
   unit.pixieObject = std::make_shared<PixieObject>(
       PixieObject{{"file:///i/a_smallThumb.png", "dummy"},
                   {"file:///i/a_largeThumb.png", "dummy"},
@@ -65,6 +66,7 @@ TEST_F(RecordsTest, DefaultUnitRecord) {
   EXPECT_EQ(unit.pixieObject, nullptr);
   ASSERT_NE(unit.childTypes, nullptr);
   EXPECT_EQ(*unit.childTypes, Value::array());
+  EXPECT_EQ(unit.subTrayCount, 0);
 }
 
 TEST_F(RecordsTest, EveryAliasIsRegistered) {
@@ -80,6 +82,7 @@ TEST_F(RecordsTest, UnitRecordCrossesWithPictureListsAndChildTypes) {
   EXPECT_EQ(*received, sent);
   ASSERT_NE(received->pixieObject, nullptr);
   EXPECT_EQ(received->pixieObject->maxPictureURL[1], "dummy");
+  EXPECT_EQ(received->subTrayCount, 3);
 }
 
 TEST_F(RecordsTest, NullAndEmptyPictureListsStayApart) {
@@ -149,6 +152,7 @@ TEST_F(RecordsTest, CloneCopiesFieldsAndSharesTheLists) {
   vODataObject copy = original.clone();
   EXPECT_EQ(copy, original);
   EXPECT_TRUE(copy.isSelected);
+  EXPECT_EQ(copy.subTrayCount, 3);
 
   copy.childTypes->push_back(0);
   EXPECT_EQ(*original.childTypes, Value::array({2, 1, 0}));
@@ -159,6 +163,30 @@ TEST_F(RecordsTest, CloneCopiesFieldsAndSharesTheLists) {
   EXPECT_EQ(original.name, "Kitchen");
   copy.childTypes = std::make_shared<Value>(Value::array());  // replacing unshares
   EXPECT_EQ(original.childTypes->size(), 3U);
+}
+
+// A plain copy (construction or assignment) owns its lists: changing them never
+// reaches the record it was made from, nor the other way round.
+TEST_F(RecordsTest, APlainCopyOwnsItsLists) {
+  const vODataObject original = photoGroup();
+  vODataObject constructed(original);
+  vODataObject assigned;
+  assigned = original;
+  std::vector<vODataObject> inAList{original};
+  for (vODataObject* copy : {&constructed, &assigned, &inAList.front()}) {
+    EXPECT_EQ(*copy, original);
+    EXPECT_NE(copy->childTypes, original.childTypes);
+    EXPECT_NE(copy->pixieObject, original.pixieObject);
+    copy->childTypes->push_back(0);
+    copy->pixieObject->maxPictureURL.clear();
+  }
+  EXPECT_EQ(*original.childTypes, Value::array({2, 1}));
+  EXPECT_EQ(original.pixieObject->maxPictureURL.size(), 2U);
+
+  vODataObject withoutPictures;
+  const vODataObject copied(withoutPictures);
+  EXPECT_EQ(copied.pixieObject, nullptr);
+  ASSERT_NE(copied.childTypes, nullptr);
 }
 
 TEST_F(RecordsTest, UserListingLeavesThePasswordOut) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <ctime>
 #include <limits>
 #include <numbers>
@@ -13,6 +16,16 @@
 
 #include "mvc/model/User.h"
 #include "mvc/model/vODataObject.h"
+#include "configurations/Config.h"
+#include "foundation/TempFolder.h"
+#include "platform/FileSystem.h"
+#include "platform/RunLoop.h"
+#include "platform/display/Button.h"
+#include "platform/display/Image.h"
+#include "platform/display/Quad.h"
+#include "platform/display/Texture.h"
+#include "platform/ui/ScrollBar.h"
+#include "utils/CustomLoader.h"
 #include "utils/DebugLog.h"
 #include "utils/DisplayUtils.h"
 #include "utils/Utils.h"
@@ -192,6 +205,14 @@ TEST(UtilsTest, ValidXml) {
   EXPECT_FALSE(Utils::isValidXML("abc"));
   EXPECT_FALSE(Utils::isValidXML("<a>"));
   EXPECT_FALSE(Utils::isValidXML(""));
+  // What an Infobase never holds is refused, however well formed.
+  EXPECT_FALSE(Utils::isValidXML("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a b=\"&e;\"/>"));
+  EXPECT_FALSE(Utils::isValidXML("<!DOCTYPE a><a/>"));
+  EXPECT_TRUE(Utils::isValidXML("<a><b><c><d><e/></d></c></b></a>"));
+  EXPECT_FALSE(Utils::isValidXML("<a><b><c><d><e><f/></e></d></c></b></a>"));
+  std::string large = "<a b=\"";
+  large.append(64 << 20, 'x');
+  EXPECT_FALSE(Utils::isValidXML(large + "\"/>"));
 }
 
 TEST(UtilsTest, PackedAccountCarriesEverythingButThePassword) {
@@ -220,6 +241,97 @@ TEST(UtilsTest, PackedAccountCarriesEverythingButThePassword) {
   EXPECT_EQ(fromNothing.Username(), "");
   EXPECT_FALSE(fromNothing.deviceId().has_value());
   EXPECT_EQ(fromNothing.ProfileInfo()->Id(), 0);
+}
+
+// Offsets from the centre as shares of the base size; with `center` the position
+// names the object's centre.
+TEST(UtilsTest, OrganizeObjectsPlacesByCentreOffsetAndScales) {
+  auto quad = std::make_shared<Quad>(200, 100);
+  const auto placed = Utils::organizeObjects(quad, 0.1, -0.25, 1080, 1920, 2);
+  EXPECT_EQ(placed, quad);
+  EXPECT_DOUBLE_EQ(quad->x(), 648);
+  EXPECT_DOUBLE_EQ(quad->y(), 480);
+  EXPECT_DOUBLE_EQ(quad->scaleX(), 2);
+  EXPECT_DOUBLE_EQ(quad->scaleY(), 2);
+  EXPECT_DOUBLE_EQ(quad->pivotX(), 100);
+  EXPECT_DOUBLE_EQ(quad->pivotY(), 50);
+  const Rectangle bounds = quad->bounds();
+  EXPECT_DOUBLE_EQ(bounds.x + bounds.width / 2, 648);
+  EXPECT_DOUBLE_EQ(bounds.y + bounds.height / 2, 480);
+
+  auto corner = Utils::organizeObjects(std::make_shared<Quad>(200, 100), 0, 0, 1080, 1920, 1, false);
+  EXPECT_DOUBLE_EQ(corner->pivotX(), 0);
+  EXPECT_DOUBLE_EQ(corner->bounds().x, 540);
+  EXPECT_EQ(Utils::organizeObjects(std::shared_ptr<Quad>(), 0, 0, 1, 1), nullptr);
+}
+
+TEST(UtilsTest, ObjectForTweenHoldsPositionAndAlpha) {
+  Quad quad(10, 10);
+  quad.setPosition(12.5, -3);
+  quad.setAlpha(0.4);
+  EXPECT_EQ(Utils::setObjectForTween(quad), (Value{{"x", 12.5}, {"y", -3.0}, {"alpha", 0.4}}));
+}
+
+TEST(UtilsTest, SimpleVerticalScrollbarIsAFaintWhiteThumb) {
+  const Rectangle previous = Config::appBounds;
+  Config::appBounds = {0, 0, 886, 1920};
+  const auto bar = Utils::getSimpleScrollbarVertical();
+  Config::appBounds = previous;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->direction(), ScrollBar::Direction::Vertical);
+  EXPECT_DOUBLE_EQ(bar->alpha(), 0.3);
+  EXPECT_DOUBLE_EQ(bar->width(), 10);
+  EXPECT_DOUBLE_EQ(bar->height(), 1920 * 0.4);
+  ASSERT_NE(bar->thumb(), nullptr);
+  EXPECT_DOUBLE_EQ(bar->thumb()->width(), 10);
+  const QImage skin = bar->thumb()->upState()->toImage();
+  EXPECT_EQ(skin.pixel(skin.width() / 2, skin.height() / 2), 0xFFFFFFFFu);
+}
+
+// The tag set on the loader comes back with every report of its load.
+TEST(CustomLoaderTest, ProgressAndResultCarryTheRequestsTag) {
+  test::TempFolder folder;
+  const auto file = folder.path() / "p.png";
+  ASSERT_TRUE(FileSystem::writeFileAtomically(file, Texture::fromColor(3, 2, 0xFF336699)->toPng()));
+  CustomLoader loader;
+  loader.uniqueId = "thumb-7";
+  std::vector<std::pair<std::string, double>> progress;
+  std::optional<std::pair<std::string, std::optional<BitmapData>>> result;
+  loader.loadTagged(
+      FileSystem::pathToUrl(file), [&](const std::string& tag, double ratio) { progress.emplace_back(tag, ratio); },
+      [&](const std::string& tag, std::optional<BitmapData> bitmap) { result.emplace(tag, std::move(bitmap)); });
+  EXPECT_TRUE(loader.isLoading());
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(loader.isLoading());
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), (std::pair<std::string, double>{"thumb-7", 1.0}));
+  EXPECT_EQ(result->first, "thumb-7");
+  ASSERT_TRUE(result->second.has_value());
+  EXPECT_EQ(result->second->width, 3);
+  EXPECT_EQ(result->second->height, 2);
+  EXPECT_EQ(result->second->pixels.front(), 0xFF336699u);
+
+  // A file that cannot be read or decoded answers with the tag and no pixels.
+  std::ofstream(folder.path() / "bad.png") << "not a picture";
+  for (const auto& url : {FileSystem::pathToUrl(folder.path() / "missing.png"), (folder.path() / "bad.png").string()}) {
+    result.reset();
+    loader.uniqueId = "large-2";
+    loader.loadTagged(url, {}, [&](const std::string& tag, std::optional<BitmapData> bitmap) {
+      result.emplace(tag, std::move(bitmap));
+    });
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->first, "large-2");
+    EXPECT_FALSE(result->second.has_value());
+  }
+
+  // A closed load reports nothing.
+  result.reset();
+  loader.loadTagged(FileSystem::pathToUrl(file), {}, [&](const std::string& tag, std::optional<BitmapData> bitmap) {
+    result.emplace(tag, std::move(bitmap));
+  });
+  loader.close();
+  RunLoop::current().runUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_FALSE(result.has_value());
 }
 
 TEST(DisplayUtilsTest, CoverFitAnchoredByCode) {

@@ -192,7 +192,9 @@ TEST_F(MainScreenApp, TheBackKeyClosesTheSearchBarThenTheHelpThenTheLayerThenAsk
   auto& search = *scene(app).searchBar();
   auto& help = *scene(app).staticHelp();
 
-  tapSlice(app, 0);
+  // The Settings slice: its stored trays open without a new tray taking the focus
+  // (an empty slice's new tray would be removed when the search eye takes it).
+  tapSlice(app, 4);
   ASSERT_TRUE(app.waitUntil([&] { return scene(app).activeLayers().size() == 1; }, 2));
 
   app.tap(*search.eye());

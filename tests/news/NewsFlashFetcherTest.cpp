@@ -10,6 +10,7 @@
 #include "platform/RunLoop.h"
 #include "platform/StorageDirectory.h"
 #include "platform/Value.h"
+#include "platform/display/ManualFrameClock.h"
 #include "utils/NewsFlashFetcher.h"
 
 namespace ossel {
@@ -28,8 +29,12 @@ class NewsFlashFetcherTest : public ::testing::Test {
     StorageDirectory::setRoot(_storage.path());
     SettingsManager::resetInstance();
     setHost(_server.origin());
+    FrameClock::setCurrent(_frames);
   }
-  void TearDown() override { SettingsManager::resetInstance(); }
+  void TearDown() override {
+    FrameClock::setCurrent(nullptr);
+    SettingsManager::resetInstance();
+  }
 
   static void setHost(const std::string& host) {
     SettingsManager::getInstance().saveProperty(SettingsManager::KEY_NEWS_HOST, host);
@@ -46,7 +51,7 @@ class NewsFlashFetcherTest : public ::testing::Test {
   // Makes the fetcher and counts its events.
   NewsFlashFetcher& fetcher(
       std::chrono::milliseconds requestTimeOut = NewsFlashFetcher::REQUEST_TIME_OUT) {
-    _fetcher = std::make_unique<NewsFlashFetcher>(requestTimeOut);
+    _fetcher = NewsFlashFetcher::create(requestTimeOut);
     _fetcher->success.add([this] { ++_successes; });
     _fetcher->fail.add([this] { ++_fails; });
     return *_fetcher;
@@ -66,7 +71,9 @@ class NewsFlashFetcherTest : public ::testing::Test {
 
   test::TempFolder _storage;
   test::LocalHttpServer _server;
-  std::unique_ptr<NewsFlashFetcher> _fetcher;
+  // The frames that count towards the time-out move only when a test says so.
+  std::shared_ptr<ManualFrameClock> _frames = std::make_shared<ManualFrameClock>();
+  std::shared_ptr<NewsFlashFetcher> _fetcher;
   int _successes = 0;
   int _fails = 0;
 };
@@ -136,12 +143,12 @@ TEST_F(NewsFlashFetcherTest, AReplyAfterTenSecondsIsIgnoredAndTheCacheShown) {
   news.fetchNews();
   ASSERT_TRUE(waitForRequests(1));
 
-  news.onFrame(5);
-  news.onFrame(5);  // exactly 10 s: not yet over
+  _frames->advance(5);
+  _frames->advance(5);  // exactly 10 s: not yet over
   settle();
   EXPECT_EQ(_successes + _fails, 0);
 
-  news.onFrame(2);
+  _frames->advance(2);
   ASSERT_TRUE(waitForEvent());
   EXPECT_EQ(_successes, 1);
   EXPECT_EQ(news.payload(), (Items{{"old", "news"}}));
@@ -154,6 +161,37 @@ TEST_F(NewsFlashFetcherTest, AReplyAfterTenSecondsIsIgnoredAndTheCacheShown) {
   EXPECT_EQ(_fails, 0);
   EXPECT_EQ(news.payload(), (Items{{"old", "news"}}));
   EXPECT_EQ(cacheValue(), Value::parse(CACHED_NEWS));
+}
+
+// The fetch runs to its end after its owner has let it go: a late reply still
+// rewrites the cache, and a time-out still reads it.
+TEST_F(NewsFlashFetcherTest, AFetchLetGoByItsOwnerRunsToItsEnd) {
+  writeCache(CACHED_NEWS);
+  _server.hold();
+  std::weak_ptr<NewsFlashFetcher> running;
+  {
+    auto news = NewsFlashFetcher::create();
+    news->fetchNews();
+    running = news;
+  }
+  ASSERT_TRUE(waitForRequests(1));
+  EXPECT_FALSE(running.expired());
+  _server.release("newslist=Fresh:news");
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return cacheText() != CACHED_NEWS; }, std::chrono::seconds(5)));
+  EXPECT_EQ(cacheValue(), Value::parse(R"([{"title":"Fresh","content":"news"}])"));
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return running.expired(); }, std::chrono::seconds(5)));
+
+  _server.hold();
+  {
+    auto news = NewsFlashFetcher::create();
+    news->fetchNews();
+    running = news;
+  }
+  ASSERT_TRUE(waitForRequests(2));
+  writeCache(R"([ {"title": "old", "content": "news"} ])");
+  _frames->advance(11);
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return running.expired(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(cacheText(), CACHED_NEWS);  // read and written again
 }
 
 TEST_F(NewsFlashFetcherTest, WithoutFramesTheRequestsOwnTimeOutShowsTheCache) {
@@ -211,7 +249,7 @@ TEST_F(NewsFlashFetcherTest, ARequestFailureReportsFailAndLeavesTheCacheAlone) {
     EXPECT_EQ(_fails, 1);
     EXPECT_TRUE(news.payload().empty());
     EXPECT_EQ(cacheText(), CACHED_NEWS);
-    news.onFrame(11);  // the wait has ended: no time-out follows
+    _frames->advance(11);  // the wait has ended: no time-out follows
     settle();
     EXPECT_EQ(_successes + _fails, 1);
   }

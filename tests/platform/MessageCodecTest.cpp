@@ -108,5 +108,21 @@ TEST(MessageCodecTest, ByteArrayHoldsOneSerialisedValue) {
   EXPECT_EQ(MessageCodec::fromByteArray(Value::binary(Bytes{0xc1})), std::nullopt);
 }
 
+TEST(MessageCodecTest, UtfByteArrayHoldsOneLengthPrefixedText) {
+  const std::string url = "file:///home/ada/Ossel_Current.xml";
+  const Value byteArray = MessageCodec::toUtfByteArray(url);
+  ASSERT_TRUE(byteArray.is_binary());
+  EXPECT_EQ(byteArray.get_binary()[0], 0);
+  EXPECT_EQ(byteArray.get_binary()[1], url.size());
+  EXPECT_EQ(MessageCodec::fromUtfByteArray(roundTrip(Value::array({byteArray}))[0]), url);
+  EXPECT_EQ(MessageCodec::fromUtfByteArray(MessageCodec::toUtfByteArray(std::string(300, 'a'))),
+            std::string(300, 'a'));
+  EXPECT_TRUE(MessageCodec::toUtfByteArray(std::string(70000, 'a')).is_null());
+  for (const Bytes& bad : {Bytes{}, Bytes{0}, Bytes{0, 5, 'a'}, Bytes{0, 1, 'a', 'b'}}) {
+    EXPECT_EQ(MessageCodec::fromUtfByteArray(Value::binary(bad)), std::nullopt);
+  }
+  EXPECT_EQ(MessageCodec::fromUtfByteArray(Value(url)), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ossel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,6 +102,26 @@ TEST_F(WorkerThreadTest, StateIsReportedAfterTheDelayAndSendNeedsARunningWorker)
   ASSERT_TRUE(RunLoop::current().runUntil([&] { return worker.state() == "terminated"; }));
   EXPECT_EQ(states, (std::vector<std::string>{"running", "terminated"}));
   EXPECT_FALSE(worker.send(Value::array({"too late"})));
+}
+
+// The delay is counted from the change itself: a main thread that is busy when the
+// worker starts running does not push the report further back.
+TEST_F(WorkerThreadTest, TheReportDelayCountsFromTheChangeNotFromABusyMainThread) {
+  WorkerThread::setStateReportDelay(300ms);
+  std::atomic<bool> rootBuilt = false;
+  WorkerThread worker([&](WorkerChannel& channel) {
+    rootBuilt = true;
+    return std::make_unique<EchoRoot>(channel, std::thread::id());
+  });
+  const auto started = std::chrono::steady_clock::now();
+  worker.start();
+  while (!rootBuilt) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(250ms);  // the main thread is busy drawing, say
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return worker.state() == "running"; }, 2s));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, 500ms) << "the 300 ms would have started only after the 250 ms";
+  EXPECT_GE(took, 300ms);
+  worker.stop();
 }
 
 TEST_F(WorkerThreadTest, RootIsBuiltAndDestroyedOnTheWorkerThread) {

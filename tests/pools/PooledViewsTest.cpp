@@ -46,11 +46,11 @@ using PooledViews = PoolTest;
 TEST_F(PooledViews, TrayStaysAsleepFromThePoolUntilItsCallerWakesIt) {
   const auto tray = pools().getTray();
   EXPECT_TRUE(tray->sleep());
-  EXPECT_FALSE(tray->controller()->isActive());
+  EXPECT_TRUE(tray->controller()->sleep());
 
   tray->setSleep(false);
   EXPECT_FALSE(tray->sleep());
-  EXPECT_TRUE(tray->controller()->isActive());
+  EXPECT_FALSE(tray->controller()->sleep());
 
   pools().returnTray(tray);
   EXPECT_TRUE(tray->sleep()) << "a returned tray sleeps in the pool";
@@ -64,26 +64,36 @@ TEST_F(PooledViews, ReusedTrayHoldsNothingFromItsEarlierUse) {
   record->id = 42;
   record->name = "Groceries";
   tray->setData(record);
-  tray->nameField()->setText("Groceries");
+  tray->textInput()->setText("Groceries");
   tray->priceText()->setText("12.50");
   tray->setAsSubTray(true);
+  tray->setLayerIndex(0);
 
-  const auto snippet = pools().getSnippet();
-  snippet->setId(7);
-  snippet->setSaved(true);
-  const auto jot = pools().getJot();
-  const auto pixie = pools().getPixie();
-  pixie->addData(photoGroup(9, {"a_smallThumb.png"}));
-  pixie->populateImages();
-  for (const auto& item : std::vector<std::shared_ptr<Component>>{snippet, jot, pixie}) tray->addItem(item);
+  const auto child = [](int id, int type) {
+    auto item = std::make_shared<vODataObject>();
+    item->id = id;
+    item->typeId = type;
+    item->parentId = 42;
+    return item;
+  };
+  tray->addChildren(child(7, 2));
+  tray->addChildren(child(8, 1));
+  auto group = photoGroup(9, {"a_smallThumb.png"});
+  group->parentId = 42;
+  tray->addChildren(group);
   ASSERT_EQ(tray->items().size(), 3U);
+  const auto snippet = std::dynamic_pointer_cast<SnippetComponentOssel>(tray->items()[0]);
+  const auto jot = std::dynamic_pointer_cast<JotComponentOssel>(tray->items()[1]);
+  const auto pixie = std::dynamic_pointer_cast<PixieComponentOssel>(tray->items()[2]);
+  ASSERT_TRUE(snippet && jot && pixie);
+  EXPECT_TRUE(snippet->isSaved());
 
   pools().returnTray(tray);
   ASSERT_EQ(pools().getTray(), tray);
   EXPECT_TRUE(tray->items().empty());
   EXPECT_TRUE(tray->childIds().empty());
   EXPECT_EQ(tray->data(), nullptr);
-  EXPECT_EQ(tray->nameField()->text(), "Type...");
+  EXPECT_EQ(tray->textInput()->text(), "Type...");
   EXPECT_EQ(tray->priceText()->text(), "");
   EXPECT_FALSE(tray->asSubTray());
   EXPECT_EQ(tray->layerIndex(), -1);

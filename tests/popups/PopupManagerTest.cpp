@@ -20,7 +20,9 @@ class PopupManagerTest : public PopupFixture {
 };
 
 TEST_F(PopupManagerTest, EveryPopupIsBuiltHiddenCentredAndOffTheLayer) {
-  EXPECT_EQ(manager->popupNames(), (std::vector<std::string>{DELETE, RESTORE, CONFIRMATION}));
+  EXPECT_EQ(manager->popupNames(),
+            (std::vector<std::string>{PopupManagerOsselPortrait::POPUPNAME_EXPORT_INFOBASE, DELETE, RESTORE,
+                                      CONFIRMATION, PopupManagerOsselPortrait::POPUPNAME_RATING_PROMPT}));
   for (const auto& name : manager->popupNames()) {
     SCOPED_TRACE(name);
     const auto popup = manager->getPopup(name);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "news/LocalHttpServer.h"
 #include "preloader/PreloaderTestSupport.h"
+#include "support/PictureChecks.h"
 #include "support/StageHarness.h"
 #include "configurations/Config.h"
 #include "lib/LoaderSystem.h"
@@ -228,6 +230,26 @@ TEST(AnimatedPreloader, ShowsTheNewsTheFetcherReports) {
   }
 }
 
+// The root removes the preloader once the start scene shows; a slow news reply that
+// comes after that still rewrites the cache for the next start, and shows nothing.
+TEST(AnimatedPreloader, NewsThatArrivesAfterTheRemovalStillRewritesTheCache) {
+  test::LocalHttpServer server;
+  server.hold();
+  PreloaderScreen screen;
+  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_NEWS_HOST, server.origin());
+  screen.show();
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return !server.requests().empty(); }, std::chrono::seconds(5)));
+  screen.preloader->destroy();
+  screen.preloader->removeFromParent(true);
+  screen.preloader.reset();
+
+  server.release("newslist=Fresh:from the endpoint");
+  ASSERT_TRUE(RunLoop::current().runUntil([] { return FileSystem::exists(NewsFlashFetcher::cacheFile()); },
+                                          std::chrono::seconds(5)));
+  EXPECT_EQ(Value::parse(FileSystem::readText(NewsFlashFetcher::cacheFile()).value_or("null"), nullptr, false),
+            Value::parse(R"([{"title":"Fresh","content":"from the endpoint"}])"));
+}
+
 TEST(AnimatedPreloader, OneNewsItemStaysOnShow) {
   PreloaderScreen screen;
   screen.show();
@@ -383,7 +405,13 @@ TEST_P(AnimatedPreloaderShots, DrawsThePreloaderWithNewsAndVersion) {
   screen.preloader->updateMessage(Value::array(
       {newsItem("What's new", "Search by name now turns the wheel straight to what you are looking for.")}));
   screen.harness.advanceFrames(6);  // the light on the fourth slice, the eye open
-  EXPECT_FALSE(screen.harness.screenshot(GetParam().name).empty());
+  const test::Picture shot(screen.harness.screenshot(GetParam().name));
+  ASSERT_TRUE(shot.loaded());
+  EXPECT_GT(shot.share(test::Picture::deepBlue), 0.02);  // logo, eye and version plate
+  EXPECT_GT(shot.share(test::Picture::white), 0.05);     // the eye and the news sheet
+  // The news plate's amber behind its white title.
+  const QColor plate = shot.at(0.2, 0.2052 + 0.005);
+  EXPECT_GT(plate.red(), plate.blue() + 60) << plate.name().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AnimatedPreloaderShots,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "lib/LoaderSystem.h"
 #include "platform/RunLoop.h"
 #include "platform/display/AssetManager.h"
+#include "utils/DebugLog.h"
 
 namespace ossel {
 namespace {
@@ -111,6 +113,36 @@ TEST(LoaderSystem, FilesPutStraightIntoTheStoreLoadInTheSameRun) {
 
   EXPECT_EQ(record.successes, std::vector<double>{100});
   EXPECT_NE(store->getTexture("jot_a"), nullptr);
+}
+
+// The stored jot textures are the user's files: one that does not load is skipped
+// with a line in the debug log, and the load still succeeds with the others.
+TEST(LoaderSystem, AStoredFileThatDoesNotLoadIsSkippedAndLogged) {
+  test::PreloaderTempFolder folder;
+  folder.write("jot_textures/jot_1.png", "not a picture");
+  folder.write("jot_textures/jot_2.svg", test::squareSvg(8));
+  std::vector<std::string> lines;
+  const bool couldDebug = DebugLog::canDebug();
+  DebugLog::setCanDebug(true);
+  DebugLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
+  auto store = std::make_shared<AssetManager>(1);
+  store->enqueue((folder.path() / "jot_textures").string(), AssetManager::Origin::Stored);
+  auto loader = std::make_shared<LoaderSystem>(store);
+  LoaderRecord record;
+  record.listenTo(*loader);
+
+  loader->initialize();
+  runUntilSettled(record);
+  DebugLog::setSink({});
+  DebugLog::setCanDebug(couldDebug);
+
+  EXPECT_EQ(record.successes, std::vector<double>{100});
+  EXPECT_EQ(record.fails, 0);
+  EXPECT_EQ(store->getTexture("jot_1"), nullptr);
+  EXPECT_NE(store->getTexture("jot_2"), nullptr);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("skipped") != std::string::npos && line.find("jot_1.png") != std::string::npos;
+  }));
 }
 
 TEST(LoaderSystem, RelativeFoldersAreReadFromTheInstallDirectory) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/StageHarness.h"
+#include "support/PictureChecks.h"
 #include "mvc/view/OsselStaticPreloader.h"
 #include "platform/display/Image.h"
 #include "platform/display/Texture.h"
@@ -47,7 +48,11 @@ TEST_P(StaticSplash, FillsTheScreenAndPlacesTheCentrePictureByTheSplashRules) {
   EXPECT_NEAR(content->x() + content->width() / 2, background->width() / 2, 1e-9);
   EXPECT_NEAR(content->y(), (background->height() - content->height()) * 0.45, 1e-9);
 
-  EXPECT_FALSE(harness.screenshot(screen.shot).empty());
+  const test::Picture shot(harness.screenshot(screen.shot));
+  ASSERT_TRUE(shot.loaded());
+  EXPECT_GT(shot.share(test::Picture::vivid), 0.08);     // the coloured slices
+  EXPECT_GT(shot.share(test::Picture::deepBlue), 0.01);  // the eye and the name
+  EXPECT_TRUE(test::Picture::light(shot.at(0.5, 0.02)));  // the pale background
 }
 
 // 1080 wide: the 800-point picture fits; 886 wide: it is cut down to 90 % of the width.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SceneNeighboursTestSupport.h"
+#include "support/PictureChecks.h"
 #include "configurations/ModelEvents.h"
 #include "manager/OsselSceneManager.h"
 #include "mvc/model/OsselModel.h"
@@ -133,7 +134,7 @@ TEST_F(StartSceneTest, ShowsItsBackgroundOverTheWholeStageAndCountsEveryShow) {
   EXPECT_NEAR(background->width(), harness.stageWidth(), 1e-6);
   EXPECT_NEAR(background->height(), harness.stageHeight(), 1e-6);
   EXPECT_EQ(SettingsManager::getInstance().getProperty(SettingsManager::KEY_APP_LAUNCH_COUNT, 0), 2);
-  harness.screenshot("start_scene_1080x1920");
+  test::expectStartSceneBackground(test::Picture(harness.screenshot("start_scene_1080x1920")));
 }
 
 TEST_F(StartSceneTest, TwoLiftsOf300BothTargetMinus300AndANormalizeReturnsTo0) {
@@ -182,7 +183,7 @@ TEST_F(TallStartSceneTest, TheBackgroundCoversATallerScreen) {
   sceneManager->changeScreen("startscene");
   EXPECT_NEAR(scene->background()->width(), harness.stageWidth(), 1e-6);
   EXPECT_NEAR(scene->background()->height(), 1920, 1e-6);
-  harness.screenshot("start_scene_1080x2340");
+  test::expectStartSceneBackground(test::Picture(harness.screenshot("start_scene_1080x2340")));
 }
 
 class AboutUsSceneTest : public StartSceneTest {

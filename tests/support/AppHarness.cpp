@@ -8,11 +8,14 @@
 #include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
 #include "manager/LocalNotificationManager.h"
+#include "manager/MailComposerManager.h"
+#include "manager/RatingPromptManager.h"
 #include "manager/OsselPoolManager.h"
 #include "manager/SettingsManager.h"
 #include "mvc/controller/SettingsSingleController.h"
 #include "mvc/view/Ossel.h"
 #include "mvc/view/OsselApplication.h"
+#include "platform/BrowserLauncher.h"
 #include "platform/CameraDevice.h"
 #include "platform/GalleryPicker.h"
 #include "platform/RunLoop.h"
@@ -21,6 +24,9 @@
 #include "platform/ScriptedLocalNotifications.h"
 #include "platform/ScriptedSoundPlayer.h"
 #include "platform/LocalNotifications.h"
+#include "platform/MailComposer.h"
+#include "platform/RatingPrompt.h"
+#include "platform/ScriptedMailComposer.h"
 #include "platform/SoundPlayer.h"
 #include "platform/StorageDirectory.h"
 #include "platform/WorkerThread.h"
@@ -129,6 +135,17 @@ void AppHarness::installStandIns() {
   LocalNotifications::setInstance(std::move(notifications));
   // The notification service sets itself up again over the scripted platform.
   LocalNotificationManager::resetInstance();
+  auto mail = std::make_unique<ScriptedMailComposer>(_storage / "outbox");
+  _mail = mail.get();
+  MailComposer::setInstance(std::move(mail));
+  MailComposerManager::resetInstance();
+  // The application installs its own rating dialog over the unsupported prompt.
+  RatingPrompt::setInstance(nullptr);
+  RatingPromptManager::resetInstance();
+  BrowserLauncher::setOpener([pages = _openedPages](const std::string& url) {
+    pages->push_back(url);
+    return true;
+  });
   ScriptedSoundPlayer::install();
 }
 
@@ -137,14 +154,20 @@ void AppHarness::restoreProcessState() {
   OsselPoolManager::getInstance().setModel(nullptr);
   SettingsSingleController::getInstance().setModel(nullptr);
   LocalNotificationManager::resetInstance();
+  MailComposerManager::resetInstance();
+  RatingPromptManager::resetInstance();
   SoundUtility::reset();
   SoundPlayer::setFactory({});
   GalleryPicker::setInstance(nullptr);
   CameraDevice::setInstance(nullptr);
   LocalNotifications::setInstance(nullptr);
+  MailComposer::setInstance(nullptr);
+  RatingPrompt::setInstance(nullptr);
+  BrowserLauncher::setOpener({});
   _gallery = nullptr;
   _camera = nullptr;
   _notifications = nullptr;
+  _mail = nullptr;
   MyResource::setAssetStore(nullptr);
   MyResource::setAnimationClock(nullptr);
   WorkerThread::setStateReportDelay(_previousReportDelay);

@@ -18,12 +18,14 @@ class OsselApplication;
 class ScriptedCameraDevice;
 class ScriptedGalleryPicker;
 class ScriptedLocalNotifications;
+class ScriptedMailComposer;
 class WorkerManager;
 
 // The real application, booted offscreen the way main() boots it: the document class
 // on a stage at a chosen screen size, the real worker thread, a storage folder of its
-// own (a fresh temporary one unless given), the scriptable gallery, camera and
-// notification stand-ins, the manual frame clock, and an exit that is recorded
+// own (a fresh temporary one unless given), the scriptable gallery, camera,
+// notification and mail stand-ins, a browser that only records the pages it is asked
+// to open, the manual frame clock, and an exit that is recorded
 // instead of ending the test.
 //
 // Time: frames move only when the harness advances them, and every advance also
@@ -66,6 +68,10 @@ class AppHarness {
   [[nodiscard]] ScriptedGalleryPicker& gallery() { return *_gallery; }
   [[nodiscard]] ScriptedCameraDevice& camera() { return *_camera; }
   [[nodiscard]] ScriptedLocalNotifications& notifications() { return *_notifications; }
+  // The mail outbox (in the storage folder's "outbox").
+  [[nodiscard]] ScriptedMailComposer& mail() { return *_mail; }
+  // The web pages the application asked the browser to open.
+  [[nodiscard]] const std::vector<std::string>& openedPages() const { return *_openedPages; }
 
   // --- time
   // Runs the Qt events that are waiting (worker replies, posted callbacks).
@@ -117,6 +123,8 @@ class AppHarness {
   ScriptedGalleryPicker* _gallery = nullptr;
   ScriptedCameraDevice* _camera = nullptr;
   ScriptedLocalNotifications* _notifications = nullptr;
+  ScriptedMailComposer* _mail = nullptr;
+  std::shared_ptr<std::vector<std::string>> _openedPages = std::make_shared<std::vector<std::string>>();
   std::vector<int> _exitRequests;
   std::chrono::milliseconds _previousReportDelay{0};
 };

@@ -226,7 +226,8 @@ TEST_F(BulkDeleteTest, AFailedStepLeavesTheDataAsItWasAndAnswersNull) {
       {"globalDeleteAllTabs", "BEFORE DELETE ON mainApp WHEN OLD.sName='Chain'"},
       {"globalDeleteAllSubTabs", "BEFORE UPDATE ON mainApp WHEN NEW.sName='Bike'"},
       {"globalDeleteAllSnippets", "BEFORE UPDATE ON mainApp WHEN NEW.sName='Bike'"},
-      {"globalDeleteAllPixies", "BEFORE UPDATE ON mainApp WHEN NEW.sName='Bike'"},
+      // Only trays whose child types change are rewritten: "Car" loses its photo group.
+      {"globalDeleteAllPixies", "BEFORE UPDATE ON mainApp WHEN NEW.sName='Car'"},
       {"globalDeleteAllDomains", "BEFORE UPDATE ON mainApp WHEN NEW.nId=7"},
       {"globalDeleteAllEverything", "BEFORE UPDATE ON mainApp WHEN NEW.nId=7"},
       {"restoreData", "BEFORE UPDATE ON mainApp WHEN NEW.nId=7"},

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "StartUpTestHarness.h"
+#include "StrictXml.h"
 #include "platform/KeyValueStore.h"
 #include "workers/WorkerInfobaseExport.h"
 
@@ -83,6 +84,28 @@ TEST_F(InfobaseExportTest, MasterExportAnswersNullTextAndReplacesTheMasterPairWh
   for (const auto& file : std::filesystem::directory_iterator(folders.infobase)) names.insert(file.path().filename());
   EXPECT_EQ(names, (std::set<std::string>{"Ossel_Backup.xml", "Ossel_Current.json", "Ossel_Current.xml",
                                           "Ossel_Master_01012025000000.json", "Ossel_Master_01012025000000.xml"}));
+}
+
+// Names and texts pasted from other apps may hold control characters: the files are
+// still well-formed XML 1.0 that a strict parser reads whole.
+TEST_F(InfobaseExportTest, ControlCharactersStillGiveFilesThatAStrictParserReads) {
+  const auto tray = insert(0, 2, 0, 0, "bell\u0001tray");
+  const auto jot = insert(1, 2, tray, tray, "up\vdown");
+  exportFiles(false, false);
+  exportFiles(true, false);
+  for (const char* file : {"Ossel_Current.xml", "Ossel_Backup.xml", "Ossel_Master_01012025000000.xml"}) {
+    SCOPED_TRACE(file);
+    const auto document = test::StrictXml::read(readText(file));
+    ASSERT_EQ(document.error, "");
+    const auto* written = document.find("tabs", "id", std::to_string(tray));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->attributes.at("name"), "bell\uFFFDtray");
+    const auto* note = document.find("tabchildren", "id", std::to_string(jot));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->attributes.at("content"), "up\uFFFDdown");
+  }
+  const Value companion = Value::parse(readText("Ossel_Current.json"));
+  EXPECT_TRUE(companion["childTypes"].contains("up\uFFFDdown" + std::to_string(jot)));
 }
 
 TEST_F(InfobaseExportTest, AnExportThatCannotBeWrittenAnswersNull) {

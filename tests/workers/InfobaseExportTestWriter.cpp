@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "StrictXml.h"
 #include "workers/InfobaseExportWriter.h"
 
 namespace ossel {
@@ -99,6 +100,59 @@ TEST(InfobaseExportWriter, EscapesMarkupAndLineBreaksInAttributes) {
   std::string out;
   InfobaseExportWriter::appendEscaped(out, "a&b<c>\"d'\n\r\t");
   EXPECT_EQ(out, "a&amp;b&lt;c>&quot;d'&#xA;&#xD;&#x9;");
+}
+
+// Characters that XML 1.0 forbids (control characters other than tab, line feed and
+// carriage return; U+FFFE, U+FFFF; malformed UTF-8) are written as U+FFFD; allowed
+// ones stay as they are.
+TEST(InfobaseExportWriter, WritesForbiddenCharactersAsTheReplacementCharacter) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const std::string replacement = "\uFFFD";
+  const std::vector<Case> cases = {
+      {"bell\u0001tray", "bell" + replacement + "tray"},
+      {"v\vtab\f\x1F", "v" + replacement + "tab" + replacement + replacement},
+      {std::string("nul\0", 4), "nul" + replacement},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", replacement + replacement},              // U+FFFE, U+FFFF
+      {"bad \xFF\xC3(", "bad " + replacement + replacement + "("},            // not UTF-8
+      {"\xED\xA0\x80", replacement + replacement + replacement},             // an encoded surrogate
+      {"caf\u00e9 \u20ac \U0001F600 \x7F \u0085", "caf\u00e9 \u20ac \U0001F600 \x7F \u0085"},  // allowed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::string out;
+    InfobaseExportWriter::appendEscaped(out, c.text);
+    EXPECT_EQ(out, c.written);
+    EXPECT_EQ(InfobaseExportWriter::xmlText(c.text), c.written);
+  }
+}
+
+// A strict XML 1.0 parser reads the whole export, and the companion is keyed by the
+// names as the XML carries them.
+TEST(InfobaseExportWriter, ExportsWithControlCharactersReadInAStrictParser) {
+  auto rows = sampleTree();
+  rows[2].name = "bell\u0001tray";
+  rows[5].content = "first\vsecond\nthird";
+  rows[6].pixieObject->maxPictureURL.push_back("file:///g/\xFF.jpg");
+  const auto exported = InfobaseExportWriter::build(rows, "ossel_abc\u0002Wed", "ossel_abc");
+
+  const auto document = test::StrictXml::read(exported.xml);
+  ASSERT_EQ(document.error, "");
+  const auto* tray = document.find("tabs", "id", "11");
+  ASSERT_NE(tray, nullptr);
+  EXPECT_EQ(tray->attributes.at("name"), "bell\uFFFDtray");
+  const auto* jot = document.find("tabchildren", "id", "14");
+  ASSERT_NE(jot, nullptr);
+  EXPECT_EQ(jot->attributes.at("content"), "first\uFFFDsecond\nthird");
+  const auto* properties = document.find("properties", "name", "ossel");
+  ASSERT_NE(properties, nullptr);
+
+  const Value companion = Value::parse(exported.companion);
+  EXPECT_EQ(companion["id"], properties->attributes.at("id"));
+  EXPECT_TRUE(companion["childTypes"].contains("bell\uFFFDtray11"));
+  EXPECT_EQ(companion["pixieObject"]["Pix15"]["maxPictureURL"].back(), "file:///g/\uFFFD.jpg");
 }
 
 TEST(InfobaseExportWriter, CompanionCarriesIdChildTypesAndPictureLists) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "StartUpTestHarness.h"
+#include "platform/StorageDirectory.h"
 #include "workers/WorkerPixieFiles.h"
 
 namespace ossel::startuptest {
@@ -166,14 +167,51 @@ TEST(PixieFileNames, EncodesStoredPngAndSavesItInTheImagesFolder) {
   EXPECT_EQ(static_cast<unsigned char>(text[idat + 6]) & 0x06, 0x00);     // a stored block
 
   TemporaryFolder folder;
+  const auto previousRoot = StorageDirectory::root();
+  StorageDirectory::setRoot(folder.path());
+  const auto images = folder.path() / "ossel" / "images";
+  std::filesystem::create_directories(images);
+  const WorkerPixieFiles files(images);
+  const auto save = [&](const std::string& destination, const std::string& name) {
+    std::optional<Value> saved;
+    files.saveImageToPNG(destination, name, *png, [&](const Value& file) { saved = file; });
+    EXPECT_TRUE(RunLoop::current().runUntil([&] { return saved.has_value(); }));
+    return saved.value_or(Value("no answer"));
+  };
+  const Value saved = save(images.string(), "../p_smallThumb.png");
+  EXPECT_EQ(saved["filename"], "p_smallThumb.png");
+  EXPECT_EQ(saved["nativePath"], (images / "p_smallThumb.png").string());
+  EXPECT_EQ(saved["url"], FileSystem::pathToUrl(images / "p_smallThumb.png"));
+  EXPECT_EQ(FileSystem::readFile(images / "p_smallThumb.png"), png);
+  EXPECT_EQ(save(FileSystem::pathToUrl(images), "q.png")["filename"], "q.png");
+
+  // Only a folder inside the storage folder takes a file.
+  for (const std::string& outside : {folder.path().parent_path().string(), (images / ".." / ".." / "..").string(),
+                                     std::string("/tmp"), std::string()}) {
+    SCOPED_TRACE(outside);
+    EXPECT_TRUE(save(outside, "r.png").is_null());
+  }
+  StorageDirectory::setRoot(previousRoot);
+}
+
+// A thumbnail that cannot be deleted is skipped without "Deleted image...", which
+// follows only a deletion that happened while another file is still waiting.
+TEST(PixieFileNames, DeletingByListReportsOnlyTheFilesItDeleted) {
+  TemporaryFolder folder;
+  for (const char* name : {"a_smallThumb.png", "c_smallThumb.png"}) std::ofstream(folder.path() / name) << "png";
+  std::filesystem::create_directories(folder.path() / "b_smallThumb.png" / "inside");  // cannot be deleted
   const WorkerPixieFiles files(folder.path());
-  std::optional<Value> saved;
-  files.saveImageToPNG("../p_smallThumb.png", *png, [&](const Value& file) { saved = file; });
-  ASSERT_TRUE(RunLoop::current().runUntil([&] { return saved.has_value(); }));
-  EXPECT_EQ((*saved)["filename"], "p_smallThumb.png");
-  EXPECT_EQ((*saved)["nativePath"], (folder.path() / "p_smallThumb.png").string());
-  EXPECT_EQ((*saved)["url"], FileSystem::pathToUrl(folder.path() / "p_smallThumb.png"));
-  EXPECT_EQ(FileSystem::readFile(folder.path() / "p_smallThumb.png"), png);
+  std::vector<std::string> texts;
+  bool ended = false;
+  files.deleteImagesByList({FileSystem::pathToUrl(folder.path() / "a_smallThumb.png"), "file:///gone_smallThumb.png",
+                            FileSystem::pathToUrl(folder.path() / "b_smallThumb.png"),
+                            FileSystem::pathToUrl(folder.path() / "c_smallThumb.png")},
+                           [&] { ended = true; }, [&](const std::string& text) { texts.push_back(text); });
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return ended; }));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Deleting image...", "Deleted image..."}));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "a_smallThumb.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "b_smallThumb.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "c_smallThumb.png"));
 }
 
 TEST_F(PixieFilesTest, ClearPixieCacheEmptiesOnlyTheNamedCache) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -130,6 +131,65 @@ TEST_F(StoreQueueTest, AStoreThatCannotOpenItsFileSignalsSystemFail) {
   broken.signal().add([&](const std::string& text) { outcome = text; });
   ASSERT_TRUE(RunLoop::current().runUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(*outcome, WorkerDataManager::SYSTEM_FAIL);
+}
+
+// A transaction's chain runs its own requests at once and in order, a request from
+// outside waits until it is over, and what it wrote stays only when it commits.
+TEST_F(StoreQueueTest, ATransactionHoldsTheQueueAndKeepsItsChangesOnlyWhenItCommits) {
+  struct Case {
+    const char* name;
+    bool commit;
+    bool stopSilently;  // the chain ends without a word
+    bool expectKept;
+  };
+  for (const Case& c : {Case{"commit", true, false, true}, Case{"roll back", false, false, false},
+                        Case{"silent stop", false, true, false}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> order;
+    std::optional<bool> finished;
+    const std::string name = std::string("in ") + c.name;
+    store->runInTransaction(
+        [&](const WorkerDataManager::EndTransaction& end) {
+          store->addUnit({.domainId = 1, .name = name, .type = 2, .parentId = 1, .region = 1},
+                         [&, end](std::optional<std::int64_t> id) {
+                           order.push_back("insert");
+                           store->getAllData([&, end, id](MaybeList rows) {
+                             order.push_back("read inside");
+                             EXPECT_TRUE(id.has_value());
+                             EXPECT_EQ(namesOf(rows).back(), name);  // its own write is seen
+                             if (!c.stopSilently) end(c.commit);
+                           });
+                         });
+        },
+        [&](bool committed) {
+          order.push_back("finished");
+          finished = committed;
+        });
+    store->getAllData([&](MaybeList) { order.push_back("outside"); });
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"insert", "read inside", "finished", "outside"}));
+    EXPECT_EQ(finished, c.commit);
+    const auto names = namesOf(allRows());
+    EXPECT_EQ(std::find(names.begin(), names.end(), name) != names.end(), c.expectKept);
+    EXPECT_FALSE(store->hasProcess());
+  }
+}
+
+// A statement that fails inside the chain rolls everything back, even when the
+// chain asks to commit.
+TEST_F(StoreQueueTest, AFailedStatementRollsTheTransactionBack) {
+  std::optional<bool> finished;
+  store->runInTransaction(
+      [&](const WorkerDataManager::EndTransaction& end) {
+        store->addUnit({.domainId = 1, .name = "kept?", .type = 2, .parentId = 1, .region = 1},
+                       [&, end](std::optional<std::int64_t>) {
+                         store->actionCommandString("delete from noSuchTable;", [end](MaybeList) { end(true); });
+                       });
+      },
+      [&](bool committed) { finished = committed; });
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return finished.has_value(); }));
+  EXPECT_FALSE(*finished);
+  EXPECT_FALSE(allRows().has_value());
 }
 
 }  // namespace

@@ -1,35 +1,106 @@
 #include "mvc/controller/LayerComponentOsselController.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "configurations/ComponentEvents.h"
+#include "configurations/Config.h"
+#include "configurations/ModelEvents.h"
+#include "configurations/OsselConfig.h"
 #include "manager/OsselPoolManager.h"
+#include "mvc/model/OsselModel.h"
+#include "mvc/model/vODataObject.h"
 #include "mvc/view/components/LayerComponentOssel.h"
 #include "mvc/view/components/TrayComponent.h"
+#include "platform/MessageCodec.h"
 #include "platform/display/Button.h"
+#include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
+#include "platform/ui/ScrollContainer.h"
+#include "utils/DebugLog.h"
+#include "workers/WorkerManager.h"
 
 namespace ossel {
+namespace {
+
+constexpr const char* DATA_QUERY = "dataQuery";
+constexpr const char* GET_PARENT_LIST = "getParentList";
+// The tray under an open tray overlaps it by this many stage pixels.
+constexpr double OPEN_TRAY_OVERLAP = 4;
+
+double trayBodyHeight() {
+  return OsselConfig::actualTrayArea ? OsselConfig::actualTrayArea->height : 70.5 * Config::scaleWidth;
+}
+
+// The byte array a reply carries as its first value, read back; none for null.
+std::optional<Value> replyObject(const Value& values) {
+  const Value& payload = values.is_array() && !values.empty() ? values.front() : values;
+  if (payload.is_null()) return std::nullopt;
+  return MessageCodec::fromByteArray(payload);
+}
+
+UnitList recordsOf(const Value& list) {
+  UnitList records;
+  records.reserve(list.size());
+  for (const Value& entry : list) records.push_back(std::make_shared<vODataObject>(vODataObject::fromValue(entry)));
+  return records;
+}
+
+std::shared_ptr<TrayComponent> trayOf(Event& event) {
+  auto* target = event.target();
+  if (target == nullptr) return nullptr;
+  return std::dynamic_pointer_cast<TrayComponent>(target->shared_from_this());
+}
+
+}  // namespace
 
 LayerComponentOsselController::LayerComponentOsselController(std::shared_ptr<IModel> model)
     : BaseComponentController(std::move(model)) {}
+
+LayerComponentOsselController::~LayerComponentOsselController() = default;
 
 LayerComponentOssel* LayerComponentOsselController::layer() const {
   return dynamic_cast<LayerComponentOssel*>(view());
 }
 
+std::shared_ptr<WorkerManager> LayerComponentOsselController::worker() const {
+  const auto osselModel = std::dynamic_pointer_cast<OsselModel>(model());
+  return osselModel ? osselModel->workerManager() : nullptr;
+}
+
+// ---- lifecycle ----
+
 void LayerComponentOsselController::initialize() {
+  hookScrollEvents();
+  configureButtons();
   if (!sleep()) addListeners();
+}
+
+void LayerComponentOsselController::hookScrollEvents() {
+  auto* owner = layer();
+  if (owner == nullptr || !owner->scrollContainer() || _scrollHooked) return;
+  const auto& list = owner->scrollContainer();
+  list->addEventListener(ScrollContainer::SCROLL_START, [this](Event&) { onScrolling(true); });
+  list->addEventListener(ScrollContainer::SCROLL, [this](Event&) {
+    if (!OsselConfig::hasTriggeredTutorial) onScrolling(true);
+  });
+  list->addEventListener(ScrollContainer::SCROLL_COMPLETE, [this](Event&) { onScrolling(false); });
+  _scrollHooked = true;
 }
 
 void LayerComponentOsselController::addListeners() {
   auto* const owner = layer();
   if (owner == nullptr || _buttonsAttached) return;
   const auto& buttons = owner->addButtons();
-  for (std::size_t index = 0; index < buttons.size(); ++index) {
+  const std::array<void (LayerComponentOsselController::*)(), HOOKED_BUTTONS> handlers = {
+      &LayerComponentOsselController::onAddTray, &LayerComponentOsselController::onAddSnippet,
+      &LayerComponentOsselController::onAddNugget};
+  for (std::size_t index = 0; index < handlers.size(); ++index) {
     if (!buttons.at(index)) continue;
+    const auto handler = handlers.at(index);
     _buttonListeners.at(index) =
-        buttons.at(index)->addEventListener(Event::TRIGGERED, [this](Event& event) { onTrigger(event); });
+        buttons.at(index)->addEventListener(Event::TRIGGERED, [this, handler](Event&) { (this->*handler)(); });
   }
   _buttonsAttached = true;
 }
@@ -38,33 +109,28 @@ void LayerComponentOsselController::removeListeners() {
   auto* const owner = layer();
   if (owner == nullptr || !_buttonsAttached) return;
   const auto& buttons = owner->addButtons();
-  for (std::size_t index = 0; index < buttons.size(); ++index) {
+  for (std::size_t index = 0; index < _buttonListeners.size(); ++index) {
     if (buttons.at(index)) buttons.at(index)->removeEventListener(Event::TRIGGERED, _buttonListeners.at(index));
   }
   _buttonsAttached = false;
 }
 
-void LayerComponentOsselController::onTrigger(Event& /*event*/) {
-  // What each add button adds belongs to the tray screens; an asleep layer never
-  // gets here because its buttons are detached.
-}
-
-void LayerComponentOsselController::reset() {
+void LayerComponentOsselController::configureButtons() {
   auto* const owner = layer();
-  if (owner == nullptr || !owner->childContainer()) return;
-  std::vector<std::shared_ptr<TrayComponent>> trays;
-  for (const auto& child : owner->childContainer()->children()) {
-    if (auto tray = std::dynamic_pointer_cast<TrayComponent>(child)) trays.push_back(std::move(tray));
+  if (owner == nullptr) return;
+  const auto& buttons = owner->addButtons();
+  for (const int index : {LayerComponentOssel::GALLERY_BUTTON, LayerComponentOssel::GALLERY_BUTTON + 1}) {
+    const auto& button = buttons.at(static_cast<std::size_t>(index));
+    if (!button) continue;
+    button->setAlpha(1);
+    button->setTouchable(true);
   }
-  for (const auto& tray : trays) {
-    tray->removeFromParent();
-    tray->removeEventListeners(ComponentEvents::COMPONENT_DELETE);
-    tray->removeEventListeners(ComponentEvents::COMPONENT_VERTICAL_CHANGE);
-    tray->removeEventListeners(ComponentEvents::COMPONENT_SELECTED);
-    tray->setSleep(true);
-    tray->reset();
-    OsselPoolManager::getInstance().returnTray(tray);
-  }
+  if (_pictureButtonsHooked) return;
+  _pictureListeners.at(0) = buttons.at(LayerComponentOssel::GALLERY_BUTTON)
+                                ->addEventListener(Event::TRIGGERED, [this](Event&) { onAddPixieStorage(); });
+  _pictureListeners.at(1) = buttons.at(LayerComponentOssel::GALLERY_BUTTON + 1)
+                                ->addEventListener(Event::TRIGGERED, [this](Event&) { onAddPixieCamera(); });
+  _pictureButtonsHooked = true;
 }
 
 void LayerComponentOsselController::setSleep(bool sleep) {
@@ -74,6 +140,354 @@ void LayerComponentOsselController::setSleep(bool sleep) {
   } else {
     addListeners();
   }
+}
+
+void LayerComponentOsselController::reset() {
+  ++_generation;
+  if (_awaitingSubLayer) endDescent();
+  _inDescent = false;
+  _selectedTray = nullptr;
+  _selectedIndex = 0;
+  _pixiePressed = false;
+  configureButtons();
+  auto* const owner = layer();
+  if (owner == nullptr || !owner->childContainer()) return;
+  std::vector<std::shared_ptr<TrayComponent>> trays;
+  for (const auto& child : owner->childContainer()->children()) {
+    if (auto tray = std::dynamic_pointer_cast<TrayComponent>(child)) trays.push_back(std::move(tray));
+  }
+  for (const auto& tray : trays) {
+    tray->removeEventListeners(ComponentEvents::COMPONENT_DELETE);
+    tray->removeEventListeners(ComponentEvents::COMPONENT_VERTICAL_CHANGE);
+    tray->removeEventListeners(ComponentEvents::COMPONENT_SELECTED);
+    tray->removeFromParent();
+    tray->setSleep(true);
+    tray->reset();
+    OsselPoolManager::getInstance().returnTray(tray);
+  }
+  owner->trayDisplayList().clear();
+}
+
+void LayerComponentOsselController::onUpdate() {
+  if (_selectedTray) _selectedTray->onUpdate();
+}
+
+// ---- trays ----
+
+void LayerComponentOsselController::addTray(const std::shared_ptr<TrayComponent>& tray) {
+  if (!tray) return;
+  if (!tray->hasEventListener(ComponentEvents::COMPONENT_DELETE)) {
+    tray->addEventListener(ComponentEvents::COMPONENT_DELETE, [this](Event& event) {
+      if (auto target = trayOf(event); target && event.currentTarget() == target.get()) onTrayDeleted(target);
+    });
+  }
+  if (!tray->hasEventListener(ComponentEvents::COMPONENT_SELECTED)) {
+    tray->addEventListener(ComponentEvents::COMPONENT_SELECTED, [this](Event& event) {
+      if (auto target = trayOf(event); target && event.currentTarget() == target.get()) onTraySelected(target);
+    });
+  }
+  if (!tray->hasEventListener(ComponentEvents::COMPONENT_VERTICAL_CHANGE)) {
+    tray->addEventListener(ComponentEvents::COMPONENT_VERTICAL_CHANGE, [this](Event&) { arrangeVertical(); });
+  }
+  arrangeVertical();
+}
+
+void LayerComponentOsselController::holdArrangement(bool hold) {
+  _arrangementHeld = hold;
+  if (hold || !_arrangementDue) return;
+  _arrangementDue = false;
+  arrangeVertical();
+}
+
+void LayerComponentOsselController::arrangeVertical(double /*scrollStep*/, const std::string& /*action*/) {
+  auto* const owner = layer();
+  if (owner == nullptr || !owner->scrollContainer()) return;
+  if (_arrangementHeld) {
+    _arrangementDue = true;
+    return;
+  }
+  const auto& list = owner->scrollContainer();
+  const auto& trays = owner->trayDisplayList();
+  list->invalidate();
+  double offset = 0;
+  const TrayComponent* above = nullptr;
+  const int count = static_cast<int>(trays.size());
+  for (int index = 0; index < count; ++index) {
+    const auto& tray = trays[static_cast<std::size_t>(index)];
+    tray->setPosition(0, offset);
+    tray->setTrayArrayIndex(index);
+    tray->configureShadows(above);
+    const double height = tray->getMinimalHeight();
+    if (tray->isPreviousTabOpen(above)) {
+      offset -= OPEN_TRAY_OVERLAP;
+      tray->setY(offset);
+    }
+    offset += height;
+    if (tray->parent() == owner->childContainer().get()) {
+      owner->childContainer()->setChildIndex(tray.get(), std::max(0, count - 1 - index));
+    }
+    above = tray.get();
+  }
+  const double contentHeight = offset + LayerComponentOssel::LIST_TAIL_SHARE * trayBodyHeight();
+  const auto& background = owner->scrollBg();
+  background->setSize(background->quadWidth(), contentHeight);
+  const double limit = owner->maxContainerHeight() - owner->galleryButtonHeight();
+  if (contentHeight > limit) {
+    list->setVerticalScrollPolicy(ScrollPolicy::On);
+    list->setHeight(limit);
+    background->setSize(background->quadWidth(), limit);
+  } else {
+    list->readjustLayout();
+    list->setHeight(contentHeight);
+    list->setVerticalScrollPolicy(ScrollPolicy::Off);
+  }
+  list->validate();
+  owner->updateGlobalSpecs();
+  bandSelectedTray();
+}
+
+// ---- selection ----
+
+void LayerComponentOsselController::onTraySelected(const std::shared_ptr<TrayComponent>& tray) {
+  auto* const owner = layer();
+  if (owner == nullptr) return;
+  if (!_inDescent && _awaitingSubLayer) endDescent();  // the user chose a tray: the search hand-over is off
+  if (_selectedTray == tray && !_inDescent) {
+    if (tray->isSelected()) tray->setSelected(false);
+    ++_selectionSerial;
+    if (!tray->asSubTray()) model()->broadcastAction(ModelEvents::LAYER_CLOSE_SUB_LAYER);
+    arrangeVertical();
+    _selectedTray = nullptr;
+    return;
+  }
+  if (_selectedTray && _selectedTray != tray && !tray->asSubTray()) {
+    model()->broadcastAction(ModelEvents::LAYER_CLOSE_SUB_LAYER);
+  }
+  _selectedTray = tray;
+  ++_selectionSerial;
+  const auto& record = tray->data();
+  if (owner->layerIndex() <= 0) {
+    OsselConfig::currentSubTrayId = -1;
+    OsselConfig::currentSubTrayName.clear();
+    OsselConfig::currentTrayName = record ? record->name : "";
+  } else {
+    OsselConfig::currentSubTrayId = record ? record->id : -1;
+    OsselConfig::currentSubTrayName = record ? record->name : "";
+  }
+  const auto trays = owner->trayDisplayList();
+  for (std::size_t index = 0; index < trays.size(); ++index) {
+    const auto& other = trays[index];
+    if (other != tray) {
+      if (other->isSelected()) other->setSelected(false);
+    } else {
+      _selectedIndex = static_cast<int>(index);
+      model()->broadcastAction(ModelEvents::TRAY_SELECTED, "", Value{{"layerIndex", owner->layerIndex()}});
+    }
+    other->normalizeSubTabButton();
+  }
+  arrangeVertical();
+  requestChildren(tray);
+}
+
+void LayerComponentOsselController::requestChildren(const std::shared_ptr<TrayComponent>& tray) {
+  const auto handle = worker();
+  if (!handle || !handle->isRunning() || !tray->data()) {
+    if (_awaitingSubLayer) endDescent();
+    return;
+  }
+  const std::weak_ptr<TrayComponent> weak = tray;
+  const std::uint64_t trayUse = tray->generation();
+  const std::uint64_t layerUse = _generation;
+  const std::uint64_t selection = _selectionSerial;
+  const std::weak_ptr<DisplayObject> alive = view()->weak_from_this();
+  handle->command(
+      DATA_QUERY, [](const Value&) {},
+      [this, alive, weak, trayUse, layerUse, selection](const Value& values) {
+        if (alive.expired()) return;
+        auto asked = weak.lock();
+        const bool current = asked && asked->generation() == trayUse && _generation == layerUse &&
+                             _selectionSerial == selection && _selectedTray == asked && asked->isSelected();
+        if (!current) {
+          // The tray was deselected, replaced or returned to the pool since it asked.
+          if (_awaitingSubLayer && _generation == layerUse && _selectionSerial == selection) endDescent();
+          return;
+        }
+        showChildren(asked, values);
+      },
+      ModelEvents::DATA_REQUEST_CHILDREN_AS_SUBTRAYS, MessageCodec::toByteArray(tray->data()->toValue()));
+}
+
+void LayerComponentOsselController::showChildren(const std::shared_ptr<TrayComponent>& tray, const Value& values) {
+  auto* const owner = layer();
+  const bool awaiting = _awaitingSubLayer;
+  _awaitingSubLayer = false;
+  const auto answer = replyObject(values);
+  if (!answer || !answer->is_object() || !answer->contains("subTabs") || !answer->contains("childOfTab") ||
+      !(*answer)["subTabs"].is_array() || !(*answer)["childOfTab"].is_array()) {
+    if (awaiting) endDescent();
+    arrangeVertical();
+    return;
+  }
+  const UnitList subTrays = recordsOf((*answer)["subTabs"]);
+  const UnitList children = recordsOf((*answer)["childOfTab"]);
+  if (!subTrays.empty()) {
+    model()->conceptList()[1] = subTrays;
+    const std::uint64_t before = descentsBegun;
+    model()->broadcastAction(ModelEvents::LAYER_ADD_SUB_LAYER, "",
+                             std::make_shared<vODataObject>(tray->data()->clone()));
+    if (awaiting && descentsBegun == before) endDescent();  // the sub-layer did not open
+  } else if (awaiting) {
+    endDescent();
+  }
+  // The sub-layer's opening may have closed this layer meanwhile.
+  if (owner == nullptr || _selectedTray != tray) return;
+  if (!children.empty()) {
+    if (tray->hasChildrenOfTypes()) tray->showChildrenTypes();
+    tray->addChildrenList(children);
+  }
+  arrangeVertical();
+  owner->scrollToTray(_selectedIndex);
+}
+
+// ---- deletion ----
+
+void LayerComponentOsselController::onTrayDeleted(const std::shared_ptr<TrayComponent>& tray) {
+  auto* const owner = layer();
+  if (owner == nullptr) return;
+  auto& trays = owner->trayDisplayList();
+  const auto found = std::find(trays.begin(), trays.end(), tray);
+  if (found == trays.end()) return;
+  if (_selectedTray == tray) {
+    if (!tray->asSubTray()) model()->broadcastAction(ModelEvents::LAYER_CLOSE_SUB_LAYER);
+    _selectedTray = nullptr;
+    ++_selectionSerial;
+  }
+  tray->removeEventListeners(ComponentEvents::COMPONENT_DELETE);
+  tray->removeEventListeners(ComponentEvents::COMPONENT_VERTICAL_CHANGE);
+  tray->removeEventListeners(ComponentEvents::COMPONENT_SELECTED);
+  tray->setSleep(true);
+  tray->reset();
+  tray->removeFromParent();
+  const auto& list = owner->scrollContainer();
+  list->scrollToPosition(0, list->verticalScrollPosition() - 2 * trayBodyHeight());
+  trays.erase(std::find(trays.begin(), trays.end(), tray));
+  OsselPoolManager::getInstance().returnTray(tray);
+  if (trays.empty()) {
+    model()->broadcastAction(owner->asSubLayer() ? ModelEvents::LAYER_CLOSE_SUB_LAYER : ModelEvents::LAYER_CLOSE);
+    return;
+  }
+  arrangeVertical();
+}
+
+// ---- search descent ----
+
+bool LayerComponentOsselController::matchId(std::int32_t id) {
+  auto* const owner = layer();
+  if (owner == nullptr) return false;
+  const auto trays = owner->trayDisplayList();
+  for (std::size_t index = 0; index < trays.size(); ++index) {
+    const auto& tray = trays[index];
+    if (tray->data() && tray->data()->id == id) {
+      _inDescent = true;
+      tray->setSelected(true);
+      _inDescent = false;
+      _selectedIndex = static_cast<int>(index);
+      return true;
+    }
+    if (tray->data()) tray->setSelected(false);
+  }
+  return false;
+}
+
+void LayerComponentOsselController::selectOnSearchMode() {
+  ++descentsBegun;
+  _awaitingSubLayer = false;
+  if (!OsselConfig::searchObject) {
+    endDescent();
+    return;
+  }
+  const vODataObject hit = *OsselConfig::searchObject;
+  switch (hit.typeId) {
+    case Config::UNIT_TYPE_CONCEPT:
+      if (!matchId(hit.id)) matchId(hit.parentId);
+      endDescent();
+      return;
+    case Config::UNIT_TYPE_NUGGET:
+    case Config::UNIT_TYPE_SNIPPET:
+    case Config::UNIT_TYPE_PIX:
+      if (matchId(hit.id) || matchId(hit.parentId)) {
+        endDescent();
+        return;
+      }
+      requestParent(hit);
+      return;
+    default:
+      endDescent();
+      return;
+  }
+}
+
+void LayerComponentOsselController::requestParent(const vODataObject& hit) {
+  const auto handle = worker();
+  if (!handle || !handle->isRunning()) {
+    endDescent();
+    return;
+  }
+  const std::uint64_t layerUse = _generation;
+  const std::weak_ptr<DisplayObject> alive = view()->weak_from_this();
+  const bool sent = handle->command(
+      GET_PARENT_LIST, [](const Value&) {},
+      [this, alive, layerUse](const Value& values) {
+        if (alive.expired()) return;
+        if (_generation != layerUse) {
+          endDescent();  // the layer was closed while the parent was looked up
+          return;
+        }
+        onParent(values);
+      },
+      MessageCodec::toByteArray(hit.toValue()));
+  if (!sent) endDescent();
+}
+
+void LayerComponentOsselController::onParent(const Value& values) {
+  const auto answer = replyObject(values);
+  if (!answer || !answer->is_object()) {
+    endDescent();
+    return;
+  }
+  const vODataObject parent = vODataObject::fromValue(*answer);
+  if (matchId(parent.id)) {
+    endDescent();
+    return;
+  }
+  auto* const owner = layer();
+  // The hit lies in a sub-tray of this layer's tray: the sub-layer carries the descent on.
+  _awaitingSubLayer = owner != nullptr && !owner->asSubLayer();
+  if (!matchId(parent.parentId) || !_awaitingSubLayer) endDescent();
+}
+
+void LayerComponentOsselController::endDescent() {
+  _awaitingSubLayer = false;
+  OsselConfig::searchMode = false;
+}
+
+void LayerComponentOsselController::cancelSearchDescent() {
+  if (_awaitingSubLayer || OsselConfig::searchMode) endDescent();
+}
+
+// ---- scrolling ----
+
+void LayerComponentOsselController::onScrolling(bool scrolling) {
+  if (_selectedTray) _selectedTray->setScrolling(scrolling);
+  bandSelectedTray();
+}
+
+void LayerComponentOsselController::bandSelectedTray() {
+  auto* const owner = layer();
+  if (owner == nullptr || !_selectedTray || !_selectedTray->childrenShown()) return;
+  const auto& list = owner->scrollContainer();
+  const double top = list->verticalScrollPosition() - _selectedTray->y() - _selectedTray->trayHeight();
+  _selectedTray->setVisibleBand(top, top + list->viewHeight());
 }
 
 }  // namespace ossel

@@ -16,13 +16,40 @@ Value childTypesOf(const std::shared_ptr<Value>& childTypes) {
 
 vODataObject::vODataObject() : childTypes(std::make_shared<Value>(Value::array())) {}
 
-vODataObject vODataObject::clone() const { return *this; }
+vODataObject::vODataObject(const vODataObject& other, SharingLists)
+    : Record(other),
+      id(other.id),
+      typeId(other.typeId),
+      domainId(other.domainId),
+      content(other.content),
+      parentId(other.parentId),
+      name(other.name),
+      isEnabled(other.isEnabled),
+      path(other.path),
+      region(other.region),
+      isSelected(other.isSelected),
+      price(other.price),
+      pixieObject(other.pixieObject),
+      childTypes(other.childTypes),
+      subTrayCount(other.subTrayCount) {}
+
+vODataObject::vODataObject(const vODataObject& other) : vODataObject(other, SharingLists{}) {
+  if (pixieObject) pixieObject = std::make_shared<PixieObject>(*pixieObject);
+  childTypes = std::make_shared<Value>(childTypesOf(other.childTypes));
+}
+
+vODataObject& vODataObject::operator=(const vODataObject& other) {
+  if (this != &other) *this = vODataObject(other);
+  return *this;
+}
+
+vODataObject vODataObject::clone() const { return vODataObject(*this, SharingLists{}); }
 
 // Built in place, field by field: lists of records cross the threads in every answer.
 Value vODataObject::toValue() const {
   Value value(Value::value_t::object);
   auto& fields = value.get_ref<Value::object_t&>();
-  fields.reserve(14);
+  fields.reserve(15);
   fields.emplace_back("$alias", ALIAS);
   fields.emplace_back("id", id);
   fields.emplace_back("typeId", typeId);
@@ -36,6 +63,7 @@ Value vODataObject::toValue() const {
   fields.emplace_back("isSelected", isSelected);
   fields.emplace_back("price", price);
   fields.emplace_back("pixieObject", pixieObject ? pixieObject->toValue() : Value(nullptr));
+  fields.emplace_back("subTrayCount", subTrayCount);
   fields.emplace_back("childTypes", childTypesOf(childTypes));
   return value;
 }
@@ -59,6 +87,7 @@ vODataObject vODataObject::fromValue(const Value& value) {
   if (value.is_object() && value.contains("childTypes") && value["childTypes"].is_array()) {
     *record.childTypes = value["childTypes"];
   }
+  record.subTrayCount = RecordFields::readInt(value, "subTrayCount", 0);
   return record;
 }
 
@@ -75,6 +104,7 @@ std::vector<std::string> vODataObject::traceLines() const {
       "region: " + std::to_string(region),
       std::string("isSelected: ") + (isSelected ? "true" : "false"),
       "price: " + DebugLog::textOf(Value(price)),
+      "subTrayCount: " + std::to_string(subTrayCount),
       "pixieObject: " + (pixieObject ? pixieObject->toValue().dump() : std::string("n/a")),
       "childTypes: " + (childTypes ? childTypes->dump() : std::string("n/a")),
   };
@@ -92,7 +122,7 @@ bool vODataObject::operator==(const vODataObject& other) const {
          content == other.content && parentId == other.parentId && name == other.name &&
          isEnabled == other.isEnabled && path == other.path && region == other.region &&
          isSelected == other.isSelected && price == other.price && samePictures &&
-         childTypesOf(childTypes) == childTypesOf(other.childTypes);
+         childTypesOf(childTypes) == childTypesOf(other.childTypes) && subTrayCount == other.subTrayCount;
 }
 
 }  // namespace ossel

@@ -15,14 +15,19 @@ namespace ossel {
 // photo group). Crosses the threads under the alias "voDataObject".
 //
 // pixieObject and childTypes are held by shared pointer because a clone shares them
-// with the record it was made from; callers that need independent lists replace
-// the field. childTypes is never null: an array of type ids (texts when a stored
-// list was not JSON).
+// with the record it was made from; a plain copy owns lists of its own, so changing
+// a copy never changes the original. childTypes is never null: an array of type ids
+// (texts when a stored list was not JSON).
 class vODataObject : public Record {
  public:
   static constexpr const char* ALIAS = "voDataObject";
 
   vODataObject();
+  vODataObject(const vODataObject& other);
+  vODataObject(vODataObject&& other) noexcept = default;
+  vODataObject& operator=(const vODataObject& other);
+  vODataObject& operator=(vODataObject&& other) noexcept = default;
+  ~vODataObject() override = default;
 
   std::int32_t id = -1;
   std::int32_t typeId = -1;
@@ -37,8 +42,10 @@ class vODataObject : public Record {
   double price = 0;
   std::shared_ptr<PixieObject> pixieObject;  // null for all but photo groups
   std::shared_ptr<Value> childTypes;
+  std::int32_t subTrayCount = 0;  // on screen only, never stored
 
-  // Every field copied; the picture lists and child types are shared.
+  // Every field copied; the picture lists and child types are shared with this
+  // record (a change inside them through one record shows in the other).
   [[nodiscard]] vODataObject clone() const;
 
   [[nodiscard]] std::string alias() const override { return ALIAS; }
@@ -51,6 +58,11 @@ class vODataObject : public Record {
 
   // Field by field, the lists compared by content.
   bool operator==(const vODataObject& other) const;
+
+ private:
+  struct SharingLists {};
+  // Every field copied, the lists shared.
+  vODataObject(const vODataObject& other, SharingLists);
 };
 
 }  // namespace ossel

@@ -16,6 +16,7 @@
 #include "utils/DebugLog.h"
 #include "utils/MyResource.h"
 #include "utils/NewsFlashFetcher.h"
+#include "utils/Utf8.h"
 #include "utils/Utils.h"
 
 namespace ossel {
@@ -54,54 +55,6 @@ std::shared_ptr<DropShadowFilter> groupShadow() {
 
 // --- news text: plain, bounded
 
-// Decodes one UTF-8 sequence at `i`, advancing it; malformed bytes give U+FFFD.
-char32_t nextCodePoint(const std::string& text, std::size_t& i) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byte(i);
-  int length = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  if ((lead & 0xE0) == 0xC0) length = 2, cp = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0) length = 3, cp = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0) length = 4, cp = lead & 0x07;
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += length;
-  const bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-  return cp;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool isLineBreakOrControl(char32_t cp) {
   return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || cp == 0x2028 || cp == 0x2029;
 }
@@ -119,7 +72,7 @@ std::string plainNewsText(const Value& value, std::size_t maxCharacters) {
   std::vector<char32_t> characters;
   bool pendingSpace = false;
   for (std::size_t i = 0; i < text.size() && characters.size() <= maxCharacters;) {
-    const char32_t cp = nextCodePoint(text, i);
+    const char32_t cp = Utf8::next(text, i).value_or(Utf8::REPLACEMENT);
     if (isDirectionControl(cp)) continue;
     if (isLineBreakOrControl(cp) || cp == U' ') {
       pendingSpace = !characters.empty();
@@ -135,7 +88,7 @@ std::string plainNewsText(const Value& value, std::size_t maxCharacters) {
     while (!characters.empty() && characters.back() == U' ') characters.pop_back();
   }
   std::string out;
-  for (const char32_t cp : characters) appendUtf8(out, cp);
+  for (const char32_t cp : characters) Utf8::append(out, cp);
   if (cut) out += "\u2026";
   return out;
 }
@@ -172,7 +125,10 @@ AnimatedPreloader::AnimatedPreloader(std::shared_ptr<LoaderSystem> loader)
   });
 }
 
-AnimatedPreloader::~AnimatedPreloader() { stopListeningToLoader(); }
+AnimatedPreloader::~AnimatedPreloader() {
+  stopListeningToLoader();
+  stopListeningToNews();
+}
 
 // --- building
 
@@ -189,10 +145,7 @@ void AnimatedPreloader::onAddedToStage() {
   buildNewsGroup(stageWidth, stageHeight);
   buildVersionGroup(stageHeight);
 
-  _frameListener = addEventListener(Event::ENTER_FRAME, [this](Event& event) {
-    const auto* frame = dynamic_cast<EnterFrameEvent*>(&event);
-    onEnterFrame(frame != nullptr ? frame->passedTime() : 0.0);
-  });
+  _frameListener = addEventListener(Event::ENTER_FRAME, [this](Event&) { onEnterFrame(); });
   _started = true;
   startNewsRequest();
   startAssetLoad();
@@ -356,11 +309,19 @@ std::shared_ptr<TextField> AnimatedPreloader::makeLabel(double width, double hei
 // --- the news request and the load
 
 void AnimatedPreloader::startNewsRequest() {
-  _newsFetcher = std::make_unique<NewsFlashFetcher>();
-  // The fetcher is ours and drops its pending callbacks when it goes, so `this` stays valid.
-  _newsFetcher->success.add([this] { onNewsSuccess(newsListOf(_newsFetcher->payload())); });
-  _newsFetcher->fail.add([this] { onNewsFail(); });
+  _newsFetcher = NewsFlashFetcher::create();
+  // The listeners go with the preloader (destroy or destructor), so `this` stays valid.
+  _newsSuccessConnection =
+      _newsFetcher->success.add([this] { onNewsSuccess(newsListOf(_newsFetcher->payload())); });
+  _newsFailConnection = _newsFetcher->fail.add([this] { onNewsFail(); });
   _newsFetcher->fetchNews();
+}
+
+void AnimatedPreloader::stopListeningToNews() {
+  if (!_newsFetcher) return;
+  _newsFetcher->success.remove(_newsSuccessConnection);
+  _newsFetcher->fail.remove(_newsFailConnection);
+  _newsFetcher.reset();
 }
 
 void AnimatedPreloader::startAssetLoad() {
@@ -399,9 +360,8 @@ void AnimatedPreloader::onLoaderFail() {
 
 // --- frames
 
-void AnimatedPreloader::onEnterFrame(double passedSeconds) {
+void AnimatedPreloader::onEnterFrame() {
   if (!_started || _destroyed) return;
-  if (_newsFetcher) _newsFetcher->onFrame(passedSeconds);
   if (_hasNews && nowMs() - _lastNewsChangeMs >= NEWS_CHANGE_MS) {
     _lastNewsChangeMs = nowMs();
     shuffleMessage();
@@ -484,6 +444,7 @@ void AnimatedPreloader::destroy() {
   if (_frameListener != 0) removeEventListener(Event::ENTER_FRAME, _frameListener);
   removeEventListener(Event::ADDED_TO_STAGE, _addedListener);
   stopListeningToLoader();
+  stopListeningToNews();
 
   if (_eyeAssembly) _eyeAssembly->removeChildren(0, -1, true);
   if (_newsGroup) _newsGroup->removeChildren(0, -1, true);

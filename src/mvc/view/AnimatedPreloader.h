@@ -99,9 +99,10 @@ class AnimatedPreloader : public Sprite {
   void buildNewsGroup(double stageWidth, double stageHeight);
   void buildVersionGroup(double stageHeight);
   void startNewsRequest();
+  void stopListeningToNews();
   void startAssetLoad();
 
-  void onEnterFrame(double passedSeconds);
+  void onEnterFrame();
   void shuffleMessage();
   void showNews(const std::string& title, const std::string& content);
   void hideNews();
@@ -119,8 +120,11 @@ class AnimatedPreloader : public Sprite {
   std::function<void()> _startCallback;
   std::function<void()> _failCallback;
   GraphicEmbed _graphicEmbed;
-  // Kept after destroy(): a fetch still under way ends quietly, its events ignored.
-  std::unique_ptr<NewsFlashFetcher> _newsFetcher;
+  // Let go by destroy(): a fetch still under way runs to its end on its own (the
+  // cache is still written), and the preloader no longer hears it.
+  std::shared_ptr<NewsFlashFetcher> _newsFetcher;
+  std::uint64_t _newsSuccessConnection = 0;
+  std::uint64_t _newsFailConnection = 0;
 
   std::shared_ptr<Image> _background;
   std::shared_ptr<Image> _title;

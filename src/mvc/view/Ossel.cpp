@@ -3,8 +3,11 @@
 #include "configurations/Config.h"
 #include "configurations/OsselFormats.h"
 #include "lib/LoaderSystem.h"
+#include "mvc/view/GraphicEmbed.h"
 #include "mvc/view/OsselApplication.h"
 #include "mvc/view/OsselStaticPreloader.h"
+#include "platform/ApplicationDirectory.h"
+#include "platform/CameraDevice.h"
 #include "platform/PlatformInfo.h"
 #include "platform/StorageDirectory.h"
 #include "platform/WorkerThread.h"
@@ -13,6 +16,7 @@
 #include "platform/display/Event.h"
 #include "platform/display/KeyboardEvent.h"
 #include "platform/display/Quad.h"
+#include "platform/display/RasterPrefetch.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/Timer.h"
@@ -68,8 +72,22 @@ void Ossel::init() {
   setScaleId(Config::calculateScaleId(scaleFactor()));
 
   // Multi-touch needs no switch: the stage always takes several touches at once.
-  createSplash();
+  // The worker starts first: its state report comes a fixed time after it runs, and
+  // the splash is drawn while that time passes.
   startWorker();
+  createSplash();
+  prepareWhileTheWorkerStarts();
+}
+
+void Ossel::prepareWhileTheWorkerStarts() {
+  // Nothing may load before the worker runs; the platform draws the pictures that
+  // the load will ask for meanwhile, and starts what the camera question needs, so
+  // that both are ready when they are asked for.
+  CameraDevice::instance().prepare();
+  RasterPrefetch::instance().prefetchFolders(
+      {ApplicationDirectory::root() / ASSET_FOLDER_TEXTURES, GraphicEmbed::atlasFolder(GraphicEmbed::PRELOADER_ATLAS_1),
+       GraphicEmbed::atlasFolder(GraphicEmbed::PRELOADER_ATLAS_2), StorageDirectory::root() / STORED_JOT_TEXTURES},
+      scaleId());
 }
 
 void Ossel::createSplash() {
@@ -112,8 +130,9 @@ void Ossel::initialize() {
   loader->addQue(ASSET_FOLDER_AUDIO);
   setLoaderSystem(loader);
   // The stored jot textures load in the same run; at the first start the folder does
-  // not exist yet, and a missing folder adds nothing.
-  assetStore()->enqueue((StorageDirectory::root() / STORED_JOT_TEXTURES).string());
+  // not exist yet, and a missing folder adds nothing. They are the user's files: one
+  // that does not load is skipped, so it can never keep the application from starting.
+  assetStore()->enqueue((StorageDirectory::root() / STORED_JOT_TEXTURES).string(), AssetManager::Origin::Stored);
   startGpuRoot([] { return std::make_shared<OsselApplication>(); }, false);
 }
 

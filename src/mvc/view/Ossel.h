@@ -95,6 +95,7 @@ class Ossel : public BaseSprite {
 
  private:
   void startWorker();
+  void prepareWhileTheWorkerStarts();
   void onWorkerTimeout();
   // Shows the failure message over everything and exits a few seconds later.
   void failStartUp(const std::string& reason);

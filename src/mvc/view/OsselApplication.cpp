@@ -13,6 +13,7 @@
 #include "lib/AnimationClock.h"
 #include "lib/LoaderSystem.h"
 #include "lib/QuorAnimator.h"
+#include "manager/DesktopRatingPrompt.h"
 #include "manager/MailComposerManager.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "manager/OsselPoolManager.h"
@@ -29,6 +30,8 @@
 #include "mvc/view/FontEmbeds.h"
 #include "mvc/view/scenes/StartScene.h"
 #include "mvc/view/popups/PopupRequest.h"
+#include "mvc/view/popups/RatingPromptPopup.h"
+#include "platform/RatingPrompt.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageCodec.h"
 #include "platform/StorageDirectory.h"
@@ -373,6 +376,7 @@ void OsselApplication::exportDefaults() {
 
 void OsselApplication::onStartApp() {
   _popupManager->initialize();
+  installRatingPrompt();
   initScenes();
   initTutorialModule();
   _osselController->addSceneManager(_sceneManager);
@@ -381,6 +385,27 @@ void OsselApplication::onStartApp() {
   SingletonMediator::getInstance().startNotificationService();
   scheduleDelayedStart();
   _started = true;
+}
+
+void OsselApplication::installRatingPrompt() {
+  // A device's own prompt (or a test's) stays; a desktop asks with the app's dialog.
+  if (RatingPrompt::isInstalled()) return;
+  const std::weak_ptr<PopupManagerOsselPortrait> popups = _popupManager;
+  const std::weak_ptr<IModel> weakModel = model();
+  RatingPrompt::setInstance(std::make_unique<DesktopRatingPrompt>(
+      [popups, weakModel](const RatingPromptTexts& texts, DesktopRatingPrompt::Answers answers) {
+        const auto manager = popups.lock();
+        const auto model = weakModel.lock();
+        const auto dialog = manager ? std::dynamic_pointer_cast<RatingPromptPopup>(manager->getPopup(
+                                          PopupManagerOsselPortrait::POPUPNAME_RATING_PROMPT))
+                                    : nullptr;
+        if (!dialog || !model) return false;
+        dialog->prepare(texts, std::move(answers.rate), std::move(answers.later), std::move(answers.never));
+        PopupRequest request;
+        request.name = PopupManagerOsselPortrait::POPUPNAME_RATING_PROMPT;
+        model->broadcastAction(ModelEvents::POPUPEVENT_SHOW_POPUP, texts.message, request);
+        return true;
+      }));
 }
 
 void OsselApplication::initScenes() {

@@ -117,6 +117,7 @@ class OsselApplication : public ApplicationView {
   void onStartUpDatabase(const Value& values);
   void exportDefaults();
   void onStartApp();
+  void installRatingPrompt();
   void initScenes();
   void initTutorialModule();
   void startFrameLoop();

@@ -35,22 +35,22 @@ AssetManager::AssetManager(double scaleFactor)
 
 AssetManager::~AssetManager() = default;
 
-void AssetManager::enqueue(const std::string& folderOrFile) {
+void AssetManager::enqueue(const std::string& folderOrFile, Origin origin) {
   const QFileInfo info(QString::fromStdString(folderOrFile));
   if (info.isDir()) {
-    enqueueFolder(info.absoluteFilePath().toStdString(), info.absoluteFilePath().toStdString());
+    enqueueFolder(info.absoluteFilePath().toStdString(), info.absoluteFilePath().toStdString(), origin);
   } else if (info.isFile()) {
-    enqueueFile(info.absoluteFilePath().toStdString(), info.completeBaseName().toStdString());
+    enqueueFile(info.absoluteFilePath().toStdString(), info.completeBaseName().toStdString(), origin);
   }
 }
 
-void AssetManager::enqueueFolder(const std::string& root, const std::string& folder) {
+void AssetManager::enqueueFolder(const std::string& root, const std::string& folder, Origin origin) {
   QDir dir(QString::fromStdString(folder));
   const QFileInfoList entries =
       dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
   for (const QFileInfo& entry : entries) {
     if (entry.isDir()) {
-      enqueueFolder(root, entry.absoluteFilePath().toStdString());
+      enqueueFolder(root, entry.absoluteFilePath().toStdString(), origin);
       continue;
     }
     const std::string base = entry.completeBaseName().toStdString();
@@ -58,19 +58,20 @@ void AssetManager::enqueueFolder(const std::string& root, const std::string& fol
     const std::string parentName = QFileInfo(parentPath).fileName().toStdString();
     // Files in a subfolder are atlas entries "Folder/name".
     const bool inAtlas = parentPath.toStdString() != root && parentName != "textures";
-    enqueueFile(entry.absoluteFilePath().toStdString(), inAtlas ? parentName + "/" + base : base);
+    enqueueFile(entry.absoluteFilePath().toStdString(), inAtlas ? parentName + "/" + base : base, origin);
   }
 }
 
-void AssetManager::enqueueFile(const std::string& path, const std::string& name) {
-  _queue.push_back(QueuedFile{path, name});
+void AssetManager::enqueueFile(const std::string& path, const std::string& name, Origin origin) {
+  _queue.push_back(QueuedFile{path, name, origin});
 }
 
 void AssetManager::loadQueue(std::function<void(double)> onProgress, std::function<void(const std::string&)> onError,
-                             std::function<void()> onComplete) {
+                             std::function<void()> onComplete, std::function<void(const std::string&)> onSkipped) {
   _onProgress = std::move(onProgress);
   _onError = std::move(onError);
   _onComplete = std::move(onComplete);
+  _onSkipped = std::move(onSkipped);
   _loadingFiles.insert(_loadingFiles.end(), _queue.begin(), _queue.end());
   _queue.clear();
   if (_loading) return;
@@ -80,9 +81,12 @@ void AssetManager::loadQueue(std::function<void(double)> onProgress, std::functi
 
 void AssetManager::loadNext() {
   if (_loadIndex < _loadingFiles.size()) {
-    const std::string error = loadFile(_loadingFiles[_loadIndex]);
+    const QueuedFile& file = _loadingFiles[_loadIndex];
+    const std::string error = loadFile(file);
+    const bool stored = file.origin == Origin::Stored;
     ++_loadIndex;
-    if (!error.empty() && _onError) _onError(error);
+    const auto& report = stored ? _onSkipped : _onError;
+    if (!error.empty() && report) report(error);
   }
   const double total = static_cast<double>(_loadingFiles.size());
   if (_loadIndex < _loadingFiles.size()) {

@@ -23,8 +23,14 @@ namespace ossel {
 // - data: .json parsed into a Value by base name ("dbScript").
 // - sounds: .mp3/.wav/.ogg recorded by base name with their path.
 // A missing or empty folder adds nothing.
+//
+// Files come from the application itself or from the user's storage folder. A file
+// of the application that does not load is an error of the load; a stored file that
+// does not load (one the user may have put there) is skipped and only reported.
 class AssetManager {
  public:
+  enum class Origin { Application, Stored };
+
   // `scaleFactor` is the texture scale id (1..4).
   explicit AssetManager(double scaleFactor = 1);
   ~AssetManager();
@@ -33,15 +39,17 @@ class AssetManager {
 
   [[nodiscard]] double scaleFactor() const { return _scaleFactor; }
 
-  void enqueue(const std::string& folderOrFile);
+  void enqueue(const std::string& folderOrFile, Origin origin = Origin::Application);
   [[nodiscard]] int numQueuedAssets() const { return static_cast<int>(_queue.size()); }
   [[nodiscard]] bool isLoading() const { return _loading; }
   // Loads the queue. onProgress gets ratios from 0 to 1 (1 exactly once, last);
-  // onError gets one message per file that failed (the load goes on); onComplete
-  // runs after the final progress. Every callback arrives on a later event-loop turn.
+  // onError gets one message per application file that failed and onSkipped one per
+  // stored file that failed (the load goes on either way); onComplete runs after the
+  // final progress. Every callback arrives on a later event-loop turn.
   void loadQueue(std::function<void(double ratio)> onProgress,
                  std::function<void(const std::string& message)> onError = {},
-                 std::function<void()> onComplete = {});
+                 std::function<void()> onComplete = {},
+                 std::function<void(const std::string& message)> onSkipped = {});
 
   // Null when unknown.
   [[nodiscard]] std::shared_ptr<Texture> getTexture(const std::string& name) const;
@@ -69,10 +77,11 @@ class AssetManager {
   struct QueuedFile {
     std::string path;
     std::string name;
+    Origin origin = Origin::Application;
   };
 
-  void enqueueFolder(const std::string& root, const std::string& folder);
-  void enqueueFile(const std::string& path, const std::string& name);
+  void enqueueFolder(const std::string& root, const std::string& folder, Origin origin);
+  void enqueueFile(const std::string& path, const std::string& name, Origin origin);
   void loadNext();
   // Empty on success, else the error message.
   std::string loadFile(const QueuedFile& file);
@@ -85,6 +94,7 @@ class AssetManager {
   std::function<void(double)> _onProgress;
   std::function<void(const std::string&)> _onError;
   std::function<void()> _onComplete;
+  std::function<void(const std::string&)> _onSkipped;
   std::map<std::string, std::shared_ptr<Texture>> _textures;
   std::map<std::string, Value> _objects;
   std::map<std::string, std::string> _sounds;

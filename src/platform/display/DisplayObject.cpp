@@ -318,7 +318,7 @@ void DisplayObject::markAncestorsChanged() {
 void DisplayObject::renderTree(const RenderContext& parentContext) {
   if (!_visible || _alpha <= 0 || _scaleX == 0 || _scaleY == 0) return;
   RenderContext context{parentContext.painter, toQTransform(transformationMatrix()) * parentContext.transform,
-                        parentContext.alpha * _alpha};
+                        parentContext.alpha * _alpha, parentContext.deviceScale};
   if (_filter) {
     renderFiltered(context);
     return;
@@ -350,7 +350,7 @@ void DisplayObject::renderFiltered(const RenderContext& context) {
       RenderContext offscreen{&painter,
                               QTransform::fromTranslate(-cache.originX, -cache.originY) *
                                   QTransform::fromScale(resolution, resolution),
-                              1.0};
+                              1.0, resolution};
       render(offscreen);
     }
     _filter->apply(cache.image, resolution);

@@ -51,16 +51,14 @@ void Image::render(const RenderContext& context) {
   if (!_texture || _texture->isDisposed()) return;
   QPainter& painter = *context.painter;
   painter.setOpacity(context.alpha);
-  const Rectangle& r = _texture->region();
+  const Texture::Raster raster = _texture->rasterFor(context.deviceScale);
+  const QRectF region(raster.region.x, raster.region.y, raster.region.width, raster.region.height);
   if ((_color & 0xffffff) == 0xffffff) {
-    drawImageMapped(painter, context.transform, _texture->image(), QRectF(r.x, r.y, r.width, r.height),
-                    _texture->scale(), _smoothing);
+    drawImageMapped(painter, context.transform, *raster.image, region, raster.scale, _smoothing);
     return;
   }
-  const QRect region(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
-                     static_cast<int>(r.height));
-  const QImage tint = tinted(_texture->image(), region, _color);
-  drawImageMapped(painter, context.transform, tint, QRectF(tint.rect()), _texture->scale(), _smoothing);
+  const QImage tint = tinted(*raster.image, region.toRect(), _color);
+  drawImageMapped(painter, context.transform, tint, QRectF(tint.rect()), raster.scale, _smoothing);
 }
 
 }  // namespace ossel

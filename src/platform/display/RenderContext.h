@@ -9,23 +9,25 @@
 namespace ossel {
 
 // What a display object needs to draw itself: the painter, its full transform from
-// its own space to the device, and the accumulated alpha.
+// its own space to the device, the accumulated alpha, and the frame's density (device
+// pixels per stage point), for which textures are rasterised.
 struct RenderContext {
   QPainter* painter = nullptr;
   QTransform transform;
   double alpha = 1;
+  double deviceScale = 1;
 };
 
 // Draws `image` (or a part of it) with its pixels at `pixelScale` image pixels per
-// unit of `transform`. An unscaled, unrotated image at whole-pixel offsets is copied
-// straight (the raster engine's fast path); anything else is sampled smoothly, or at
-// the nearest pixel without antialiased edges when `smooth` is false.
+// unit of `transform`. An image that lands unscaled and unrotated is copied straight
+// at the nearest whole pixel (the raster engine's fast path); anything else is
+// sampled smoothly, or at the nearest pixel without antialiased edges when `smooth`
+// is false.
 inline void drawImageMapped(QPainter& painter, const QTransform& transform, const QImage& image,
                             const QRectF& source, double pixelScale, bool smooth = true) {
   const QTransform toDevice = QTransform::fromScale(1 / pixelScale, 1 / pixelScale) * transform;
-  const bool aligned = toDevice.type() <= QTransform::TxTranslate &&
-                       std::abs(toDevice.dx() - std::round(toDevice.dx())) < 1e-3 &&
-                       std::abs(toDevice.dy() - std::round(toDevice.dy())) < 1e-3;
+  const bool aligned = std::abs(toDevice.m11() - 1) < 1e-6 && std::abs(toDevice.m22() - 1) < 1e-6 &&
+                       toDevice.m12() == 0 && toDevice.m21() == 0 && toDevice.type() <= QTransform::TxScale;
   if (aligned) {
     painter.setTransform(QTransform());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

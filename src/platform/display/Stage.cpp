@@ -95,7 +95,7 @@ void Stage::sendEnterFrame(double seconds) {
   }
 }
 
-void Stage::drawTo(QPainter& painter, const QTransform& stageToDevice) {
+void Stage::drawTo(QPainter& painter, const QTransform& stageToDevice, double rasterScale) {
   _lastImageFresh = false;
   painter.save();
   painter.setTransform(stageToDevice);
@@ -106,7 +106,8 @@ void Stage::drawTo(QPainter& painter, const QTransform& stageToDevice) {
   painter.setRenderHint(QPainter::Antialiasing);
   // Cleared first: an object that changes while it is drawn asks for the next frame.
   _dirty = false;
-  RenderContext context{&painter, stageToDevice, 1.0};
+  const double density = rasterScale > 0 ? rasterScale : std::hypot(stageToDevice.m11(), stageToDevice.m12());
+  RenderContext context{&painter, stageToDevice, 1.0, density};
   render(context);
   painter.restore();
 }

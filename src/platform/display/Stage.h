@@ -70,8 +70,10 @@ class Stage : public DisplayObjectContainer {
   // --- drawing
   [[nodiscard]] bool isDirty() const { return _dirty; }
   void markDirty() { _dirty = true; }
-  // Draws the whole stage with `stageToDevice` mapping stage points to the painter's device.
-  void drawTo(QPainter& painter, const QTransform& stageToDevice);
+  // Draws the whole stage with `stageToDevice` mapping stage points to the painter's
+  // device. Textures are drawn rasterised for `rasterScale` device pixels per point,
+  // by default the transform's own scale.
+  void drawTo(QPainter& painter, const QTransform& stageToDevice, double rasterScale = 0);
   // The stage drawn into an image of stageWidth*scale by stageHeight*scale pixels.
   // An unchanged stage returns the previous image without drawing.
   [[nodiscard]] QImage drawToImage(double scale = 1);

@@ -11,6 +11,7 @@
 
 #include "platform/display/AppLifecycle.h"
 #include "platform/display/KeyboardEvent.h"
+#include "platform/display/RasterPrefetch.h"
 #include "platform/display/Stage.h"
 
 namespace ossel {
@@ -31,15 +32,41 @@ StageWindow::StageWindow(std::shared_ptr<Stage> stage, int width, int height) : 
   setTitle(QStringLiteral("Ossel"));
   // update() marks the window dirty; requestUpdate() alone would paint nothing.
   _stage->setRedrawRequestHandler([this] { update(); });
+  _resizeSettle.setSingleShot(true);
+  _resizeSettle.setInterval(RESIZE_SETTLE_MS);
+  QObject::connect(&_resizeSettle, &QTimer::timeout, [this] { settleRasterScale(); });
+  // Pictures drawn ahead are drawn for this window.
+  RasterPrefetch::instance().setDisplayDensity(windowDensity());
 }
 
-StageWindow::~StageWindow() { _stage->setRedrawRequestHandler(nullptr); }
+StageWindow::~StageWindow() {
+  _stage->setRedrawRequestHandler(nullptr);
+  RasterPrefetch::instance().setDisplayDensity(0);
+}
 
-QTransform StageWindow::stageTransform() const {
-  const double scale = std::min(width() / _stage->stageWidth(), height() / _stage->stageHeight());
-  const double offsetX = (width() - _stage->stageWidth() * scale) / 2;
-  const double offsetY = (height() - _stage->stageHeight() * scale) / 2;
+QTransform StageWindow::stageTransformFor(const Stage& stage, const QSize& windowSize) {
+  const double scale = std::min(windowSize.width() / stage.stageWidth(), windowSize.height() / stage.stageHeight());
+  // Whole pixels for the letterbox, so that 1:1 textures land on the pixel grid.
+  const double offsetX = std::floor((windowSize.width() - stage.stageWidth() * scale) / 2);
+  const double offsetY = std::floor((windowSize.height() - stage.stageHeight() * scale) / 2);
   return QTransform(scale, 0, 0, scale, offsetX, offsetY);
+}
+
+QTransform StageWindow::stageTransform() const { return stageTransformFor(*_stage, size()); }
+
+double StageWindow::windowDensity() const { return stageTransform().m11() * devicePixelRatio(); }
+
+void StageWindow::settleRasterScale() {
+  const double density = windowDensity();
+  if (std::abs(density - _rasterScale) < 1e-6) return;
+  _rasterScale = density;
+  RasterPrefetch::instance().setDisplayDensity(density);
+  update();
+}
+
+void StageWindow::paintStage(Stage& stage, QPainter& painter, const QSize& windowSize, double rasterScale) {
+  painter.fillRect(QRect(QPoint(0, 0), windowSize), Qt::black);
+  stage.drawTo(painter, stageTransformFor(stage, windowSize), rasterScale);
 }
 
 QPointF StageWindow::toStage(const QPointF& windowPoint) const {
@@ -47,13 +74,17 @@ QPointF StageWindow::toStage(const QPointF& windowPoint) const {
 }
 
 void StageWindow::paintEvent(QPaintEvent*) {
+  if (_rasterScale <= 0) _rasterScale = windowDensity();
   QPainter painter(this);
-  painter.fillRect(QRect(0, 0, width(), height()), Qt::black);
-  _stage->drawTo(painter, stageTransform());
+  paintStage(*_stage, painter, size(), _rasterScale);
+  painter.end();
+  if (_painted) _painted();
 }
 
 void StageWindow::resizeEvent(QResizeEvent*) {
   _stage->markDirty();
+  // Until the size settles, the textures of the last density are scaled.
+  if (_rasterScale > 0) _resizeSettle.start();
   update();
 }
 

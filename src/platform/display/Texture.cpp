@@ -1,13 +1,15 @@
 #include "platform/display/Texture.h"
 
+#include "platform/display/RasterPrefetch.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace ossel {
 
@@ -15,33 +17,22 @@ namespace {
 
 constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
 
-std::shared_ptr<Texture> fromSvgRenderer(QSvgRenderer& renderer, double scale) {
-  if (!renderer.isValid()) return nullptr;
-  // defaultSize() cuts sizes to whole pixels; the view box keeps sizes such as 70.5
-  // when it is the picture's own size.
-  const QSizeF rounded = renderer.defaultSize();
-  const QSizeF exact = renderer.viewBoxF().size();
-  const bool exactMatches = std::abs(exact.width() - rounded.width()) < 1 &&
-                            std::abs(exact.height() - rounded.height()) < 1;
-  const QSizeF size = exactMatches ? exact : QSizeF(rounded);
-  const int w = std::max(1, static_cast<int>(std::ceil(size.width() * scale)));
-  const int h = std::max(1, static_cast<int>(std::ceil(size.height() * scale)));
-  QImage image(w, h, kFormat);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF frame(0, 0, size.width() * scale, size.height() * scale);
-  renderer.render(&painter, frame);
-  painter.end();
-  return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale,
-                                   Rectangle{0, 0, frame.width(), frame.height()});
-}
+std::shared_ptr<const QImage> shared(QImage image) { return std::make_shared<const QImage>(std::move(image)); }
 
 }  // namespace
 
+struct Texture::Source {
+  QByteArray svg;              // empty for a picture that did not come from SVG
+  std::filesystem::path file;  // the SVG's file, when it came from one
+  double rasterScale = 0;
+  std::shared_ptr<const QImage> raster;
+};
+
 Texture::Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region)
-    : _image(std::move(image)), _scale(scale > 0 ? scale : 1), _region(region) {
+    : Texture(std::move(image), scale, region, std::make_shared<Source>()) {}
+
+Texture::Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region, std::shared_ptr<Source> source)
+    : _image(std::move(image)), _scale(scale > 0 ? scale : 1), _region(region), _source(std::move(source)) {
   if (_image && _region.isEmpty()) _region = {0, 0, double(_image->width()), double(_image->height())};
 }
 
@@ -53,13 +44,27 @@ std::shared_ptr<Texture> Texture::fromImage(const QImage& image, double scale) {
 }
 
 std::shared_ptr<Texture> Texture::fromSvg(const std::string& path, double scale) {
-  QSvgRenderer renderer(QString::fromStdString(path));
-  return fromSvgRenderer(renderer, scale);
+  auto drawn = RasterPrefetch::instance().take(path, scale);
+  if (!drawn) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    drawn = RasterPrefetch::rasterise(file.readAll(), scale);
+  }
+  return fromSvgDrawing(drawn ? &*drawn : nullptr, scale, path);
 }
 
 std::shared_ptr<Texture> Texture::fromSvgData(const std::string& svg, double scale) {
-  QSvgRenderer renderer(QByteArray::fromStdString(svg));
-  return fromSvgRenderer(renderer, scale);
+  auto drawn = RasterPrefetch::rasterise(QByteArray::fromStdString(svg), scale);
+  return fromSvgDrawing(drawn ? &*drawn : nullptr, scale, {});
+}
+
+std::shared_ptr<Texture> Texture::fromSvgDrawing(DrawnSvg* drawn, double scale, const std::filesystem::path& file) {
+  if (!drawn) return nullptr;
+  auto source = std::make_shared<Source>();
+  source->svg = std::move(drawn->source);
+  source->file = file;
+  return std::make_shared<Texture>(shared(std::move(drawn->image)), scale,
+                                   Rectangle{0, 0, drawn->frame.width(), drawn->frame.height()}, std::move(source));
 }
 
 std::shared_ptr<Texture> Texture::fromPng(const std::string& path, double scale) {
@@ -107,7 +112,7 @@ std::shared_ptr<Texture> Texture::fromTexture(const std::shared_ptr<Texture>& pa
   region.width = std::clamp(region.width, 0.0, base.right() - region.x);
   region.height = std::clamp(region.height, 0.0, base.bottom() - region.y);
   if (region.isEmpty()) return nullptr;
-  return std::make_shared<Texture>(parent->_image, s, region);
+  return std::make_shared<Texture>(parent->_image, s, region, parent->_source);
 }
 
 double Texture::width() const { return _image ? _region.width / _scale : 0; }
@@ -118,6 +123,41 @@ int Texture::nativeHeight() const { return _image ? static_cast<int>(std::lround
 const QImage& Texture::image() const {
   static const QImage empty;
   return _image ? *_image : empty;
+}
+
+Texture::Raster Texture::rasterFor(double pixelsPerPoint) const {
+  const QRectF ownRegion(_region.x, _region.y, _region.width, _region.height);
+  if (!_image || pixelsPerPoint <= 0 || std::abs(pixelsPerPoint - _scale) < 1e-3) {
+    return {_image ? _image.get() : &image(), _region, _scale};
+  }
+  Source& source = *_source;
+  if (!source.raster || std::abs(source.rasterScale - pixelsPerPoint) > 1e-3) {
+    QImage raster;
+    if (!source.svg.isEmpty()) {
+      auto drawn = source.file.empty() ? std::nullopt : RasterPrefetch::instance().take(source.file, pixelsPerPoint);
+      if (!drawn) drawn = RasterPrefetch::rasterise(source.svg, pixelsPerPoint);
+      raster = drawn ? std::move(drawn->image) : QImage();
+    } else {
+      const double factor = pixelsPerPoint / _scale;
+      const int w = std::max(1, static_cast<int>(std::lround(_image->width() * factor)));
+      const int h = std::max(1, static_cast<int>(std::lround(_image->height() * factor)));
+      raster = _image->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kFormat);
+    }
+    if (raster.isNull()) return {_image.get(), _region, _scale};
+    source.raster = shared(std::move(raster));
+    source.rasterScale = pixelsPerPoint;
+  }
+  // The region in whole pixels of the raster, so that a frame copies it straight.
+  const double factor = pixelsPerPoint / _scale;
+  const QRect bounds = source.raster->rect();
+  const QRectF scaled(ownRegion.x() * factor, ownRegion.y() * factor, ownRegion.width() * factor,
+                      ownRegion.height() * factor);
+  const QRect whole = QRect(QPoint(static_cast<int>(std::lround(scaled.left())), static_cast<int>(std::lround(scaled.top()))),
+                            QPoint(static_cast<int>(std::lround(scaled.right())) - 1,
+                                   static_cast<int>(std::lround(scaled.bottom())) - 1))
+                          .intersected(bounds);
+  return {source.raster.get(), Rectangle{double(whole.x()), double(whole.y()), double(whole.width()), double(whole.height())},
+          pixelsPerPoint};
 }
 
 QImage Texture::toImage() const {
@@ -151,6 +191,11 @@ Bytes Texture::toPng(int compression) const {
   return Bytes(data.begin(), data.end());
 }
 
-void Texture::dispose() { _image.reset(); }
+void Texture::dispose() {
+  _image.reset();
+  // A sub-texture's raster is its parent's too; only the texture that owns the
+  // source alone lets it go.
+  if (_source.use_count() == 1) _source->raster.reset();
+}
 
 }  // namespace ossel

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+
 
 #include "platform/Value.h"
 #include "platform/display/Rectangle.h"
@@ -10,11 +13,24 @@ class QImage;
 
 namespace ossel {
 
+struct DrawnSvg;
+
 // A picture to draw: a shared image, its scale (image pixels per point) and the
 // region of the image it covers (a sub-texture of an atlas shares its parent's
 // image). Textures are shared: many images may show one texture.
+//
+// For the screen, a texture is rasterised again at the screen's density (device
+// pixels per point), once, as a phone does for its screen: an SVG from its own
+// source, any other picture scaled smoothly once. A frame then copies it 1:1.
 class Texture {
  public:
+  // What to draw at one density: the image, the region in its pixels and its scale.
+  struct Raster {
+    const QImage* image = nullptr;
+    Rectangle region;  // in the image's pixels
+    double scale = 1;
+  };
+
   // `region` is in image pixels; an empty region means the whole image.
   Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region = {});
   ~Texture();
@@ -50,6 +66,10 @@ class Texture {
   // The whole underlying image (premultiplied ARGB32) and the region in pixels.
   [[nodiscard]] const QImage& image() const;
   [[nodiscard]] const Rectangle& region() const { return _region; }
+  // The texture rasterised for `pixelsPerPoint` device pixels per point; the texture
+  // itself at its own scale (or when the density is unknown, 0). The raster of
+  // another density is made once and kept until a third density is asked for.
+  [[nodiscard]] Raster rasterFor(double pixelsPerPoint) const;
   // A copy of just this texture's pixels.
   [[nodiscard]] QImage toImage() const;
   // The region's pixels as 4 bytes alpha, red, green, blue (not premultiplied), top row first.
@@ -62,9 +82,22 @@ class Texture {
   [[nodiscard]] bool isDisposed() const { return _image == nullptr; }
 
  private:
+  // The source an image came from and its raster at another density, shared by a
+  // texture and its sub-textures.
+  struct Source;
+
+ public:
+  // With the source it shares with its parent (for the sub-textures made here).
+  Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region, std::shared_ptr<Source> source);
+
+ private:
+  // Null when nothing was drawn.
+  static std::shared_ptr<Texture> fromSvgDrawing(DrawnSvg* drawn, double scale, const std::filesystem::path& file);
+
   std::shared_ptr<const QImage> _image;
   double _scale;
   Rectangle _region;
+  std::shared_ptr<Source> _source;
 };
 
 }  // namespace ossel

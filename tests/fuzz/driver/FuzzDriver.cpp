@@ -1,10 +1,11 @@
 // A small stand-alone fuzzing driver for the targets of tests/fuzz where clang's
 // libFuzzer is not at hand. It takes the same command line as libFuzzer for what it
 // does: seed files and folders, -runs, -max_total_time, -seed, -max_len, -timeout,
-// -rss_limit_mb and -artifact_prefix. It mutates the seeds at random (no coverage
-// feedback), hands each input to LLVMFuzzerTestOneInput, and on a crash, a hang or
-// memory past the limit writes the input to <artifact_prefix>crash-|timeout-|oom-<hash>
-// and exits with 1. Given only files, it runs each once (to reproduce an artifact).
+// -rss_limit_mb, -artifact_prefix and -dict (a dictionary in libFuzzer's format). It
+// mutates the seeds at random (no coverage feedback), hands each input to
+// LLVMFuzzerTestOneInput, and on a crash, a hang or memory past the limit writes the
+// input to <artifact_prefix>crash-|timeout-|oom-<hash> and exits with 1. Given only
+// files, it runs each once (to reproduce an artifact).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -40,10 +42,11 @@ struct Options {
   std::uint64_t runs = 0;          // 0: no count limit
   double maxTotalTime = 0;         // seconds; 0: no time limit
   std::uint64_t seed = 0;          // 0: from the clock
-  std::size_t maxLen = 65536;
+  std::size_t maxLen = 0;          // 0: the largest seed, and at least 64 KiB
   double timeout = 20;             // seconds per input
   std::size_t rssLimitMb = 2048;
   std::string artifactPrefix = "./";
+  std::string dictionary;          // a file of tokens to insert
   std::vector<std::string> paths;  // seed files and folders
 };
 
@@ -175,6 +178,8 @@ Options parseOptions(int argc, char** argv) {
       options.rssLimitMb = std::stoull(value);
     } else if (flag(argument, "-artifact_prefix", value)) {
       options.artifactPrefix = value;
+    } else if (flag(argument, "-dict", value)) {
+      options.dictionary = value;
     } else {
       std::fprintf(stderr, "==fuzz== ignoring the option %s\n", argv[i]);
     }
@@ -206,6 +211,42 @@ std::vector<Input> readSeeds(const std::vector<std::string>& paths) {
   return seeds;
 }
 
+// One token of a dictionary line: `name="text"` or `"text"`, with \\, \" and \xHH.
+std::optional<Input> dictionaryToken(std::string_view line) {
+  const auto open = line.find('"');
+  const auto close = line.rfind('"');
+  if (open == std::string_view::npos || close <= open) return std::nullopt;
+  Input token;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    if (line[i] != '\\' || i + 1 >= close) {
+      token.push_back(static_cast<std::uint8_t>(line[i]));
+      continue;
+    }
+    const char escaped = line[++i];
+    if (escaped == 'x' && i + 2 < close) {
+      token.push_back(static_cast<std::uint8_t>(std::stoi(std::string(line.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else {
+      token.push_back(static_cast<std::uint8_t>(escaped));
+    }
+  }
+  if (token.empty()) return std::nullopt;
+  return token;
+}
+
+std::vector<Input> readDictionary(const std::string& file) {
+  std::vector<Input> tokens;
+  if (file.empty()) return tokens;
+  std::ifstream in(file);
+  if (!in) std::fprintf(stderr, "==fuzz== no such dictionary: %s\n", file.c_str());
+  for (std::string line; std::getline(in, line);) {
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    if (auto token = dictionaryToken(line)) tokens.push_back(std::move(*token));
+  }
+  return tokens;
+}
+
 // Byte values and lengths that tend to sit on the edges of a reader's cases.
 constexpr std::array<std::uint8_t, 24> INTERESTING_BYTES{0x00, 0x01, 0x0f, 0x10, 0x1f, 0x7f, 0x80, 0x8f,
                                                          0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xc4,
@@ -215,7 +256,8 @@ constexpr std::array<std::uint32_t, 10> INTERESTING_NUMBERS{0,      1,      0x7f
 
 class Mutator {
  public:
-  Mutator(std::uint64_t seed, std::size_t maxLen) : _random(seed), _maxLen(maxLen) {}
+  Mutator(std::uint64_t seed, std::size_t maxLen, std::vector<Input> dictionary)
+      : _random(seed), _maxLen(maxLen), _dictionary(std::move(dictionary)) {}
 
   Input mutate(const std::vector<Input>& seeds, const std::vector<Input>& recent) {
     const bool fromRecent = !recent.empty() && below(4) == 0;
@@ -234,7 +276,7 @@ class Mutator {
   std::uint8_t randomByte() { return static_cast<std::uint8_t>(below(256)); }
 
   void apply(Input& input, const std::vector<Input>& seeds) {
-    switch (below(input.empty() ? 2 : 11)) {
+    switch (below(input.empty() ? 2 : 13)) {
       case 0: {  // insert random bytes
         const std::size_t at = position(input);
         const std::size_t count = 1 + below(8);
@@ -302,6 +344,17 @@ class Mutator {
                      other.begin() + static_cast<std::ptrdiff_t>(from + count));
         break;
       }
+      case 11: {  // insert a token of the dictionary
+        if (_dictionary.empty()) break;
+        const Input& token = _dictionary[below(_dictionary.size())];
+        input.insert(input.begin() + static_cast<std::ptrdiff_t>(position(input)), token.begin(), token.end());
+        break;
+      }
+      case 12: {  // insert a decimal number (ids, counts, prices in texts)
+        const std::string digits = std::to_string(static_cast<long long>(_random() >> below(64)) * (below(2) ? 1 : -1));
+        input.insert(input.begin() + static_cast<std::ptrdiff_t>(position(input)), digits.begin(), digits.end());
+        break;
+      }
       default:  // cut the end off
         input.resize(below(input.size()));
         break;
@@ -310,6 +363,7 @@ class Mutator {
 
   std::mt19937_64 _random;
   std::size_t _maxLen;
+  std::vector<Input> _dictionary;
 };
 
 void runOne(const Input& input) {
@@ -330,9 +384,15 @@ int fuzz(const Options& options, std::vector<Input> seeds) {
   if (seeds.empty()) seeds.emplace_back();
   const std::uint64_t seed =
       options.seed != 0 ? options.seed : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
-  std::fprintf(stderr, "==fuzz== seed %llu, %zu seed inputs, max_len %zu\n",
-               static_cast<unsigned long long>(seed), seeds.size(), options.maxLen);
-  Mutator mutator(seed, options.maxLen);
+  std::size_t maxLen = options.maxLen;
+  if (maxLen == 0) {
+    maxLen = 65536;
+    for (const Input& input : seeds) maxLen = std::max(maxLen, input.size());
+  }
+  std::vector<Input> dictionary = readDictionary(options.dictionary);
+  std::fprintf(stderr, "==fuzz== seed %llu, %zu seed inputs, %zu tokens, max_len %zu\n",
+               static_cast<unsigned long long>(seed), seeds.size(), dictionary.size(), maxLen);
+  Mutator mutator(seed, maxLen, std::move(dictionary));
   for (const Input& input : seeds) runOne(input);
 
   constexpr std::size_t RECENT_KEPT = 256;

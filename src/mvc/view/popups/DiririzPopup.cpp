@@ -461,8 +461,8 @@ bool DiririzPopup::isStillShowing(std::uint64_t showing) const {
   return showing == _showing && visible() && !_fadingOut && parent() != nullptr;
 }
 
-bool DiririzPopup::sendDataQuery(const std::string& action, const Value& payload, ReplyHandler progress,
-                                 ReplyHandler answer) {
+bool DiririzPopup::sendCommand(const std::string& name, Value arguments, ReplyHandler progress,
+                               ReplyHandler answer) {
   if (!_workerManager) return false;
   const std::weak_ptr<bool> alive = _alive;
   auto guard = [alive](ReplyHandler handler) {
@@ -470,11 +470,15 @@ bool DiririzPopup::sendDataQuery(const std::string& action, const Value& payload
       if (const auto living = alive.lock(); living && *living && handler) handler(values);
     };
   };
-  if (payload.is_null()) {
-    return _workerManager->command("dataQuery", guard(std::move(progress)), guard(std::move(answer)), action);
-  }
-  return _workerManager->command("dataQuery", guard(std::move(progress)), guard(std::move(answer)), action,
-                                 payload);
+  return _workerManager->commandWithArguments(name, guard(std::move(progress)), guard(std::move(answer)),
+                                              std::move(arguments));
+}
+
+bool DiririzPopup::sendDataQuery(const std::string& action, const Value& payload, ReplyHandler progress,
+                                 ReplyHandler answer) {
+  Value arguments = Value::array({action});
+  if (!payload.is_null()) arguments.push_back(payload);
+  return sendCommand("dataQuery", std::move(arguments), std::move(progress), std::move(answer));
 }
 
 void DiririzPopup::beginWorking() {

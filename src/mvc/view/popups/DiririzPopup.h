@@ -143,8 +143,10 @@ class DiririzPopup : public Popup {
   [[nodiscard]] bool isStillShowing(std::uint64_t showing) const;
 
   [[nodiscard]] const std::shared_ptr<WorkerManager>& workerManager() const { return _workerManager; }
-  // Sends dataQuery(action[, payload]); the handlers are dropped once the dialog is
-  // gone. False when the worker does not run (nothing was sent).
+  // Sends the worker command with its arguments (an array); the handlers are dropped
+  // once the dialog is gone. False when the worker does not run (nothing was sent).
+  bool sendCommand(const std::string& name, Value arguments, ReplyHandler progress, ReplyHandler answer);
+  // sendCommand of dataQuery(action[, payload]).
   bool sendDataQuery(const std::string& action, const Value& payload, ReplyHandler progress,
                      ReplyHandler answer);
   // Replaces the model's slice list and tells the wheel.

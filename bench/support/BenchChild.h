@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace ossel {
+
+// A part of a benchmark program that runs as a process of its own:
+// "<program> --bench-child NAME" runs the function registered under NAME, with the
+// platform the environment names, instead of the benchmarks.
+class BenchChild {
+ public:
+  using Main = int (*)(int argc, char** argv);
+  static constexpr const char* OPTION = "--bench-child";
+
+  BenchChild(const char* name, Main main);
+  // Null when nothing is registered under the name.
+  static Main find(const std::string& name);
+};
+
+}  // namespace ossel

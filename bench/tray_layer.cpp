@@ -1,0 +1,218 @@
+// The tray layer on an offscreen 1080 x 1920 stage with the shipped pictures:
+// - a slice of 50 trays: the worker's answer (the message bytes as they arrive) to
+//   the layer filled and laid out;
+// - a tray of 1,000 snippets: its children answer to the items hung and the layer
+//   laid out, with the item views already pooled (every opening after the first)
+//   and with an empty pool (the first);
+// - a frame while that layer's list scrolls: the scroll step and the stage drawn.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "configurations/Config.h"
+#include "configurations/OsselConfig.h"
+#include "configurations/OsselFormats.h"
+#include "manager/OsselPoolManager.h"
+#include "mvc/controller/LayerComponentOsselController.h"
+#include "mvc/model/OsselModel.h"
+#include "mvc/model/vODataObject.h"
+#include "mvc/view/FontEmbeds.h"
+#include "mvc/view/components/LayerComponentOssel.h"
+#include "mvc/view/components/TrayComponent.h"
+#include "platform/ApplicationDirectory.h"
+#include "platform/MessageCodec.h"
+#include "platform/RunLoop.h"
+#include "platform/display/AssetManager.h"
+#include "platform/display/FrameClock.h"
+#include "platform/display/Image.h"
+#include "platform/display/ManualFrameClock.h"
+#include "platform/display/Stage.h"
+#include "platform/ui/ScrollContainer.h"
+#include "utils/MyResource.h"
+
+namespace ossel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The stage, the pictures, the tray geometry and the pools, as the start-up leaves them.
+struct Screen {
+  std::shared_ptr<ManualFrameClock> clock = std::make_shared<ManualFrameClock>();
+  std::shared_ptr<Stage> stage = std::make_shared<Stage>(1080, 1920, clock);
+  std::shared_ptr<OsselModel> model = std::make_shared<OsselModel>();
+
+  Screen() {
+    FrameClock::setCurrent(clock);
+    FontEmbeds::registerFonts();
+    auto store = std::make_shared<AssetManager>(1);
+    store->enqueue((ApplicationDirectory::assets() / "textures").string());
+    store->enqueue((ApplicationDirectory::assets() / "data").string());
+    bool loaded = false;
+    store->loadQueue([](double) {}, {}, [&loaded] { loaded = true; });
+    RunLoop::current().runUntil([&loaded] { return loaded; });
+    MyResource::setAssetStore(store);
+    Config::appBounds = {0, 0, 1080, 1920};
+    Config::scaleWidth = 1;
+    OsselConfig::standardFontSize = OsselFormats::DEFAULT_FONT_SIZE;
+    OsselFormats::build();
+    OsselConfig::hasTutorial = false;
+    OsselConfig::maxLayerHeight = 1920 - 221;
+    const Value* trays = store->getObject("data_trays");
+    auto plate = MyResource::getInstance().getImage(TrayComponent::DEFAULT_SKIN);
+    OsselConfig::setTrayAreas(trays != nullptr ? *trays : Value(), plate->width(), plate->height());
+    OsselPoolManager::getInstance().setModel(model);
+  }
+
+  std::shared_ptr<LayerComponentOssel> takeLayer() {
+    auto layer = OsselPoolManager::getInstance().getLayer();
+    layer->setMaxContainerHeight(1920 - 220);
+    layer->setLayerIndex(0);
+    layer->setAsSubLayer(false);
+    layer->setData(slice());
+    layer->setPosition(292.5, 220);
+    stage->addChild(layer);
+    return layer;
+  }
+  void giveBack(const std::shared_ptr<LayerComponentOssel>& layer) {
+    layer->removeFromParent();
+    layer->reset();
+    OsselPoolManager::getInstance().returnLayer(layer);
+  }
+  static std::shared_ptr<vODataObject> slice() {
+    auto record = std::make_shared<vODataObject>();
+    record->id = 3;
+    record->domainId = 3;
+    record->typeId = 4;
+    record->parentId = 0;
+    record->region = 0;
+    return record;
+  }
+};
+
+Screen& screen() {
+  static Screen instance;
+  return instance;
+}
+
+vODataObject unit(int id, int type, int parent, const std::string& name, double price = 0) {
+  vODataObject record;
+  record.id = id;
+  record.typeId = type;
+  record.domainId = 3;
+  record.parentId = parent;
+  record.region = parent;
+  record.name = name;
+  record.content = name;
+  record.price = price;
+  record.isEnabled = true;
+  return record;
+}
+
+// The "requestTrayList" reply message as the worker sends it: a plain array of records.
+Value trayListMessage() {
+  Value list = Value::array();
+  for (int id = 1; id <= 50; ++id) list.push_back(unit(100 + id, 0, 0, "Tray " + std::to_string(id)).toValue());
+  return MessageCodec::toByteArray(Value::array({"dataQuery", list}));
+}
+
+// The "childrenSubTrays" reply for tray 1 with 1,000 snippets.
+Value childrenReply() {
+  Value items = Value::array();
+  for (int id = 1; id <= 1000; ++id) {
+    items.push_back(unit(1000 + id, 2, 1, "Snippet " + std::to_string(id), id % 7).toValue());
+  }
+  return Value::array({MessageCodec::toByteArray(Value{{"subTabs", Value::array()}, {"childOfTab", items}})});
+}
+
+UnitList recordsOf(const Value& list) {
+  UnitList records;
+  records.reserve(list.size());
+  for (const Value& entry : list) records.push_back(std::make_shared<vODataObject>(vODataObject::fromValue(entry)));
+  return records;
+}
+
+void BM_SliceOf50TraysAnswerToLayout(benchmark::State& state) {
+  auto& s = screen();
+  const Value bytes = trayListMessage();
+  for (auto _ : state) {
+    const auto message = MessageCodec::fromByteArray(bytes);
+    const UnitList trays = recordsOf((*message)[1]);
+    auto layer = s.takeLayer();
+    layer->setTrayDataList(trays);
+    benchmark::DoNotOptimize(layer->height());
+    state.PauseTiming();
+    s.giveBack(layer);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SliceOf50TraysAnswerToLayout)->Unit(benchmark::kMillisecond);
+
+// A layer with the tray of 1,000 snippets open.
+std::shared_ptr<LayerComponentOssel> openBigTray(Screen& s, const Value& reply) {
+  auto layer = s.takeLayer();
+  layer->setTrayDataList({std::make_shared<vODataObject>(unit(1, 0, 0, "Big")),
+                          std::make_shared<vODataObject>(unit(2, 0, 0, "Small"))});
+  const auto tray = layer->trayDisplayList().front();
+  tray->setSelected(true);
+  layer->layerController()->showChildren(tray, reply);
+  return layer;
+}
+
+void openingFrom(benchmark::State& state, bool warmPool) {
+  auto& s = screen();
+  const Value reply = childrenReply();
+  if (warmPool) s.giveBack(openBigTray(s, reply));  // the pool now holds 1,000 snippets
+  for (auto _ : state) {
+    if (!warmPool) {
+      state.PauseTiming();
+      while (!OsselPoolManager::getInstance().snippetPool().empty()) OsselPoolManager::getInstance().getSnippet();
+      state.ResumeTiming();
+    }
+    auto layer = openBigTray(s, reply);
+    benchmark::DoNotOptimize(layer->height());
+    state.PauseTiming();
+    state.counters["items"] = static_cast<double>(layer->trayDisplayList().front()->items().size());
+    s.giveBack(layer);
+    state.ResumeTiming();
+  }
+}
+
+void BM_OpenTrayOf1000Snippets(benchmark::State& state) { openingFrom(state, true); }
+BENCHMARK(BM_OpenTrayOf1000Snippets)->Unit(benchmark::kMillisecond);
+
+void BM_OpenTrayOf1000SnippetsFirstTime(benchmark::State& state) { openingFrom(state, false); }
+BENCHMARK(BM_OpenTrayOf1000SnippetsFirstTime)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FrameWhileTheLayerScrolls(benchmark::State& state) {
+  auto& s = screen();
+  auto layer = openBigTray(s, childrenReply());
+  auto& list = *layer->scrollContainer();
+  (void)s.stage->drawToImage(1);
+  std::vector<double> frameMs;
+  double position = 0;
+  for (auto _ : state) {
+    const auto begin = Clock::now();
+    position = position + 23 > list.maxVerticalScrollPosition() ? 0 : position + 23;
+    list.setVerticalScrollPosition(position);
+    s.clock->advance(1.0 / 60.0);
+    QImage image = s.stage->drawToImage(1);
+    benchmark::DoNotOptimize(image.constBits());
+    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+  }
+  std::sort(frameMs.begin(), frameMs.end());
+  if (!frameMs.empty()) {
+    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["p95_ms"] = frameMs[frameMs.size() * 95 / 100];
+  }
+  s.giveBack(layer);
+}
+BENCHMARK(BM_FrameWhileTheLayerScrolls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace ossel

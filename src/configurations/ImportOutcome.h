@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace ossel {
+
+// How an Infobase import ended. The worker sends the code and the message after the
+// reply's domain list (or null); the import screen picks the picture it shows by
+// the code, and the message says the same in plain words.
+struct ImportOutcome {
+  static constexpr const char* IMPORTED = "imported";
+  // The tree is imported; no companion of this export was found, so its photo
+  // groups came without their pictures.
+  static constexpr const char* IMPORTED_WITHOUT_PICTURES = "importedWithoutPictures";
+  static constexpr const char* BUSY = "importBusy";
+  static constexpr const char* UNREADABLE = "fileUnreadable";
+  static constexpr const char* TOO_LARGE = "fileTooLarge";
+  static constexpr const char* NOT_INFOBASE = "notInfobase";
+  static constexpr const char* OTHER_INSTALLATION = "otherInstallation";
+  static constexpr const char* NOTHING_TO_IMPORT = "nothingToImport";
+  static constexpr const char* STORE_FAILED = "storeFailed";
+
+  bool success = false;
+  std::string code;
+  std::string message;
+
+  static ImportOutcome succeeded(std::string code, std::string message = "") {
+    return {true, std::move(code), std::move(message)};
+  }
+  static ImportOutcome failed(std::string code, std::string message) {
+    return {false, std::move(code), std::move(message)};
+  }
+};
+
+}  // namespace ossel
