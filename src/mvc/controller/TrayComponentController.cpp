@@ -99,8 +99,9 @@ void TrayComponentController::initialize() {
   field->addEventListener(Event::CHANGE, [this](Event&) { onTextChange(); });
   field->addEventListener(TextEditor::SOFT_KEYBOARD_ACTIVATE, [this](Event&) { onKeyboardActivate(); });
   field->addEventListener(TextEditor::SOFT_KEYBOARD_DEACTIVATE, [this](Event&) { onKeyboardDeactivate(); });
-  // The keyboard's Return ends the edit, as a phone keyboard's Done does.
-  field->addEventListener(TextEditor::ENTER, [field](Event&) { field->clearFocus(); });
+  // The keyboard's Return ends the edit, as a phone keyboard's Done does. The field
+  // owns the listener, so the listener holds the field only by a plain pointer.
+  field->addEventListener(TextEditor::ENTER, [input = field.get()](Event&) { input->clearFocus(); });
   _touchListener = _tray->hiderTop()->addEventListener(Event::TOUCH, [this](Event& event) {
     if (auto* touch = event.as<TouchEvent>()) onTouch(*touch);
   });
