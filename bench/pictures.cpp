@@ -7,17 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "BenchFolder.h"
+#include "BenchPictures.h"
 #include "mvc/model/CameraObject.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageCodec.h"
@@ -30,69 +26,6 @@
 
 namespace ossel {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
-double statusKilobytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
-  }
-  return 0;
-}
-
-// Starts a new peak at the current resident size.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-void writePhoto(const std::filesystem::path& file) {
-  QImage image(4000, 3000, QImage::Format_RGB32);
-  QPainter painter(&image);
-  QLinearGradient sky(0, 0, 4000, 3000);
-  sky.setColorAt(0, QColor(120, 180, 240));
-  sky.setColorAt(1, QColor(250, 220, 160));
-  painter.fillRect(image.rect(), sky);
-  painter.setBrush(QColor(60, 140, 80));
-  for (int i = 0; i < 40; ++i) painter.drawEllipse(QPointF(i * 100.0, 2400 + (i % 7) * 40.0), 300, 200);
-  painter.end();
-  image.save(QString::fromStdString(file.string()), "JPG", 90);
-}
-
-// A worker on its own thread, started up over the folder.
-class RunningWorker {
- public:
-  explicit RunningWorker(const std::filesystem::path& root) {
-    WorkerThread::setStateReportDelay(std::chrono::milliseconds(1));
-    StorageDirectory::setRoot(root);
-    _handle.start();
-    RunLoop::current().runUntil([&] { return _handle.isRunning(); });
-    const auto ignore = [](const Value&) {};
-    _handle.command(OsselWorker::START_UP_USER_DATABASE, ignore, ignore);
-    bool ready = false;
-    _handle.commandWithArguments(
-        OsselWorker::START_UP_DATABASE, ignore, [&](const Value&) { ready = true; },
-        Value::array({BenchFolder::schemaStatements(), (root / "ossel" / "Ossel.db").string(),
-                      (root / "ossel" / "ossel_data").string(), "Ossel_Master_01012025000000",
-                      (root / "ossel" / "images").string()}));
-    RunLoop::current().runUntil([&] { return ready; });
-  }
-  ~RunningWorker() { _handle.stop(); }
-
-  // Seconds from sending the command to its answer; the answer's values.
-  template <typename... Arguments>
-  std::pair<double, Value> timed(const std::string& name, Arguments&&... arguments) {
-    std::optional<Value> answer;
-    const auto started = Clock::now();
-    _handle.command(name, nullptr, [&](const Value& values) { answer = values; },
-                    std::forward<Arguments>(arguments)...);
-    RunLoop::current().runUntil([&] { return answer.has_value(); }, std::chrono::seconds(30));
-    return {std::chrono::duration<double>(Clock::now() - started).count(), answer.value_or(Value())};
-  }
-
- private:
-  WorkerManager _handle;
-};
 
 Value addRequest(const std::filesystem::path& picture) {
   CameraObject request;

@@ -46,6 +46,9 @@ struct ModelEvents {
   static constexpr const char* PIXIE_LARGE_PROCESS_LOADING = "pixieLargeProcessLoading";
   static constexpr const char* PIXIE_UPDATE = "pixieUpdate";
   static constexpr const char* LOADER_DATA_UPDATE = "loaderDataUpdate";
+  // A picture's store through the worker began, and it ended (data: PixieStoreNotice).
+  static constexpr const char* PIXIE_STORE_STARTED = "pixieStoreStarted";
+  static constexpr const char* PIXIE_STORED = "pixieStored";
 
   // Data actions: the first argument of the worker command dataQuery.
   static constexpr const char* DATA_REQUEST_DOMAINLIST = "requestDomainList";

@@ -16,6 +16,7 @@ void DelayedCallRegistry::add(const std::string& name, std::shared_ptr<DelayedCa
     entry.batched = true;
     entry.calls.push_back(call);
   } else {
+    for (const auto& replaced : entry.calls) cancel(replaced);
     entry.batched = false;
     entry.calls.assign(1, call);
   }

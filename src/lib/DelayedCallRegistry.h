@@ -19,8 +19,9 @@ class DelayedCallRegistry {
   explicit DelayedCallRegistry(std::shared_ptr<AnimationClock> clock);
 
   // Registers the call under the name and puts it on the clock. A single call takes the
-  // name's place: the call registered before under it stays on the clock and still
-  // runs, but can no longer be cancelled by name. A batched call joins the name's list.
+  // name's place and cancels what the name held before (a call that already ran is left
+  // alone), so a cancel by name always reaches the live call. A batched call joins the
+  // name's list.
   void add(const std::string& name, std::shared_ptr<DelayedCall> call, bool batched);
 
   // A single call: cancels it and forgets the name. A batch: cancels its oldest call

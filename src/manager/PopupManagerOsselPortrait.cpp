@@ -3,8 +3,12 @@
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "manager/SceneManager.h"
+#include "mvc/model/voPhotoObject.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
 #include "mvc/view/popups/ExportInfobasePopup.h"
+#include "mvc/view/popups/ImportInfobasePopup.h"
+#include "mvc/view/popups/ImportInfobaseWaitingScreen.h"
+#include "mvc/view/popups/PhotoSlidePopup.h"
 #include "mvc/view/popups/PopupRequest.h"
 #include "mvc/view/popups/RatingPromptPopup.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
@@ -29,12 +33,15 @@ void PopupManagerOsselPortrait::addSceneManager(std::shared_ptr<SceneManager> sc
 void PopupManagerOsselPortrait::initialize() {
   if (_initialized) return;
   _initialized = true;
-  // In the order of the registry; the photo viewer and the import screens join it at
-  // their places. The desktop's rating prompt comes last.
+  // In the order of the registry; the desktop's rating prompt comes last.
+  _slideShowPopup = std::make_shared<PhotoSlidePopup>(model());
+  registerPopup(POPUPNAME_PHOTOSLIDE, _slideShowPopup);
   registerPopup(POPUPNAME_EXPORT_INFOBASE, std::make_shared<ExportInfobasePopup>(model()));
   registerPopup(POPUPNAME_DELETE_INFOBASE, std::make_shared<DeleteInfobasePopup>(model()));
   registerPopup(POPUPNAME_RESTORE_INFOBASE, std::make_shared<RestoreInfobasePopup>(model()));
+  registerPopup(POPUPNAME_IMPORT_INFOBASE, std::make_shared<ImportInfobasePopup>(model()));
   registerPopup(POPUPNAME_UNIVERSAL_CONFIRMATION, std::make_shared<UniversalConfirmationPopup>(model()));
+  registerPopup(POPUPNAME_IMPORT_INFOBASE_WAITING, std::make_shared<ImportInfobaseWaitingScreen>(model()));
   registerPopup(POPUPNAME_RATING_PROMPT, std::make_shared<RatingPromptPopup>(model()));
   if (model()) {
     _subscription = model()->signal().add(
@@ -50,6 +57,11 @@ void PopupManagerOsselPortrait::registerPopup(const std::string& name, std::shar
   popup->setPosition(Config::appBounds.width / 2, Config::appBounds.height / 2);
   popup->forceStop();
   _popups.push_back({name, std::move(popup)});
+}
+
+void PopupManagerOsselPortrait::onUpdate() {
+  // A viewer that another popup took off the layer does not load pictures meanwhile.
+  if (_slideShowPopup && _slideShowPopup->visible() && isOnLayer(*_slideShowPopup)) _slideShowPopup->onUpdate();
 }
 
 bool PopupManagerOsselPortrait::hasPopup() const {
@@ -89,6 +101,7 @@ void PopupManagerOsselPortrait::onModelAction(const std::string& action, const s
     return;
   }
   if (action != ModelEvents::POPUPEVENT_SHOW_POPUP) return;
+  if (const auto* photo = std::any_cast<voPhotoObject>(&data)) return showPhotoViewer(*photo);
   const auto* request = std::any_cast<PopupRequest>(&data);
   if (request == nullptr) {
     DebugLog::log("popup request without its data ignored");
@@ -96,6 +109,12 @@ void PopupManagerOsselPortrait::onModelAction(const std::string& action, const s
   }
   if (const auto popup = getPopup(request->name)) prepare(*popup, message, *request);
   showPopup(request->name);
+}
+
+void PopupManagerOsselPortrait::showPhotoViewer(const voPhotoObject& request) {
+  const std::string name = request.name.value_or(POPUPNAME_PHOTOSLIDE);
+  if (name == POPUPNAME_PHOTOSLIDE && _slideShowPopup) _slideShowPopup->setData(request);
+  showPopup(name);
 }
 
 void PopupManagerOsselPortrait::prepare(Popup& popup, const std::string& message, const PopupRequest& request) {

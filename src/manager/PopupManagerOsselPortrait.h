@@ -11,13 +11,16 @@
 namespace ossel {
 
 class DisplayObjectContainer;
+class PhotoSlidePopup;
 class Popup;
 class SceneManager;
 struct PopupRequest;
+struct voPhotoObject;
 
 // The registry of the named popups. It builds each popup once, hidden, and shows one
 // of them on the model action "popupEventShowPopup" (data: a PopupRequest whose name
-// is the popup's registered name). There is no stack: a request takes every other
+// is the popup's registered name, or for the photo viewer a voPhotoObject, which
+// becomes the viewer's data). There is no stack: a request takes every other
 // popup off the popup layer, without hiding or telling it, and shows the requested
 // one. "popupEventCloseAllPopups" hides every popup; the back key closes them at once.
 class PopupManagerOsselPortrait : public Manager {
@@ -40,8 +43,8 @@ class PopupManagerOsselPortrait : public Manager {
   // Builds every named popup, hidden and centred on the stage, then listens to the
   // model; requests are heard only from then on. Runs once.
   void initialize();
-  // Once per frame; nothing to update until the photo viewer exists.
-  void onUpdate() {}
+  // Once per frame: the photo viewer's frame, while it is on the layer and visible.
+  void onUpdate();
   // True while a registered popup is on the popup layer and visible.
   [[nodiscard]] bool hasPopup() const;
   // Closes every registered popup at once, without animation.
@@ -53,6 +56,8 @@ class PopupManagerOsselPortrait : public Manager {
   [[nodiscard]] std::shared_ptr<Popup> getPopup(const std::string& name) const;
   // The registered names in the order the popups were built.
   [[nodiscard]] std::vector<std::string> popupNames() const;
+  // The photo viewer, also held apart for its frames; null before initialize().
+  [[nodiscard]] const std::shared_ptr<PhotoSlidePopup>& slideShowPopup() const { return _slideShowPopup; }
 
  private:
   struct Entry {
@@ -69,12 +74,14 @@ class PopupManagerOsselPortrait : public Manager {
   static void prepareDelete(Popup& popup, const PopupRequest& request);
   static void prepareExport(Popup& popup, const PopupRequest& request);
   static void placePicture(Popup& popup, const PopupRequest& request);
+  void showPhotoViewer(const voPhotoObject& request);
   void showPopup(const std::string& name);
   [[nodiscard]] bool isOnLayer(const Popup& popup) const;
 
   std::shared_ptr<DisplayObjectContainer> _container;
   std::shared_ptr<SceneManager> _sceneManager;
   std::vector<Entry> _popups;  // in the order they are built
+  std::shared_ptr<PhotoSlidePopup> _slideShowPopup;
   ModelSignal::Connection _subscription = 0;
   bool _initialized = false;
 };

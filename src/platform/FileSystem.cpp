@@ -171,6 +171,32 @@ std::vector<FileSystem::Path> FileSystem::listFolder(const Path& folder) {
   return entries;
 }
 
+FileSystem::FolderListing FileSystem::listEntries(const Path& folder) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  if (error) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+    if (error) return std::nullopt;
+    std::error_code kindError;
+    entries.push_back({it->path(), it->is_directory(kindError)});
+  }
+  if (error) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.path < b.path; });
+  return entries;
+}
+
+std::optional<FileSystem::Path> FileSystem::parentFolder(const Path& path) {
+  const Path normal = path.lexically_normal();
+  Path trimmed = normal;
+  if (!trimmed.has_filename() && trimmed.has_parent_path() && trimmed != trimmed.root_path()) {
+    trimmed = trimmed.parent_path();  // "a/b/" names the folder "a/b"
+  }
+  if (trimmed.empty() || trimmed == trimmed.root_path() || !trimmed.has_parent_path()) return std::nullopt;
+  return trimmed.parent_path();
+}
+
 bool FileSystem::remove(const Path& path) {
   std::error_code error;
   return std::filesystem::remove(path, error) && !error;
@@ -236,6 +262,10 @@ void FileSystem::writeFileAsync(const Path& path, Bytes data, std::function<void
 
 void FileSystem::removeAsync(const Path& path, std::function<void(bool)> done) {
   runInBackground<bool>([path] { return remove(path); }, std::move(done));
+}
+
+void FileSystem::listEntriesAsync(const Path& folder, std::function<void(FolderListing)> done) {
+  runInBackground<FolderListing>([folder] { return listEntries(folder); }, std::move(done));
 }
 
 }  // namespace ossel

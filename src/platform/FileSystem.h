@@ -17,6 +17,13 @@ class FileSystem {
  public:
   using Path = std::filesystem::path;
 
+  // One entry of a folder listing.
+  struct FolderEntry {
+    Path path;
+    bool isDirectory = false;
+  };
+  using FolderListing = std::optional<std::vector<FolderEntry>>;
+
   static std::optional<Bytes> readFile(const Path& path);
   static std::optional<std::string> readText(const Path& path);
   // The mode of a new file unless its writer asks for another: 0666 less the umask.
@@ -27,6 +34,11 @@ class FileSystem {
   static bool writeFileAtomically(const Path& path, const Bytes& data, unsigned newFileMode = DEFAULT_MODE);
   static bool writeTextAtomically(const Path& path, const std::string& text, unsigned newFileMode = DEFAULT_MODE);
   static std::vector<Path> listFolder(const Path& folder);
+  // The folder's entries in the listing order of listFolder; none when the folder
+  // does not exist, is no folder or may not be read.
+  static FolderListing listEntries(const Path& folder);
+  // The folder that holds the path; none at a root of the file system.
+  static std::optional<Path> parentFolder(const Path& path);
   static bool remove(const Path& path);
   static bool exists(const Path& path);
   static std::optional<std::uintmax_t> size(const Path& path);
@@ -43,6 +55,7 @@ class FileSystem {
   static void readFileAsync(const Path& path, std::function<void(std::optional<Bytes>)> done);
   static void writeFileAsync(const Path& path, Bytes data, std::function<void(bool)> done);
   static void removeAsync(const Path& path, std::function<void(bool)> done);
+  static void listEntriesAsync(const Path& folder, std::function<void(FolderListing)> done);
 };
 
 }  // namespace ossel

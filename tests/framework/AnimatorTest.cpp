@@ -40,21 +40,35 @@ class AnimatorTest : public ::testing::Test {
 
 // --- named delayed calls
 
-TEST_F(AnimatorTest, ReusedSingleNameKeepsBothCallsAndCancelsOnlyTheNewest) {
+TEST_F(AnimatorTest, ReusedSingleNameCancelsTheCallItReplacesSoACancelReachesTheLiveOne) {
   QuorAnimator::delayedCall("intro", record("first"), 1.0);
   QuorAnimator::delayedCall("intro", record("second"), 2.0);
-  advance(1.0);
-  EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
-  advance(1.0);
-  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+  advance(1.0, 3);
+  EXPECT_EQ(ran, (std::vector<std::string>{"second"}));
 
   ran.clear();
   QuorAnimator::delayedCall("popup", record("first"), 1.0);
   QuorAnimator::delayedCall("popup", record("second"), 2.0);
   QuorAnimator::deleteDelayedCall("popup");
   advance(1.0, 3);
-  EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
+  EXPECT_TRUE(ran.empty()) << "neither the replaced call nor the cancelled one runs";
   EXPECT_FALSE(QuorAnimator::hasDelayedCall("popup"));
+
+  // A call that already ran is left alone by its successor, which still runs.
+  QuorAnimator::delayedCall("again", record("ran"), 0.5);
+  advance(0.5);
+  QuorAnimator::delayedCall("again", record("next"), 0.5);
+  advance(0.5);
+  EXPECT_EQ(ran, (std::vector<std::string>{"ran", "next"}));
+
+  // A single call under a batch's name takes the place of the whole batch.
+  ran.clear();
+  QuorAnimator::delayedCall("mixed", record("batch1"), 1.0, true);
+  QuorAnimator::delayedCall("mixed", record("batch2"), 1.0, true);
+  QuorAnimator::delayedCall("mixed", record("single"), 1.0);
+  EXPECT_EQ(clock->size(), 1U);
+  advance(1.0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"single"}));
 }
 
 TEST_F(AnimatorTest, FiredCallStaysRegisteredUntilItsNameIsDeleted) {
@@ -99,7 +113,7 @@ TEST_F(AnimatorTest, CancellingEmptiedBatchForgetsItsName) {
   EXPECT_TRUE(ran.empty());
 }
 
-TEST_F(AnimatorTest, DeleteAllCancelsRegisteredCallsButNotReplacedOnes) {
+TEST_F(AnimatorTest, DeleteAllCancelsEveryRegisteredCall) {
   QuorAnimator::delayedCall("single", record("replaced"), 1.0);
   QuorAnimator::delayedCall("single", record("single"), 1.0);
   QuorAnimator::delayedCall("batch", record("batch1"), 1.0, true);
@@ -110,7 +124,8 @@ TEST_F(AnimatorTest, DeleteAllCancelsRegisteredCallsButNotReplacedOnes) {
   EXPECT_FALSE(QuorAnimator::hasDelayedCall("single"));
   EXPECT_FALSE(QuorAnimator::hasDelayedCall("batch"));
   advance(1.0);
-  EXPECT_EQ(ran, (std::vector<std::string>{"replaced"}));
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(clock->size(), 0U);
 }
 
 TEST_F(AnimatorTest, ZeroDelayRunsAtTheNextStepNeverInsideTheCall) {

@@ -42,11 +42,11 @@ RurarudController& controller(AppHarness& app) { return *wheel(app).rurarudContr
 double rotationDegrees(AppHarness& app) { return wheel(app).rurarud()->rotation() * 180 / PI; }
 
 // Boots the app and waits for the wheel to stand filled with the slices. The first
-// run drops the wheel in over 5.5 s.
+// run drops the wheel in over 5.5 s under the intro, which is then tapped away.
 void boot(AppHarness& app) {
   ASSERT_TRUE(app.waitForStart());
   ASSERT_TRUE(app.waitUntil([&] { return wheel(app).domainList().size() == 10; }));
-  app.advanceSeconds(6);
+  ASSERT_TRUE(app.passIntro());
 }
 
 // A point halfway out on slice i where the wheel stands now.
@@ -261,7 +261,7 @@ TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {
   AppHarness app(options);
   ASSERT_TRUE(app.waitForStart());
   ASSERT_TRUE(app.waitUntil([&] { return wheel(app).domainList().size() == 10; }));
-  app.advanceSeconds(6);
+  ASSERT_TRUE(app.passIntro());
   OsselConfig::hasTutorial = false;
   const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
   const double scale = app.stageHarness().screenScale();

@@ -192,6 +192,7 @@ class PhotoGroupFixture : public ::testing::Test {
     auto& pools = OsselPoolManager::getInstance();
     while (!pools.pixiePool().empty()) pools.getPixie();
     while (!pools.imageLoaderPool().empty()) pools.getImageLoader();
+    while (!pools.imageLoaderPoolPhoto().empty()) pools.getImageLoaderPhoto();
   }
 
   void startWorker() {

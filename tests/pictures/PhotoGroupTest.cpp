@@ -172,6 +172,7 @@ TEST_F(PhotoGroupTest, TapsOpenTheViewerAtTheTappedPictureAndShortMovesAreTaps) 
     }
   });
   harness.tap(*views()[2]);
+  popups->forceCloseOnBackPress();  // the viewer opened over the group
   const Point centre = StageHarness::centerOf(*views()[0]);
   harness.drag(centre, {centre.x + 150, centre.y}, 5);  // a short move is a tap
   harness.drag(centre, {centre.x + 250, centre.y}, 5);  // a long one to the right is nothing

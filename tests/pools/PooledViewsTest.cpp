@@ -7,7 +7,8 @@
 #include "PoolFixture.h"
 #include "configurations/ModelEvents.h"
 #include "mvc/controller/LayerComponentOsselController.h"
-#include "mvc/controller/OsselILPhotoController.h"
+#include "configurations/ComponentEvents.h"
+#include "configurations/Config.h"
 #include "mvc/controller/OsselThumbnailLoaderController.h"
 #include "mvc/model/PixieObject.h"
 #include "mvc/model/vODataObject.h"
@@ -205,30 +206,33 @@ TEST_F(PooledViews, PhotoGroupShowsOneThumbnailPerPictureAndKeepsItsRecordOnNull
   }
 }
 
-TEST_F(PooledViews, PhotoPageReportsItsOwnPictureAndForgetsItsListenersOnReset) {
+TEST_F(PooledViews, PhotoPageTakesOnlyItsOwnPictureAndStartsAfreshFromThePool) {
   const auto page = pools().getImageLoaderPhoto();
-  auto* const controller = page->photoController();
-  ASSERT_NE(controller, nullptr);
-  std::vector<bool> results;
-  std::vector<double> ratios;
-  controller->resultSignal().add([&results](bool shown) { results.push_back(shown); });
-  controller->loadingSignal().add([&ratios](double ratio) { ratios.push_back(ratio); });
+  page->setUniqueId("Kitchen-57-0-0-2");
+  int heightReports = 0;
+  page->addEventListener(OsselILPhoto::HEIGHT_CHANGE, [&heightReports](Event&) { ++heightReports; });
 
   model->broadcastAction(ModelEvents::PIXIE_LARGE_PROCESS_LOADING, "", PixieLoadProgress{0.5, page->uniqueId()});
   model->broadcastAction(ModelEvents::PIXIE_LARGE_PROCESS_LOADING, "", PixieLoadProgress{0.7, "someone-else"});
-  model->broadcastAction(ModelEvents::PIXIE_LARGE_PHOTO_LOADED, "", PixieLoadedData{nullptr, page->uniqueId()});
+  EXPECT_DOUBLE_EQ(page->ratio(), 0.5);
+  model->broadcastAction(ModelEvents::PIXIE_LARGE_PHOTO_LOADED, "", pixelsFor("someone-else"));
+  EXPECT_EQ(page->picture(), nullptr);
   model->broadcastAction(ModelEvents::PIXIE_LARGE_PHOTO_LOADED, "", pixelsFor(page->uniqueId()));
-  EXPECT_EQ(ratios, std::vector<double>{0.5});
-  EXPECT_EQ(results, (std::vector<bool>{false, true}));
+  ASSERT_NE(page->picture(), nullptr);
+  EXPECT_EQ(heightReports, 1);
+  EXPECT_DOUBLE_EQ(page->getPreloaderHeight(), 2) << "the first picture fixes the page's slot";
 
+  page->destroy();
   pools().returnImageLoaderPhoto(page);
+  EXPECT_FALSE(page->hasEventListener(OsselILPhoto::HEIGHT_CHANGE) &&
+               page->hasEventListener(ComponentEvents::COMPONENT_IMAGE_LOADED));
   model->broadcastAction(ModelEvents::PIXIE_LARGE_PHOTO_LOADED, "", pixelsFor(page->uniqueId()));
-  EXPECT_EQ(results.size(), 2U) << "a pooled page is off the model signal";
+  EXPECT_EQ(page->picture(), nullptr) << "a pooled page is off the model signal";
 
   ASSERT_EQ(pools().getImageLoaderPhoto(), page);
-  EXPECT_TRUE(controller->resultSignal().empty());
-  EXPECT_TRUE(controller->loadingSignal().empty());
   EXPECT_EQ(page->index(), -1);
+  EXPECT_FALSE(page->loaded());
+  EXPECT_DOUBLE_EQ(page->getPreloaderHeight(), Config::appBounds.height) << "a reused page has the stage's slot again";
 }
 
 TEST_F(PooledViews, BlankJotAndSnippetComeBackFromThePool) {

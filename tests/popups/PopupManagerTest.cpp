@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* DELETE = PopupManagerOsselPortrait::POPUPNAME_DELETE_INFOBASE;
 constexpr const char* RESTORE = PopupManagerOsselPortrait::POPUPNAME_RESTORE_INFOBASE;
+constexpr const char* PHOTO_SLIDE = PopupManagerOsselPortrait::POPUPNAME_PHOTOSLIDE;
 
 class PopupManagerTest : public PopupFixture {
  protected:
@@ -21,8 +22,10 @@ class PopupManagerTest : public PopupFixture {
 
 TEST_F(PopupManagerTest, EveryPopupIsBuiltHiddenCentredAndOffTheLayer) {
   EXPECT_EQ(manager->popupNames(),
-            (std::vector<std::string>{PopupManagerOsselPortrait::POPUPNAME_EXPORT_INFOBASE, DELETE, RESTORE,
-                                      CONFIRMATION, PopupManagerOsselPortrait::POPUPNAME_RATING_PROMPT}));
+            (std::vector<std::string>{PHOTO_SLIDE, PopupManagerOsselPortrait::POPUPNAME_EXPORT_INFOBASE, DELETE, RESTORE,
+                                      PopupManagerOsselPortrait::POPUPNAME_IMPORT_INFOBASE, CONFIRMATION,
+                                      PopupManagerOsselPortrait::POPUPNAME_IMPORT_INFOBASE_WAITING,
+                                      PopupManagerOsselPortrait::POPUPNAME_RATING_PROMPT}));
   for (const auto& name : manager->popupNames()) {
     SCOPED_TRACE(name);
     const auto popup = manager->getPopup(name);

@@ -15,6 +15,8 @@
 #include "mvc/controller/SettingsSingleController.h"
 #include "mvc/view/Ossel.h"
 #include "mvc/view/OsselApplication.h"
+#include "mvc/view/components/IntroAnimationComponent.h"
+#include "mvc/view/scenes/StartScene.h"
 #include "platform/BrowserLauncher.h"
 #include "platform/CameraDevice.h"
 #include "platform/GalleryPicker.h"
@@ -223,6 +225,16 @@ bool AppHarness::waitUntil(const std::function<bool()>& predicate, double maxClo
 
 bool AppHarness::waitForStart() {
   return waitUntil([this] { return app() != nullptr && app()->hasStarted(); });
+}
+
+bool AppHarness::passIntro() {
+  StartScene* scene = app() != nullptr ? app()->startScene().get() : nullptr;
+  if (scene == nullptr) return false;
+  const auto intro = scene->introAnimation();
+  if (!intro) return true;
+  if (!waitUntil([&] { return !intro->hasAnimation(); }, IntroAnimationComponent::ANIMATION_SECONDS + 1)) return false;
+  tap(stage().stageWidth() / 2, 0.8 * stage().stageHeight());
+  return waitUntil([&] { return !scene->introAnimation(); }, IntroAnimationComponent::FLY_OUT_SECONDS + 1);
 }
 
 // ---------------------------------------------------------------- input

@@ -84,6 +84,10 @@ class AppHarness {
                  std::chrono::milliseconds realTimeout = std::chrono::seconds(30));
   // Waits until the start scene is shown and the frame loop runs.
   bool waitForStart();
+  // A first run plays the logo intro over the start scene: lets it play out, taps it
+  // away as a new user does and waits until it has flown out; false when it does not
+  // go. Runs after the first pass at once.
+  bool passIntro();
   // The runtime clock the preloader's 3-second rule reads, in milliseconds.
   std::int64_t runtimeMs = 0;
 

@@ -95,9 +95,11 @@ class TrayFixture : public ::testing::Test {
     drainPools();
     harness = std::make_unique<AppHarness>(_options);
     ASSERT_TRUE(harness->waitForStart());
-    // The wheel fills with the slices and, on a first run, drops in over 5.5 s.
+    // The wheel fills with the slices and, on a first run, drops in over 5.5 s under
+    // the logo intro, which is then tapped away.
     ASSERT_TRUE(harness->waitUntil([this] { return model().domainList().size() == 10; }));
     harness->advanceSeconds(6);
+    ASSERT_TRUE(harness->passIntro());
     OsselConfig::hasTutorial = false;
     _connection = model().signal().add([this](const std::string& action, const std::string& message,
                                               const std::any& data) { log.entries.push_back({action, message, data}); });

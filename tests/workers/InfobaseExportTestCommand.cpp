@@ -22,6 +22,12 @@ class InfobaseExportTest : public InThreadWorker {
   std::string readText(const std::string& name) const {
     return FileSystem::readText(folders.infobase / name).value_or("<missing>");
   }
+  // The answer follows the file that carries it; the companion and the backup may
+  // still be on their way, so a check of those waits for them to land.
+  std::string readWhenWritten(const std::string& name) const {
+    RunLoop::current().runUntil([&] { return std::filesystem::exists(folders.infobase / name); });
+    return readText(name);
+  }
 };
 
 TEST_F(InfobaseExportTest, PopupExportAnswersTheXmlOfTheCurrentFileWithItsBackupAndCompanion) {
@@ -37,7 +43,7 @@ TEST_F(InfobaseExportTest, PopupExportAnswersTheXmlOfTheCurrentFileWithItsBackup
   const Value answer = exportFiles(false, true);
   ASSERT_TRUE(answer.is_string());
   EXPECT_EQ(answer, readText("Ossel_Current.xml"));
-  EXPECT_EQ(answer, readText("Ossel_Backup.xml"));
+  EXPECT_EQ(answer, readWhenWritten("Ossel_Backup.xml"));
   EXPECT_FALSE(std::filesystem::exists(folders.infobase / "Ossel_Backup.json"));
 
   pugi::xml_document document;
@@ -51,7 +57,7 @@ TEST_F(InfobaseExportTest, PopupExportAnswersTheXmlOfTheCurrentFileWithItsBackup
   EXPECT_EQ(groceries.child("tabchildren").attribute("content").value(), jot);
   EXPECT_EQ(groceries.child("tabchildren").attribute("name").value(), jot);
 
-  const Value companion = Value::parse(readText("Ossel_Current.json"));
+  const Value companion = Value::parse(readWhenWritten("Ossel_Current.json"));
   const std::string exportId = root.child("properties").attribute("id").value();
   EXPECT_EQ(companion["id"], exportId);
   const Value& group = companion["pixieObject"]["Photos" + std::to_string(photos)];

@@ -8,7 +8,12 @@
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
+#include "featuremodule/CameraRollModule.h"
+#include "featuremodule/CameraUIImagePhotoModule.h"
+#include "featuremodule/TutorialRequest.h"
 #include "manager/OsselPoolManager.h"
+#include "manager/SingletonMediator.h"
+#include "mvc/controller/MessagePicture.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/LayerComponentOssel.h"
@@ -18,6 +23,7 @@
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
 #include "platform/ui/ScrollContainer.h"
+#include "platform/ui/TextInput.h"
 #include "utils/DebugLog.h"
 #include "workers/WorkerManager.h"
 
@@ -74,6 +80,7 @@ std::shared_ptr<WorkerManager> LayerComponentOsselController::worker() const {
 void LayerComponentOsselController::initialize() {
   hookScrollEvents();
   configureButtons();
+  hookPictureModules();
   if (!sleep()) addListeners();
 }
 
@@ -137,8 +144,10 @@ void LayerComponentOsselController::setSleep(bool sleep) {
   BaseComponentController::setSleep(sleep);
   if (sleep) {
     removeListeners();
+    unhookPictures();
   } else {
     addListeners();
+    hookPictureModules();
   }
 }
 
@@ -147,8 +156,10 @@ void LayerComponentOsselController::reset() {
   if (_awaitingSubLayer) endDescent();
   _inDescent = false;
   _selectedTray = nullptr;
+  _selectedRecordId = -1;
   _selectedIndex = 0;
   _pixiePressed = false;
+  _pixieTrayId = -1;
   configureButtons();
   auto* const owner = layer();
   if (owner == nullptr || !owner->childContainer()) return;
@@ -248,12 +259,21 @@ void LayerComponentOsselController::arrangeVertical(double /*scrollStep*/, const
 
 // ---- selection ----
 
+void LayerComponentOsselController::setSelectedTray(std::shared_ptr<TrayComponent> tray) {
+  _selectedRecordId = tray && tray->data() ? tray->data()->id : -1;
+  _selectedTray = std::move(tray);
+}
+
 void LayerComponentOsselController::onTraySelected(const std::shared_ptr<TrayComponent>& tray) {
   auto* const owner = layer();
   if (owner == nullptr) return;
   if (!_inDescent && _awaitingSubLayer) endDescent();  // the user chose a tray: the search hand-over is off
-  if (_selectedTray == tray && !_inDescent) {
+  // A tray selected before it was stored selects itself again once stored: that is
+  // its selection under its stored id, not a second tap.
+  const bool storedSince = tray->data() && tray->data()->id != _selectedRecordId;
+  if (_selectedTray == tray && !_inDescent && !storedSince) {
     if (tray->isSelected()) tray->setSelected(false);
+    tray->normalizeSubTabButton();
     ++_selectionSerial;
     if (!tray->asSubTray()) model()->broadcastAction(ModelEvents::LAYER_CLOSE_SUB_LAYER);
     arrangeVertical();
@@ -266,6 +286,7 @@ void LayerComponentOsselController::onTraySelected(const std::shared_ptr<TrayCom
   _selectedTray = tray;
   ++_selectionSerial;
   const auto& record = tray->data();
+  _selectedRecordId = record ? record->id : -1;
   if (owner->layerIndex() <= 0) {
     OsselConfig::currentSubTrayId = -1;
     OsselConfig::currentSubTrayName.clear();
@@ -376,7 +397,16 @@ void LayerComponentOsselController::onTrayDeleted(const std::shared_ptr<TrayComp
     model()->broadcastAction(owner->asSubLayer() ? ModelEvents::LAYER_CLOSE_SUB_LAYER : ModelEvents::LAYER_CLOSE);
     return;
   }
+  dropHiddenSelection();
   arrangeVertical();
+}
+
+void LayerComponentOsselController::dropHiddenSelection() {
+  if (!_selectedTray || _selectedTray->isSelected()) return;
+  // Its sub-trays belong to a selection that is over.
+  if (!_selectedTray->asSubTray()) model()->broadcastAction(ModelEvents::LAYER_CLOSE_SUB_LAYER);
+  _selectedTray = nullptr;
+  ++_selectionSerial;
 }
 
 // ---- search descent ----
@@ -488,6 +518,231 @@ void LayerComponentOsselController::bandSelectedTray() {
   const auto& list = owner->scrollContainer();
   const double top = list->verticalScrollPosition() - _selectedTray->y() - _selectedTray->trayHeight();
   _selectedTray->setVisibleBand(top, top + list->viewHeight());
+}
+
+// ---- the add bar ----
+
+std::shared_ptr<TrayComponent> LayerComponentOsselController::visibleSelectedTray() const {
+  return _selectedTray && _selectedTray->isSelected() ? _selectedTray : nullptr;
+}
+
+void LayerComponentOsselController::hookPictureModules() {
+  const auto osselModel = std::dynamic_pointer_cast<OsselModel>(model());
+  if (!osselModel) return;
+  const auto gallery = osselModel->cameraRoll();
+  const auto camera = osselModel->camera();
+  _gallery.listenForEvents(gallery, [this](const std::string& event) { onPictureModuleEvent(event); });
+  _camera.listenForEvents(camera, [this](const std::string& event) { onPictureModuleEvent(event); });
+  if (sleep()) return;
+  _gallery.listenForPictures(gallery, [this](const CameraObject& picture) { onURLSignal(picture); });
+  _camera.listenForPictures(camera, [this](const CameraObject& picture) { onCameraUISignal(picture); });
+}
+
+void LayerComponentOsselController::unhookPictures() {
+  _gallery.stopPictures();
+  _camera.stopPictures();
+}
+
+bool LayerComponentOsselController::requestButtonTutorial(int button, std::int32_t tutorialId) {
+  const auto* entry = OsselConfig::getTutorialDataById(tutorialId);
+  if (entry == nullptr || !OsselConfig::isTutorialDue(entry->name)) return false;
+  auto* const owner = layer();
+  if (owner == nullptr) return false;
+  const auto& picture = owner->addButtons().at(static_cast<std::size_t>(button));
+  const Rectangle box = picture->getBounds(nullptr);
+  TutorialRequest request;
+  request.id = tutorialId;
+  request.rectangle = {box.x - 0.25 * box.width, box.y - 0.25 * box.height, 1.5 * box.width, 1.5 * box.height};
+  request.texturename = entry->source;
+  model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, entry->name, request);
+  return true;
+}
+
+std::int32_t LayerComponentOsselController::regionFor(const TrayComponent& tray) {
+  if (tray.asSubTray()) return tray.regionId();
+  return tray.data() ? tray.data()->id : -1;
+}
+
+std::shared_ptr<vODataObject> LayerComponentOsselController::newTrayRecord() const {
+  const auto& parent = layer()->data();
+  auto record = std::make_shared<vODataObject>(parent->clone());
+  record->id = -1;
+  record->typeId = Config::UNIT_TYPE_CONCEPT;
+  record->name = TrayComponent::EMPTY_NAME;
+  record->childTypes = std::make_shared<Value>(Value::array());
+  record->pixieObject = std::make_shared<PixieObject>();
+  record->price = 0;
+  record->path.clear();
+  record->isSelected = false;
+  if (layer()->asSubLayer()) {
+    record->parentId = parent->id;
+    record->region = parent->id;
+  }
+  return record;
+}
+
+std::shared_ptr<vODataObject> LayerComponentOsselController::newItemRecord(const TrayComponent& tray,
+                                                                          std::int32_t type) const {
+  auto record = std::make_shared<vODataObject>();
+  record->typeId = type;
+  record->name = TrayComponent::EMPTY_NAME;
+  if (type == Config::UNIT_TYPE_NUGGET) record->content = TrayComponent::EMPTY_NAME;
+  record->domainId = tray.data()->domainId;
+  record->parentId = tray.data()->id;
+  record->region = regionFor(tray);
+  record->price = 0;
+  record->isEnabled = true;
+  return record;
+}
+
+std::shared_ptr<vODataObject> LayerComponentOsselController::firstPictureRecord(const TrayComponent& tray) const {
+  auto record = newItemRecord(tray, Config::UNIT_TYPE_PIX);
+  const bool inSubLayer = layer() != nullptr && layer()->asSubLayer();
+  record->name = inSubLayer ? OsselConfig::currentTrayName + "::" + OsselConfig::currentSubTrayName
+                            : OsselConfig::currentTrayName;
+  record->pixieObject = std::make_shared<PixieObject>();
+  return record;
+}
+
+std::shared_ptr<vODataObject> LayerComponentOsselController::furtherPictureRecord(const TrayComponent& tray) {
+  // A copy with lists of its own, so the group's record changes only with the worker's answer.
+  auto record = std::make_shared<vODataObject>(*tray.getPixieData());
+  record->parentId = tray.data()->id;
+  record->region = regionFor(tray);
+  if (!record->pixieObject) record->pixieObject = std::make_shared<PixieObject>();
+  return record;
+}
+
+void LayerComponentOsselController::onAddTray() {
+  auto* const owner = layer();
+  if (owner == nullptr || sleep() || !owner->data() || OsselConfig::isSettings(owner->data()->domainId)) return;
+  if (OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
+  if (requestButtonTutorial(LayerComponentOssel::PLUS_BUTTON, OsselConfig::TUTORIAL_ID_ADDTAB)) return;
+  // The tray selected so far closes; it stays the selection until the new tray is
+  // stored and selects itself, or is given up (dropHiddenSelection).
+  if (_selectedTray && _selectedTray->isSelected()) {
+    _selectedTray->setSelected(false);
+    _selectedTray->normalizeSubTabButton();
+  }
+  const auto record = newTrayRecord();
+  auto tray = OsselPoolManager::getInstance().getTray();
+  tray->setPosition(0, 0);
+  tray->setData(record);
+  tray->setRegionId(record->region);
+  if (owner->asSubLayer()) tray->setParentIdIfSubTray(record->parentId);
+  tray->setBgSkin(TrayComponent::sliceTexture(TrayComponent::SKIN_PREFIX, record->domainId));
+  tray->applyData();
+  owner->childContainer()->addChild(tray);
+  tray->setSaved(false);
+  tray->setAsSettings(false);
+  tray->setLayerIndex(owner->layerIndex());
+  tray->setAsSubTray(owner->asSubLayer());
+  tray->setSleep(false);
+  tray->setStateToFakeSelection();
+  auto& trays = owner->trayDisplayList();
+  trays.push_back(tray);
+  tray->setTrayArrayIndex(static_cast<int>(trays.size()) - 1);
+  addTray(tray);
+  // The new tray lies at the list's end: bring it into view before it is named.
+  const auto& list = owner->scrollContainer();
+  if (list->maxVerticalScrollPosition() > 0) list->scrollToPosition(0, list->maxVerticalScrollPosition(), 0);
+  bandSelectedTray();
+  tray->autoFocus();
+  // While the tray tutorial is unseen the name waits for it: ask for it now, so that
+  // the new tray opens its name as soon as the tutorial has been seen.
+  if (!tray->textInput()->hasFocus()) tray->requestTrayTutorial();
+}
+
+void LayerComponentOsselController::onAddSnippet() {
+  if (sleep() || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
+  const auto tray = visibleSelectedTray();
+  if (!tray || !tray->data() || tray->data()->id < 0) return;
+  if (requestButtonTutorial(LayerComponentOssel::PLUS_BUTTON + 1, OsselConfig::TUTORIAL_ID_ADDSNIPPET)) return;
+  tray->addSnippet(newItemRecord(*tray, Config::UNIT_TYPE_SNIPPET));
+}
+
+void LayerComponentOsselController::onAddNugget() {
+  if (sleep() || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
+  const auto tray = visibleSelectedTray();
+  if (!tray || !tray->data() || tray->data()->id < 0) return;
+  if (requestButtonTutorial(LayerComponentOssel::PLUS_BUTTON + 2, OsselConfig::TUTORIAL_ID_ADDNUGGET)) return;
+  tray->addJot(newItemRecord(*tray, Config::UNIT_TYPE_NUGGET));
+}
+
+void LayerComponentOsselController::onAddPixieStorage() { startPictureRequest(false); }
+
+void LayerComponentOsselController::onAddPixieCamera() { startPictureRequest(true); }
+
+void LayerComponentOsselController::startPictureRequest(bool camera) {
+  if (sleep() || _pixiePressed || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
+  const auto tray = visibleSelectedTray();
+  if (!tray || !tray->data() || tray->data()->id < 0) return;
+  const auto osselModel = std::dynamic_pointer_cast<OsselModel>(model());
+  if (!osselModel) return;
+  const CameraModule* module = camera ? static_cast<const CameraModule*>(osselModel->camera().get())
+                                      : static_cast<const CameraModule*>(osselModel->cameraRoll().get());
+  if (module == nullptr) return;
+  const int button = LayerComponentOssel::GALLERY_BUTTON + (camera ? 1 : 0);
+  if (requestButtonTutorial(button, camera ? OsselConfig::TUTORIAL_ID_ADDPIXIE_CAMERA
+                                           : OsselConfig::TUTORIAL_ID_ADDPIXIE_STORAGE)) {
+    return;
+  }
+  if (!camera && !module->isAvailable()) {
+    // The gallery would never answer: nothing waits, and the user learns why.
+    showMessage(NO_PICTURE_ACCESS_MESSAGE, NO_PICTURE_ACCESS_TEXTURE);
+    return;
+  }
+  SingletonMediator::getInstance().callRatingPrompt(camera ? SingletonMediator::RULE_CAM_COUNT
+                                                           : SingletonMediator::RULE_PIX_COUNT);
+  hookPictureModules();
+  const std::int32_t trayId = tray->data()->id;
+  _pixiePressed = true;
+  _pixieTrayId = trayId;
+  if (camera) {
+    // The camera asks for its permission when it lacks it, and answers a refusal or
+    // a missing camera with "photoError", which opens the gate again.
+    osselModel->camera()->takePicture(trayId, CameraModule::ORIGIN_REQUEST_TRAY);
+  } else {
+    osselModel->cameraRoll()->browseImage(trayId, CameraModule::ORIGIN_REQUEST_TRAY);
+  }
+}
+
+void LayerComponentOsselController::onPicture(const CameraObject& picture) {
+  if (picture.requestType != CameraModule::ORIGIN_REQUEST_TRAY) return;
+  const auto tray = visibleSelectedTray();
+  if (!tray || !tray->data() || tray->data()->id != picture.trayId) {
+    if (_pixiePressed && picture.trayId == _pixieTrayId) {
+      // This layer asked for it, but its tray is no longer the one the user sees open.
+      DebugLog::log("LayerComponentOsselController: a picture for tray " + std::to_string(picture.trayId) +
+                    " arrived after the tray was closed; it is not added");
+      _pixiePressed = false;
+    }
+    return;
+  }
+  tray->setCameraData(picture);
+  // A tray that shows its photo group adds to it; one without (also when its record
+  // still lists a group the worker no longer has) starts one: the worker appends to
+  // the group the tray has stored, if any, so no tray ever holds two.
+  if (tray->getPixieData()) {
+    tray->amendPixie(furtherPictureRecord(*tray));
+  } else {
+    tray->addPixies(firstPictureRecord(*tray));
+  }
+  // The gate stays set until the stored record reaches the photo group ("loaderDataUpdate").
+}
+
+void LayerComponentOsselController::onPictureModuleEvent(const std::string& event) {
+  if (event == CameraModule::PHOTO_CANCELLED) {
+    _pixiePressed = false;
+  } else if (event == CameraModule::PHOTO_ERROR) {
+    const bool asked = _pixiePressed;
+    _pixiePressed = false;
+    if (asked) showMessage(PICTURE_FAILED_MESSAGE, PICTURE_FAILED_TEXTURE);
+  }
+}
+
+void LayerComponentOsselController::showMessage(const char* message, const char* texture) const {
+  if (model()) showMessagePicture(*model(), message, texture);
 }
 
 }  // namespace ossel

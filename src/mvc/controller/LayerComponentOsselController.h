@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "featuremodule/CameraModuleSubscription.h"
 #include "mvc/controller/BaseComponentController.h"
+#include "mvc/model/CameraObject.h"
 #include "platform/Value.h"
 #include "platform/display/DisplayObject.h"
 
@@ -25,6 +27,12 @@ class vODataObject;
 // use and to the latest selection; an answer that no longer does is dropped. A
 // search descent that waits for the sub-layer ends (searchMode false) as soon as
 // that layer will not open.
+//
+// The add bar: a new tray is named in place in this layer; a snippet, a jot or a
+// picture goes to the tray the user sees selected, and only there. While a picture
+// request of this layer is under way (the picture gate) its two picture buttons
+// wait; the gate opens again on every outcome: the picture stored or refused, the
+// picker or camera cancelled or failed, the picture's tray gone, or the layer reset.
 class LayerComponentOsselController : public BaseComponentController {
  public:
   explicit LayerComponentOsselController(std::shared_ptr<IModel> model);
@@ -60,22 +68,33 @@ class LayerComponentOsselController : public BaseComponentController {
   void showChildren(const std::shared_ptr<TrayComponent>& tray, const Value& values);
 
   [[nodiscard]] const std::shared_ptr<TrayComponent>& getSelectedTray() const { return _selectedTray; }
-  void setSelectedTray(std::shared_ptr<TrayComponent> tray) { _selectedTray = std::move(tray); }
+  void setSelectedTray(std::shared_ptr<TrayComponent> tray);
   [[nodiscard]] int selectedIndex() const { return _selectedIndex; }
 
   // --- the add bar
+  static constexpr const char* PICTURE_FAILED_TEXTURE = "Messages/message_picture_failed";
+  static constexpr const char* PICTURE_FAILED_MESSAGE = "Sorry, no picture could be added.\nPlease try again.";
+  static constexpr const char* NO_PICTURE_ACCESS_TEXTURE = "Messages/message_no_picture_access";
+  static constexpr const char* NO_PICTURE_ACCESS_MESSAGE =
+      "Ossel may not open your pictures.\nPlease allow it in your device's settings.";
+
   // The gallery and camera buttons answer taps.
   void configureButtons();
   // A pending picture request of this layer is stored: its picture buttons answer again.
   void allowPixiePress() { _pixiePressed = false; }
   [[nodiscard]] bool pixiePressed() const { return _pixiePressed; }
-  // The five buttons' handlers; adding trays, items and pictures from the bar is not
-  // offered yet, so a tap on them does nothing.
-  void onAddTray() {}
-  void onAddSnippet() {}
-  void onAddNugget() {}
-  void onAddPixieStorage() {}
-  void onAddPixieCamera() {}
+  // The five buttons' handlers, left to right.
+  void onAddTray();
+  void onAddSnippet();
+  void onAddNugget();
+  void onAddPixieStorage();
+  void onAddPixieCamera();
+  // A picture delivered by the gallery or the camera; taken only by the layer whose
+  // visibly selected tray asked for it.
+  void onURLSignal(const CameraObject& picture) { onPicture(picture); }
+  void onCameraUISignal(const CameraObject& picture) { onPicture(picture); }
+  // The selected tray while the user sees it selected; null otherwise.
+  [[nodiscard]] std::shared_ptr<TrayComponent> visibleSelectedTray() const;
 
   [[nodiscard]] bool hasButtonListeners() const { return _buttonsAttached; }
 
@@ -94,8 +113,28 @@ class LayerComponentOsselController : public BaseComponentController {
   void onScrolling(bool scrolling);
   void bandSelectedTray();
   void hookScrollEvents();
+  // Drops a selected tray that no longer looks selected (a new tray's naming was
+  // given up after it had deselected it).
+  void dropHiddenSelection();
+
+  // --- the add bar
+  void hookPictureModules();
+  void unhookPictures();
+  // True when the button's tutorial was asked for instead of its action.
+  bool requestButtonTutorial(int button, std::int32_t tutorialId);
+  [[nodiscard]] std::shared_ptr<vODataObject> newTrayRecord() const;
+  [[nodiscard]] std::shared_ptr<vODataObject> newItemRecord(const TrayComponent& tray, std::int32_t type) const;
+  [[nodiscard]] static std::int32_t regionFor(const TrayComponent& tray);
+  [[nodiscard]] std::shared_ptr<vODataObject> firstPictureRecord(const TrayComponent& tray) const;
+  [[nodiscard]] static std::shared_ptr<vODataObject> furtherPictureRecord(const TrayComponent& tray);
+  void startPictureRequest(bool camera);
+  void onPicture(const CameraObject& picture);
+  void onPictureModuleEvent(const std::string& event);
+  void showMessage(const char* message, const char* texture) const;
 
   std::shared_ptr<TrayComponent> _selectedTray;
+  // The record id the selected tray had when it was selected (-1 before it was stored).
+  std::int32_t _selectedRecordId = -1;
   int _selectedIndex = 0;
   // Changes at every reset (the layer's use) and at every selection.
   std::uint64_t _generation = 0;
@@ -115,6 +154,10 @@ class LayerComponentOsselController : public BaseComponentController {
   bool _scrollHooked = false;
   std::array<DisplayObject::ListenerId, 2> _pictureListeners{};
   bool _pictureButtonsHooked = false;
+  // The tray this layer's pending picture request is for.
+  std::int32_t _pixieTrayId = -1;
+  CameraModuleSubscription _gallery;
+  CameraModuleSubscription _camera;
 };
 
 }  // namespace ossel

@@ -1,25 +1,35 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "mvc/controller/BaseComponentController.h"
-#include "platform/Signal.h"
 
 namespace ossel {
 
-// The controller of one full-size photo page. The photo viewer listens to its two
-// signals: the result of the page's picture load (true when the picture arrived)
-// and the load's progress (0 to 1).
+class OsselILPhoto;
+
+// The controller of a photo page: it asks the worker for the page's picture at the
+// stage width (loadPixies) and puts the answers on the model under the page's tag:
+// progress as "pixieLargeProcessLoading", the picture, or its failure, as
+// "pixieLargePhotoLoaded". A request that cannot be sent, because the worker does
+// not run, is answered as a failure at once, so no page waits for ever.
 class OsselILPhotoController : public BaseComponentController {
  public:
   explicit OsselILPhotoController(std::shared_ptr<IModel> model);
+  ~OsselILPhotoController() override;
 
-  [[nodiscard]] Signal<bool>& resultSignal() { return _resultSignal; }
-  [[nodiscard]] Signal<double>& loadingSignal() { return _loadingSignal; }
+  // `source` names the asker; it changes nothing.
+  void loadLargeImage(const std::string& url, const std::string& source);
+
+  [[nodiscard]] bool isActive() const override { return false; }
+  [[nodiscard]] bool sleep() const override { return false; }
+  [[nodiscard]] std::shared_ptr<vODataObject> data() const override { return nullptr; }
 
  private:
-  Signal<bool> _resultSignal;
-  Signal<double> _loadingSignal;
+  [[nodiscard]] OsselILPhoto* page() const;
+
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace ossel

@@ -23,6 +23,10 @@ void releaseLayers(const std::shared_ptr<IModel>& model, const std::optional<vOD
                          std::make_shared<vODataObject>(record ? record->clone() : vODataObject()));
 }
 
+void announce(const std::shared_ptr<IModel>& model, const char* action, PixieStoreNotice notice) {
+  if (model) model->broadcastAction(action, "", std::move(notice));
+}
+
 void showUnsupported(const std::shared_ptr<IModel>& model, const std::string& filename) {
   if (!model) return;
   PopupRequest popup;
@@ -49,22 +53,27 @@ bool PixieStoreRequest::send(const std::shared_ptr<IModel>& model, const CameraO
   const std::weak_ptr<IModel> weakModel = model;
   const std::string filename = request.filename.value_or("");
   const auto fallback = request.pixieVOData;
+  const auto ticket = std::make_shared<const int>(0);
+  CameraObject announced = request;
   worker->command(
       OsselWorker::ENCODE_AND_SAVE, nullptr,
-      [weakModel, filename, fallback, layerIndex, parentId, currentGroup](const Value& values) {
+      [weakModel, filename, fallback, layerIndex, parentId, currentGroup, ticket, announced](const Value& values) {
         const auto model = weakModel.lock();
         const auto stored = values.is_array() && !values.empty() ? MessageCodec::fromByteArray(values[0]) : std::nullopt;
         PixieComponentOssel* group = currentGroup ? currentGroup() : nullptr;
         if (!stored || !stored->is_object()) {
           DebugLog::log("picture: the worker did not store " + filename);
           if (group == nullptr || !group->storeFailed(layerIndex, parentId)) releaseLayers(model, fallback);
+          announce(model, ModelEvents::PIXIE_STORED, {ticket, announced, std::nullopt});
           showUnsupported(model, filename);
           return;
         }
         auto record = std::make_shared<vODataObject>(vODataObject::fromValue(*stored));
         if (group == nullptr || !group->updateData(record, layerIndex, parentId)) releaseLayers(model, *record);
+        announce(model, ModelEvents::PIXIE_STORED, {ticket, announced, record->clone()});
       },
       MessageCodec::toByteArray(request.toValue()), exists, Config::scaleWidth);
+  announce(model, ModelEvents::PIXIE_STORE_STARTED, {ticket, std::move(announced), std::nullopt});
   return true;
 }
 

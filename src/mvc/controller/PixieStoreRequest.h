@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "mvc/model/CameraObject.h"
@@ -11,6 +12,15 @@ namespace ossel {
 class IModel;
 class PixieComponentOssel;
 
+// The data of "pixieStoreStarted" and "pixieStored": one store of one picture. The
+// ticket is the same object in both notices of a store and tells stores of the same
+// file apart; `stored` is set in the end notice when the worker stored the picture.
+struct PixieStoreNotice {
+  std::shared_ptr<const int> ticket;
+  CameraObject request;
+  std::optional<vODataObject> stored;
+};
+
 // Stores a picked or taken picture in a photo group through the worker
 // (encodeAndSave1): what a tray's controller does with its pending picture, and the
 // photo viewer with the pictures added in it.
@@ -19,6 +29,11 @@ class PixieComponentOssel;
 // (updateData). A refused picture takes the group's placeholder away again and shows
 // the unsupported-file message. Whatever the outcome, "loaderDataUpdate" goes out,
 // so the tray layer may ask for the next picture.
+//
+// Each store is announced on the model: "pixieStoreStarted" when the command goes
+// out and "pixieStored" with the outcome, both with a PixieStoreNotice. A view that
+// waits for a picture that someone else stores (the photo viewer, for a picture that
+// the tray's add flow stores) follows these instead of storing it a second time.
 class PixieStoreRequest {
  public:
   static constexpr const char* UNSUPPORTED_TEXTURE = "Messages/message_file_unsupported";

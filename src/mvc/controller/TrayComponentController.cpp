@@ -10,15 +10,15 @@
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "lib/QuorAnimator.h"
-#include "manager/PopupManagerOsselPortrait.h"
 #include "manager/SettingsManager.h"
+#include "mvc/controller/MessagePicture.h"
+#include "mvc/controller/PixieStoreRequest.h"
 #include "mvc/controller/SettingsSingleController.h"
 #include "mvc/model/CameraObject.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/TrayComponent.h"
-#include "mvc/view/popups/PopupRequest.h"
 #include "platform/MessageCodec.h"
 #include "platform/display/Button.h"
 #include "platform/display/Quad.h"
@@ -34,7 +34,6 @@ namespace ossel {
 namespace {
 
 constexpr const char* DATA_QUERY = "dataQuery";
-constexpr const char* ENCODE_AND_SAVE = "encodeAndSave1";
 // A touch that travelled further than this is a drag, not a tap.
 constexpr double TAP_SLOP = 20;
 
@@ -62,13 +61,6 @@ bool answeredSuccess(const Value& values) {
 int intSetting(const char* key) {
   const Value value = SettingsManager::getInstance().getProperty(key, 0);
   return value.is_number() ? value.get<int>() : 0;
-}
-
-void showMessage(IModel& model, const std::string& message, const char* texture) {
-  PopupRequest request;
-  request.name = PopupManagerOsselPortrait::POPUPNAME_UNIVERSAL_CONFIRMATION;
-  request.textureName = texture;
-  model.broadcastAction(ModelEvents::POPUPEVENT_SHOW_POPUP, message, request);
 }
 
 }  // namespace
@@ -446,7 +438,7 @@ void TrayComponentController::onDeleteFailed() {
   _tray->setTouchable(true);
   _inTransition = false;
   DebugLog::log("TrayComponentController: tray " + std::to_string(_tray->trayId()) + " was not deleted");
-  showMessage(*model(), NOT_DELETED_MESSAGE, NOT_DELETED_TEXTURE);
+  showMessagePicture(*model(), NOT_DELETED_MESSAGE, NOT_DELETED_TEXTURE);
 }
 
 // ---- sub-trays and pictures ----
@@ -461,39 +453,27 @@ void TrayComponentController::onPlusTriggered() {
 }
 
 void TrayComponentController::addPixie(int /*layerIndex*/) {
-  if (sleep() || _tray == nullptr || !_tray->cameraData()) return;
+  if (_tray == nullptr) return;
+  const auto& group = _tray->getPix();
   const int layerIndex = _tray->layerIndex();
-  if (layerIndex != 0 && layerIndex != 1) {
-    DebugLog::log("TrayComponentController: a picture for a tray outside a layer");
+  if (sleep() || !_tray->cameraData() || !group || (layerIndex != 0 && layerIndex != 1)) {
+    DebugLog::log("TrayComponentController: a picture without its request, group or layer is not stored");
+    // Its placeholder goes and the layers may ask again.
+    if (group) group->storeFailed(group->layerIndex(), group->parentId());
     return;
   }
-  const auto handle = worker();
-  if (!handle || !handle->isRunning()) return;
   CameraObject request = *_tray->cameraData();
-  if (const auto group = _tray->getPixieData()) request.pixieVOData = *group;
-  const bool groupStored = _tray->hasPixies();
-  const std::string filename = request.filename.value_or("");
+  if (group->data()) request.pixieVOData = *group->data();
+  // A group is stored once the worker gave it an id; thumbnails need not have arrived.
+  const bool groupStored = group->data() && group->data()->id >= 0;
   const std::weak_ptr<DisplayObject> weak = _tray->weak_from_this();
   const std::uint64_t use = _tray->generation();
-  const std::weak_ptr<IModel> weakModel = model();
-  handle->command(
-      ENCODE_AND_SAVE, [](const Value&) {},
-      [weak, use, weakModel, filename, groupStored](const Value& values) {
-        const auto stored = storedRecord(values);
-        if (!stored) {
-          if (auto owner = weakModel.lock()) {
-            showMessage(*owner,
-                        "Sorry, \"" + filename + "\" is not supported by Ossel.\nPlease upload another\nfile format.\n\nThanks",
-                        FILE_UNSUPPORTED_TEXTURE);
-          }
-          return;
-        }
-        auto tray = std::dynamic_pointer_cast<TrayComponent>(weak.lock());
-        if (!tray || tray->generation() != use || !tray->getPix()) return;
-        tray->getPix()->updateData(std::make_shared<vODataObject>(*stored), tray->layerIndex(),
-                                   tray->data() ? tray->data()->id : -1, groupStored);
-      },
-      MessageCodec::toByteArray(request.toValue()), groupStored, Config::scaleWidth);
+  PixieStoreRequest::send(model(), request, groupStored, layerIndex, _tray->data() ? _tray->data()->id : -1,
+                          [weak, use]() -> PixieComponentOssel* {
+                            auto tray = std::dynamic_pointer_cast<TrayComponent>(weak.lock());
+                            if (!tray || tray->generation() != use) return nullptr;
+                            return tray->getPix().get();
+                          });
 }
 
 }  // namespace ossel

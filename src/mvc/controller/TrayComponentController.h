@@ -39,7 +39,6 @@ class TrayComponentController : public BaseComponentController {
   static constexpr double LIFT_THRESHOLD_SHARE = 0.6;
   static constexpr const char* NOT_DELETED_TEXTURE = "Messages/message_tray_not_deleted";
   static constexpr const char* NOT_DELETED_MESSAGE = "Sorry, this tray could not be deleted.\nPlease try again.";
-  static constexpr const char* FILE_UNSUPPORTED_TEXTURE = "Messages/message_file_unsupported";
 
   // What a save of the tray's record is for; the reply acts on it: a new name keeps
   // the tray open, the same name confirmed again closes it, a price or refresh save

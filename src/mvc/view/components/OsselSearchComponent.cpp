@@ -3,10 +3,14 @@
 #include <utility>
 
 #include "configurations/Config.h"
+#include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "configurations/OsselFormats.h"
 #include "lib/QuorAnimator.h"
+#include "featuremodule/TutorialRequest.h"
 #include "manager/SettingsManager.h"
+#include "mvc/controller/OsselSearchController.h"
+#include "mvc/model/IModel.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
@@ -26,6 +30,11 @@ constexpr double FIELD_INSET = 1.5;   // field width = bar width - 1.5 eye width
 constexpr double LABEL_WIDTH = 0.3;   // x bar width
 constexpr double LABEL_LEFT = 1.15;   // x its width, left of the eye's centre
 constexpr double LABEL_TOP = 0.16;    // x its height
+// The search tutorial lights the bar and a margin around it.
+constexpr double SPOT_LEFT = 0.025;   // x the bar's width
+constexpr double SPOT_TOP = 0.25;     // x the bar's height
+constexpr double SPOT_WIDTH = 1.05;
+constexpr double SPOT_HEIGHT = 1.5;
 
 }  // namespace
 
@@ -40,6 +49,10 @@ void OsselSearchComponent::initialize() {
   buildBar();
   buildEye();
   setX((Config::appBounds.width - barWidth()) / 2);
+  auto controller = std::make_shared<OsselSearchController>(model());
+  controller->setView(this);
+  setController(controller);
+  controller->initialize();
   hideSearch();
 }
 
@@ -117,10 +130,11 @@ void OsselSearchComponent::onEyeTouch(TouchEvent& event) {
     return;
   }
   if (event.getTouch(*_eye, TouchPhase::Ended) == nullptr) return;
+  OsselSearchController::cancelSearchFail();
   QuorAnimator::removeTween(_barGroup.get());
   _searchAllowed = !_searchAllowed;
   storeToggle();
-  _eye->setPosition(_eyeRestX, _eyeRestY);
+  restEye();
   _isAnimating = true;
   _eye->setAlpha(_searchAllowed ? 1 : EYE_DIM_ALPHA);
   if (_searchAllowed) {
@@ -151,7 +165,12 @@ void OsselSearchComponent::hide() {
 }
 
 void OsselSearchComponent::hideSearch() {
-  if (_barGroup) hide();
+  if (!_barGroup) return;
+  // The user has taken the wheel: a hit whose trays never opened (its slice asked for
+  // a tutorial, or the wheel was busy) must not walk the trays opened by hand now.
+  OsselConfig::searchMode = false;
+  OsselConfig::searchKeyword.clear();
+  hide();
 }
 
 void OsselSearchComponent::forceHideSearch() {
@@ -171,6 +190,43 @@ void OsselSearchComponent::onFadeEnd() {
   _textInput->setVisible(_shownTarget == 1);
   OsselConfig::searchMode = false;
   OsselConfig::searchKeyword.clear();
+  if (_shownTarget == 1) requestSearchTutorial();
+}
+
+void OsselSearchComponent::requestSearchTutorial() {
+  if (!OsselConfig::hasTutorial || !model()) return;
+  const auto* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_SEARCH);
+  if (entry == nullptr) return;
+  const Value seen = SettingsManager::getInstance().getProperty(entry->name, 0);
+  if (!seen.is_number() || seen.get<int>() != 0) return;
+  const Point corner = _bar->localToGlobal({0, 0});
+  const double width = barWidth();
+  const double height = barHeight();
+  TutorialRequest request;
+  request.id = OsselConfig::TUTORIAL_ID_SEARCH;
+  request.rectangle = {corner.x - SPOT_LEFT * width, corner.y - SPOT_TOP * height, SPOT_WIDTH * width,
+                       SPOT_HEIGHT * height};
+  request.texturename = entry->source;
+  model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, entry->name, request);
+}
+
+void OsselSearchComponent::searchFail() {
+  if (!_eye) return;
+  storeToggle();
+  OsselConfig::searchMode = false;
+  OsselConfig::searchKeyword.clear();
+  _isAnimating = false;
+  restEye();
+}
+
+void OsselSearchComponent::setNotFoundText(const std::string& text) {
+  if (_notFoundText) _notFoundText->setText(text);
+}
+
+// The eye at its rest point and the label placed against it again.
+void OsselSearchComponent::restEye() {
+  _eye->setPosition(_eyeRestX, _eyeRestY);
+  _notFoundText->setX(_eyeRestX - LABEL_LEFT * LABEL_WIDTH * barWidth());
 }
 
 void OsselSearchComponent::storeToggle() const {

@@ -18,7 +18,9 @@ class TouchEvent;
 // "Not Found!" label, and at its right end the eye that shows and hides the bar. The
 // bar fades in and out; while hidden a cover takes the touches on its area. It tells
 // its parent when it starts to show ("searchVisibleOn") and to hide
-// ("searchVisibleOff"). The keyword search itself is the search controller's.
+// ("searchVisibleOff"). The keyword search itself is the search controller's
+// (OsselSearchController). The first time the bar has finished showing while
+// tutorials are on, it asks for the search tutorial.
 class OsselSearchComponent : public Component {
  public:
   static constexpr const char* SEARCH_VISIBLE_ON = "searchVisibleOn";
@@ -34,11 +36,12 @@ class OsselSearchComponent : public Component {
   explicit OsselSearchComponent(std::shared_ptr<IModel> model);
   ~OsselSearchComponent() override;
 
-  // Builds the bar hidden, with the eye invisible until activateSearch().
+  // Builds the bar hidden, with the eye invisible until activateSearch(), and its
+  // controller.
   void initialize() override;
   // Brings the eye in over 1 s; until then it takes no touches.
   void activateSearch();
-  // Hides the bar and keeps the toggle.
+  // Hides the bar and keeps the toggle; ends a search whose descent is still due.
   void hideSearch();
   // Hides the bar, turns the toggle off and dims the eye.
   void forceHideSearch();
@@ -46,6 +49,11 @@ class OsselSearchComponent : public Component {
   // of a hide fade).
   [[nodiscard]] bool isSearchOn() const;
   void clearAnimations() { _isAnimating = false; }
+  // Ends a missed search 1.2 s after the miss: the toggle stored again, the search
+  // state cleared and the eye back at rest; the shortened keyword and "Not Found!"
+  // stay until the field is focused or the bar hides.
+  void searchFail();
+  void setNotFoundText(const std::string& text);
 
   [[nodiscard]] bool searchAllowed() const { return _searchAllowed; }
   void setSearchAllowed(bool allowed) { _searchAllowed = allowed; }
@@ -69,6 +77,8 @@ class OsselSearchComponent : public Component {
   void hide();
   void fadeTo(int target);
   void onFadeEnd();
+  void requestSearchTutorial();
+  void restEye();
   void storeToggle() const;
 
   std::shared_ptr<Sprite> _barGroup;
@@ -79,6 +89,8 @@ class OsselSearchComponent : public Component {
   std::shared_ptr<Image> _eye;
   double _eyeRestX = 0;
   double _eyeRestY = 0;
+  // The toggle starts off at every start, as the bar does (hidden, eye dimmed), so the
+  // first tap on the eye always opens the bar; the stored value is only written.
   bool _searchAllowed = false;
   int _shownTarget = 0;
   bool _isAnimating = false;

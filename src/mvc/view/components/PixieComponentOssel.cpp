@@ -144,12 +144,18 @@ void PixieComponentOssel::refresh() {
   addMissingViews();
   const PixieObject& lists = *_data->pixieObject;
   const bool single = _loaders.size() == 1;
-  const std::string& url =
-      single ? entry(lists.largeThumbnailURL, 0)
-             : (lists.smallThumbnailURL.empty() ? entry(lists.smallThumbnailURL, 0) : lists.smallThumbnailURL.back());
-  if (!url.empty()) {
-    loadInto(*_loaders.back(), _loaders.size(), url,
-             single ? OsselConfig::INDEX_PHOTO_MEDIUM : OsselConfig::INDEX_PHOTO_SMALL);
+  const std::size_t count = lists.smallThumbnailURL.size();
+  // The view at position i shows picture i: the last view and every placeholder whose
+  // picture is stored by now load it (pictures added quickly one after another each
+  // end in their own view); views past the stored pictures wait for theirs.
+  for (std::size_t i = 0; i < _loaders.size() && i < count; ++i) {
+    OsselThumbnailLoader& view = *_loaders[i];
+    const bool waiting = view.shown() == OsselThumbnailLoader::Shown::Placeholder && view.path().empty();
+    if (i + 1 != _loaders.size() && !waiting) continue;
+    const std::string& url = single ? entry(lists.largeThumbnailURL, 0) : entry(lists.smallThumbnailURL, i);
+    if (!url.empty()) {
+      loadInto(view, i + 1, url, single ? OsselConfig::INDEX_PHOTO_MEDIUM : OsselConfig::INDEX_PHOTO_SMALL);
+    }
   }
   if (_backdrop) _backdrop->setVisible(true);
   arrange();

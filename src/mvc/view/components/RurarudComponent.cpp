@@ -93,6 +93,8 @@ void RurarudComponent::initialize() {
     putEyeOnTop();
   }
   _rurarudController->setDomainList(_domainList);
+  _turningCache = std::make_shared<BitmapCacheFilter>();
+  setFilter(_turningCache);  // at rest
 }
 
 void RurarudComponent::buildWheel() {
@@ -183,6 +185,7 @@ void RurarudComponent::startEntrance() {
   // A second show while the wheel is still on its way changes nothing.
   if (_entranceRunning) return;
   _entranceRunning = true;
+  setTurning(true);
   QuorAnimator::delayedCall(
       SHOW_ROULETTE,
       [this, alive = _alive] {
@@ -197,6 +200,7 @@ void RurarudComponent::startEntrance() {
 
 void RurarudComponent::onEntranceDone() {
   _entranceRunning = false;
+  setTurning(false);
   if (model()) model()->broadcastAction(ModelEvents::EYE_IN_ROULETTE_INPLACE, "");
   QuorAnimator::deleteDelayedCall(SHOW_ROULETTE);
   putEyeOnTop();
@@ -210,6 +214,7 @@ void RurarudComponent::setTurning(bool turning) {
   _turning = turning;
   if (!_turningCache) _turningCache = std::make_shared<BitmapCacheFilter>();
   _rurarud->setFilter(turning ? _turningCache : nullptr);
+  setFilter(turning ? nullptr : _turningCache);
 }
 
 void RurarudComponent::onUpdate() {

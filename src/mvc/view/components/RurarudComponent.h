@@ -113,8 +113,10 @@ class RurarudComponent : public Component {
   void setTmCallback(std::function<void(bool)> callback) { _tmCallback = std::move(callback); }
   [[nodiscard]] bool isDragging() const { return _isDragging; }
   void setIsDragging(bool dragging) { _isDragging = dragging; }
-  // While the wheel moves (a drag, a fling, a turn), its turning layer is drawn from
-  // one cached picture; standing still, the labels are drawn afresh, crisp.
+  // While the wheel moves (a drag, a fling, a turn, the first run's drop-in), its
+  // turning layer is drawn from one cached picture. Standing still, the labels are drawn
+  // afresh, crisp, into a picture of the whole wheel that is copied unturned, so that a
+  // frame in which only something above the wheel changes does not draw them again.
   void setTurning(bool turning);
   [[nodiscard]] bool isTurning() const { return _turning; }
 

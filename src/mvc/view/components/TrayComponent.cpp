@@ -897,13 +897,10 @@ void TrayComponent::requestTutorial(const char* key, std::int32_t id, const Rect
 
 void TrayComponent::onShowAddTabTutorial() {
   if (_asSettings || !OsselConfig::hasTutorial || stage() == nullptr || !_isSelected) return;
-  const double totalWidth = width();
   if (intSetting("helpTabTutorial") == 0) {
     const bool listsChildren = _data && _data->childTypes && !_data->childTypes->empty();
     if (_trayArrayIndex != 0 || (listsChildren && _childAreaHeight <= 0)) return;
-    requestTutorial("helpTabTutorial", OsselConfig::TUTORIAL_ID_EDITTAB,
-                    stageRect(-0.04 * totalWidth, -0.3 * _trayHeight, 1.1 * _trayWidth, 1.6 * _trayHeight),
-                    "Help/tray", true);
+    requestTrayTutorial();
     return;
   }
   if (intSetting("helpActiveTabTutorial") != 0 || !_isSaved) return;
@@ -918,6 +915,13 @@ void TrayComponent::onShowAddTabTutorial() {
                                           1.7 * self->_trayHeight),
                           "help_active_tab", false);
   }, 0.2);
+}
+
+void TrayComponent::requestTrayTutorial() {
+  if (_asSettings || !tutorialDue("helpTabTutorial") || stage() == nullptr) return;
+  requestTutorial("helpTabTutorial", OsselConfig::TUTORIAL_ID_EDITTAB,
+                  stageRect(-0.04 * width(), -0.3 * _trayHeight, 1.1 * _trayWidth, 1.6 * _trayHeight), "Help/tray",
+                  true);
 }
 
 void TrayComponent::tryTutorialActiveTab() {

@@ -146,6 +146,9 @@ class TrayComponent : public Component {
   bool hasDeleteTutorial();
   void checkInfobaseTutorial();
   void tryTutorialActiveTab();
+  // Asks for the tray tutorial for this tray, which gets the name focus once the
+  // tutorial is seen; for a tray from the add bar, which waits for it to be named.
+  void requestTrayTutorial();
 
   // --- items
   // Shows one stored item by its type: jot, snippet or photo group.

@@ -16,6 +16,7 @@
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/LayoutTextures.h"
+#include "mvc/view/components/IntroAnimationComponent.h"
 #include "mvc/view/components/LayerComponentOssel.h"
 #include "mvc/view/components/OsselSearchComponent.h"
 #include "mvc/view/components/OsselStaticHelpComponent.h"
@@ -79,6 +80,7 @@ void StartScene::initialize() {
     _workerManager = osselModel->workerManager();
   }
   initContainers();
+  if (boolSetting(SettingsManager::KEY_AS_FIRST_MENU_RUN, true)) createIntro();
   createBackground();
   createWheel();
   createStaticHelp();
@@ -97,6 +99,19 @@ void StartScene::initContainers() {
   _listContainer->setName("listContainer");
   _searchContainer = _conceptsContainer->addChild(std::make_shared<Sprite>());
   _topAnimationContainer = _mainContainer->addChild(std::make_shared<Sprite>());
+}
+
+void StartScene::createIntro() {
+  _introAnimation = std::make_shared<IntroAnimationComponent>(model());
+  _introAnimation->setName("introAnimation");
+  _introClearListener =
+      _introAnimation->addEventListener(IntroAnimationComponent::ANIMATION_CLEAR, [this](Event&) { onIntroCleared(); });
+  // The intro takes itself off the scene when it has flown out; then it is let go.
+  _introAnimation->addEventListener(Event::REMOVED, [this](Event& event) {
+    if (_introAnimation && event.target() == _introAnimation.get()) _introAnimation.reset();
+  });
+  _topAnimationContainer->addChild(_introAnimation);
+  _introAnimation->initialize();
 }
 
 void StartScene::createBackground() {
@@ -218,7 +233,7 @@ void StartScene::activateSearchAndHelp() {
 }
 
 void StartScene::onIntroCleared() {
-  if (_introAnimation) _introAnimation->removeEventListeners(ANIMATION_CLEAR);
+  if (_introAnimation) _introAnimation->removeEventListener(IntroAnimationComponent::ANIMATION_CLEAR, _introClearListener);
   activateSearchAndHelp();
 }
 

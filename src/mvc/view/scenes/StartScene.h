@@ -17,6 +17,7 @@ namespace ossel {
 class Aligner;
 class Component;
 class Image;
+class IntroAnimationComponent;
 class LayerComponentOssel;
 class OsselSearchComponent;
 class OsselStaticHelpComponent;
@@ -40,7 +41,6 @@ class StartScene : public BaseScene {
   static constexpr const char* BACKGROUND_ENTRY = "background_app";
   static constexpr const char* TM_TEXTURE = "rurarud_tm";
   static constexpr const char* HIT_AREA_NAME = "hitArea";
-  static constexpr const char* ANIMATION_CLEAR = "animationClear";
   static constexpr double LIFT_SECONDS = 0.2;
   static constexpr double TM_FADE_SECONDS = 2.5;
   static constexpr double SEARCH_TOP = 80.0 / 1920.0;  // x the stage height
@@ -92,6 +92,8 @@ class StartScene : public BaseScene {
   [[nodiscard]] const std::shared_ptr<RurarudComponent>& wheel() const { return _rurarud; }
   [[nodiscard]] const std::shared_ptr<OsselSearchComponent>& searchBar() const { return _search; }
   [[nodiscard]] const std::shared_ptr<OsselStaticHelpComponent>& staticHelp() const { return _staticHelp; }
+  // The first-run intro while it is on the scene; null on later runs and once it left.
+  [[nodiscard]] const std::shared_ptr<IntroAnimationComponent>& introAnimation() const { return _introAnimation; }
   [[nodiscard]] Aligner& aligner() const { return *_aligner; }
   [[nodiscard]] const std::vector<std::shared_ptr<LayerComponentOssel>>& activeLayers() const { return _activeLayers; }
   [[nodiscard]] int maxHeight() const { return _maxHeight; }
@@ -99,6 +101,7 @@ class StartScene : public BaseScene {
 
  private:
   void onModelAction(const std::string& action, const std::any& dataObject);
+  void createIntro();
   void createBackground();
   void createWheel();
   void placeTM();
@@ -127,8 +130,8 @@ class StartScene : public BaseScene {
   std::shared_ptr<Image> _tm;
   std::shared_ptr<OsselSearchComponent> _search;
   std::shared_ptr<OsselStaticHelpComponent> _staticHelp;
-  // The first-run intro; it arrives with its own screen and is absent until then.
-  std::shared_ptr<Component> _introAnimation;
+  std::shared_ptr<IntroAnimationComponent> _introAnimation;
+  ListenerId _introClearListener = 0;
   std::vector<std::shared_ptr<LayerComponentOssel>> _activeLayers;
   int _maxHeight = 0;
   bool _helpActivated = false;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "mvc/view/popups/DiririzPopup.h"
+
+namespace ossel {
+
+// The last step before an Infobase file replaces the user's data: the animated
+// dialog asks, then sends "importData" with the chosen file's URL and holds the whole
+// screen (no tap, no back key) until the worker answers. With the new slice list the
+// model and the wheel take it and every popup closes. A refused or failed import
+// shows a picture that says why, and nothing has changed; so does an import that
+// gives no sign of life for WATCHDOG_SECONDS, after which the dialog can be closed
+// again (a reply that comes later is still taken). An import without its pictures
+// says so once the wheel shows the new slices.
+class ImportInfobaseWaitingScreen : public DiririzPopup {
+ public:
+  static constexpr double WATCHDOG_SECONDS = 60;
+  static constexpr const char* PROGRESS_PREFIX = "Processing.\n\n";
+  static constexpr const char* PICTURE_TIMEOUT = "Messages/message_import_timeout";
+  static constexpr const char* TEXT_TIMEOUT =
+      "The import gave no sign of progress for a minute, so Ossel stopped waiting for it.";
+  static constexpr const char* TEXT_NO_FILE = "No file was chosen.";
+
+  // The picture that tells an import's outcome (a code of ImportOutcome); the
+  // general failure picture for a code it does not know.
+  [[nodiscard]] static const char* pictureFor(const std::string& outcomeCode);
+
+  explicit ImportInfobaseWaitingScreen(std::shared_ptr<IModel> model);
+  ~ImportInfobaseWaitingScreen() override;
+
+  void initialize() override;
+  // Takes the chosen file's path from the request.
+  void setPData(PopupRequest data) override;
+  void onShow() override;
+  // Runs the import.
+  void onButtonConfirm() override;
+  void onTouch(TouchEvent& event) override;
+  // A fade of 0.25 s; ignored while the import runs.
+  void onHide() override;
+  void onHideComplete(Event* event = nullptr) override { DiririzPopup::onHideComplete(event); }
+  // Ignored while the import runs, so the back key cannot take the screen away.
+  void forceClose() override;
+
+  [[nodiscard]] const std::string& path() const { return _path; }
+  [[nodiscard]] bool isImporting() const { return _importing; }
+
+ private:
+  void onProgress(std::uint64_t showing, const Value& values);
+  void onReply(std::uint64_t showing, const Value& values);
+  void armWatchdog(std::uint64_t showing);
+  void disarmWatchdog();
+  void onWatchdog(std::uint64_t showing);
+  void showOutcome(std::uint64_t showing, const std::string& picture, const std::string& message);
+  // The fade of this dialog, then every other popup closes too.
+  void finish(std::uint64_t showing);
+
+  std::string _path;
+  bool _importing = false;
+};
+
+}  // namespace ossel
