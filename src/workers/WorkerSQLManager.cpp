@@ -10,6 +10,7 @@
 
 #include "platform/FileSystem.h"
 #include "utils/DebugLog.h"
+#include "workers/SqlTransaction.h"
 
 namespace ossel {
 
@@ -145,14 +146,14 @@ void WorkerSQLManager::onSchemaStatement(const SqlResult& result) {
 // folder fails it, and nothing changes. The write starts only once the transaction has.
 void WorkerSQLManager::checkWritable() {
   const std::weak_ptr<WorkerSQLManager*> weak = _self;
-  _sqlConnection->execute("BEGIN IMMEDIATE", Value::object(), [weak](const SqlResult& begun) {
+  _sqlConnection->execute(SqlTransaction::BEGIN, Value::object(), [weak](const SqlResult& begun) {
     const auto alive = weak.lock();
     if (!alive) return;
     if (!begun.ok) return (**alive).onWriteChecked(begun);
     (**alive)._sqlConnection->execute("PRAGMA user_version = 0", Value::object(), [weak](const SqlResult& written) {
       const auto alive = weak.lock();
       if (!alive) return;
-      (**alive)._sqlConnection->execute("ROLLBACK", Value::object(), [weak, written](const SqlResult&) {
+      (**alive)._sqlConnection->execute(SqlTransaction::ROLLBACK, Value::object(), [weak, written](const SqlResult&) {
         if (const auto alive = weak.lock()) (**alive).onWriteChecked(written);
       });
     });
