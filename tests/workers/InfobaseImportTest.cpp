@@ -354,6 +354,62 @@ TEST_F(InfobaseImportTest, ADomainElementWritesOnlyItsOwnSliceAndAsASlice) {
   for (const auto& row : rows()) EXPECT_TRUE(row.domainId == 5 || row.typeId == 4) << row.name;
 }
 
+// Names, texts and prices that read like SQL are stored as the text they are: no
+// statement is built from the file, so nothing in it can change what a statement does.
+TEST_F(InfobaseImportTest, SqlLikeTextInTheFileIsStoredLiterallyAndEveryTableStays) {
+  const std::string drop = "x'); DROP TABLE mainApp; --";
+  const std::string update = "'; UPDATE mainApp SET sName='pwned' WHERE 1=1; --";
+  const std::string wildcards = "50% off_now \\ back\\slash \\' \\%";
+  const std::string quotes = "He said \"it's\" '' \"\"";
+  const auto attribute = [](std::string text) {
+    for (std::size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 6)) {
+      text.replace(at, 1, "&quot;");
+    }
+    return text;
+  };
+  const auto unit = [&](const char* element, int type, const std::string& name, const std::string& content,
+                        const std::string& price, const std::string& rest = "") {
+    return std::string("<") + element + " name=\"" + attribute(name) + "\" id=\"1 OR 1=1\" typeId=\"" +
+           std::to_string(type) + "\" domainId=\"2\" content=\"" + attribute(content) +
+           "\" isEnabled=\"true\" region=\"0\" price=\"" + attribute(price) + "\"" + rest;
+  };
+  writeText(infobaseFile("Injected.xml"),
+            infobase("<domain name=\"" + attribute(drop) + "\" id=\"2\" typeId=\"4\" domainId=\"2\" content=\"" +
+                     attribute(update) + "\" region=\"0\">" +
+                     unit("tabs", 0, wildcards, drop, "0", " childTypes=\"[1,2]\">") +
+                     unit("subtabs", 0, "%", "_", "0", ">") + unit("subtabschildren", 2, "_", "%", drop, "/>") +
+                     "</subtabs>" + unit("tabchildren", 2, drop, quotes, "12.5'); DROP TABLE mainApp; --", "/>") +
+                     unit("tabchildren", 1, update, wildcards, "0", "/>") + "</tabs></domain>"));
+  const auto settings = settingsRows();
+
+  const auto messages = importFile(infobaseFile("Injected.xml"));
+  ASSERT_EQ(replyOf(messages)[2], ImportOutcome::IMPORTED) << replyOf(messages)[3];
+
+  const auto tables = execute("select name from sqlite_master where type='table' order by name");
+  ASSERT_TRUE(tables.ok) << tables.error;
+  std::set<std::string> names;
+  for (const auto& table : tables.rows) names.insert(table["name"].get<std::string>());
+  for (const char* table : {"mainApp", "userAccount", "userProfile"}) EXPECT_TRUE(names.count(table)) << table;
+
+  const auto slices = slicesOf(replyOf(messages));
+  ASSERT_TRUE(slices.has_value());
+  ASSERT_EQ(slices->size(), 10u);
+  EXPECT_EQ((*slices)[1].name, drop);
+  EXPECT_EQ((*slices)[1].content, update);
+  EXPECT_EQ((*slices)[0].name, "Calendar");
+  EXPECT_EQ(textsOf(settingsRows()), textsOf(settings));
+  // Each row exactly as the file holds it; a price keeps only its leading number.
+  EXPECT_EQ(treeOf(rows()),
+            (std::multiset<std::string>{
+                "2|0|" + wildcards + "|" + drop + "|0.000000|on|none",
+                "2|0|" + wildcards + "/%|_|0.000000|on|none",
+                "2|2|" + wildcards + "/%/_|%|0.000000|on|none",
+                "2|2|" + wildcards + "/" + drop + "|" + quotes + "|12.500000|on|none",
+                "2|1|" + wildcards + "/" + update + "|" + wildcards + "|0.000000|on|none",
+            }));
+  for (const auto& row : rows()) EXPECT_NE(row.name, "pwned");
+}
+
 TEST_F(InfobaseImportTest, FilesThatAreNoInfobaseOfOursAreRefusedWithoutAChange) {
   const std::string secretText = "the secret of the file system";
   const auto secret = folder.path() / "secret.txt";
