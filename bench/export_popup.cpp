@@ -9,15 +9,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BenchStats.h"
 #include "manager/MailComposerManager.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "manager/SettingsManager.h"
@@ -47,18 +46,6 @@ constexpr int EMAIL_ROW = 19;
 
 void need(bool condition) {
   if (!condition) std::abort();
-}
-
-double processCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // Trays in the nine user slices and items spread over them, written straight into the
@@ -135,19 +122,19 @@ void BM_ExportPopupConfirmToMail(benchmark::State& state) {
     SettingsSingleController::getInstance().executeWithParams(EMAIL_ROW, "Email", 0, true);
     need(RunLoop::current().runUntil([&] { return !dialog.isAnimating(); }, std::chrono::seconds(10)));
     const std::size_t before = mail.openCount();
-    const double cpuBefore = processCpuMs();
+    const double cpuBefore = BenchStats::processCpuMilliseconds();
     const auto tapped = Clock::now();
     dialog.onButtonConfirm();  // what the tap on the confirm button runs
     need(RunLoop::current().runUntil([&] { return mail.openCount() > before; }, std::chrono::seconds(20)));
-    cpuMilliseconds.push_back(processCpuMs() - cpuBefore);
+    cpuMilliseconds.push_back(BenchStats::processCpuMilliseconds() - cpuBefore);
     const double elapsed = std::chrono::duration<double>(mail.lastComposeTime() - tapped).count();
     state.SetIterationTime(elapsed);
     milliseconds.push_back(elapsed * 1000);
     mail.finish(MailComposer::Result::Sent);
     need(RunLoop::current().runUntil([&] { return !dialog.visible(); }, std::chrono::seconds(10)));
   }
-  state.counters["medianMs"] = median(milliseconds);
-  state.counters["cpuMsPerConfirm"] = median(cpuMilliseconds);
+  state.counters["medianMs"] = BenchStats(milliseconds).median();
+  state.counters["cpuMsPerConfirm"] = BenchStats(cpuMilliseconds).median();
   state.counters["xmlKB"] = static_cast<double>(dialog.heldExport().size()) / 1024.0;
 
   document->worker()->stop();

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchFolder.h"
+#include "BenchWorker.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 #include "platform/MessageCodec.h"
 #include "platform/RunLoop.h"
 #include "platform/StorageDirectory.h"
-#include "platform/WorkerThread.h"
 #include "workers/OsselWorker.h"
 #include "workers/WorkerManager.h"
 
@@ -91,19 +91,12 @@ void fillInfobase(WorkerManager& worker, const std::filesystem::path& images) {
 }
 
 void BM_ImportInfobase10k(benchmark::State& state) {
-  WorkerThread::setStateReportDelay(std::chrono::milliseconds(1));
   const BenchFolder folder("import", {"ossel/ossel_data", "ossel/images"});
   StorageDirectory::setRoot(folder.path());
   SettingsManager::resetInstance();
   const auto root = folder.path() / "ossel";
-  WorkerManager worker;
-  worker.start();
-  RunLoop::current().runUntil([&] { return worker.isRunning(); });
-  // The account is answered once the database is ready.
-  worker.command(OsselWorker::START_UP_USER_DATABASE, [](const Value&) {}, [](const Value&) {});
-  request(worker, OsselWorker::START_UP_DATABASE,
-          Value::array({BenchFolder::schemaStatements(), (root / "Ossel.db").string(),
-                        (root / "ossel_data").string(), "Ossel_Master_01012025000000", (root / "images").string()}));
+  const BenchWorker running(folder.path());
+  WorkerManager& worker = running.handle();
   fillInfobase(worker, root / "images");
   request(worker, OsselWorker::EXPORT_FILES, Value::array({false, false}));
   // The companion is written beside the XML without being waited for.

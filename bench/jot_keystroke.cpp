@@ -6,7 +6,6 @@
 // key and its frame is reported.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -14,16 +13,14 @@
 
 #include <QImage>
 
-#include "configurations/Config.h"
+#include "BenchScreen.h"
+#include "BenchStats.h"
 #include "configurations/OsselConfig.h"
 #include "configurations/OsselFormats.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/FontEmbeds.h"
 #include "mvc/view/components/JotComponentOssel.h"
-#include "platform/ApplicationDirectory.h"
-#include "platform/RunLoop.h"
-#include "platform/display/AssetManager.h"
 #include "platform/display/FrameClock.h"
 #include "platform/display/Image.h"
 #include "platform/display/ManualFrameClock.h"
@@ -37,16 +34,6 @@ namespace {
 
 constexpr int KEY_BACKSPACE = 0x01000003;
 
-std::shared_ptr<AssetManager> loadAssets() {
-  auto store = std::make_shared<AssetManager>(1);
-  store->enqueue((ApplicationDirectory::assets() / "textures").string());
-  store->enqueue((ApplicationDirectory::assets() / "data").string());
-  bool done = false;
-  store->loadQueue([](double) {}, {}, [&done] { done = true; });
-  RunLoop::current().runUntil([&done] { return done; });
-  return store;
-}
-
 std::string note500() {
   const std::string words = "Pack the tent, two sleeping bags, the little stove and matches for Saturday. ";
   std::string text;
@@ -56,9 +43,8 @@ std::string note500() {
 
 void BM_JotKeystroke(benchmark::State& state) {
   FontEmbeds::registerFonts();
-  MyResource::setAssetStore(loadAssets());
-  Config::scaleWidth = 1;
-  OsselConfig::standardFontSize = OsselFormats::DEFAULT_FONT_SIZE;
+  MyResource::setAssetStore(loadShippedAssets());
+  useReferenceScreen();
   OsselFormats::build();
   OsselConfig::trayConfigObject = *MyResource::assetStore()->getObject("data_trays");
   OsselConfig::hasTutorial = false;
@@ -99,8 +85,8 @@ void BM_JotKeystroke(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.constBits());
     keyMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
   }
-  std::sort(keyMs.begin(), keyMs.end());
-  if (!keyMs.empty()) state.counters["median_ms"] = keyMs[keyMs.size() / 2];
+  const BenchStats stats(keyMs);
+  if (!stats.empty()) state.counters["median_ms"] = stats.median();
   state.counters["characters"] = jot->editField()->textEditor()->characterCount();
   FocusManager::clearFocus();
   MyResource::setAssetStore(nullptr);

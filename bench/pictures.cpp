@@ -14,12 +14,10 @@
 
 #include "BenchFolder.h"
 #include "BenchPictures.h"
+#include "BenchWorker.h"
 #include "mvc/model/CameraObject.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageCodec.h"
-#include "platform/RunLoop.h"
-#include "platform/StorageDirectory.h"
-#include "platform/WorkerThread.h"
 #include "workers/OsselWorker.h"
 #include "workers/WorkerImageShot.h"
 #include "workers/WorkerManager.h"
@@ -48,7 +46,7 @@ void BM_EncodeAndSave12Megapixels(benchmark::State& state) {
   const BenchFolder folder("pictures-add", {"ossel/ossel_data", "ossel/images", "Pictures"});
   const auto picture = folder.path() / "Pictures" / "holiday.jpg";
   writePhoto(picture);
-  RunningWorker worker(folder.path());
+  BenchWorker worker(folder.path());
   double peakMegabytes = 0;
   for (auto _ : state) {
     const double before = statusKilobytes("VmRSS");
@@ -66,7 +64,7 @@ void BM_LoadPixiesLargeAtStageWidth(benchmark::State& state) {
   const BenchFolder folder("pictures-load", {"ossel/ossel_data", "ossel/images", "Pictures"});
   const auto picture = folder.path() / "Pictures" / "holiday.jpg";
   writePhoto(picture);
-  RunningWorker worker(folder.path());
+  BenchWorker worker(folder.path());
   const std::string url = FileSystem::pathToUrl(picture);
   for (auto _ : state) {
     auto [seconds, answer] = worker.timed(OsselWorker::LOAD_PIXIES, url, false, 1.0, 0, 0, "page-1");
@@ -96,7 +94,7 @@ BENCHMARK(BM_GetImageShotDecagonOnTheWorker)->Unit(benchmark::kMillisecond)->Ite
 
 void BM_GetImageShotDecagonRoundTrip(benchmark::State& state) {
   const BenchFolder folder("pictures-shot", {"ossel/ossel_data", "ossel/images"});
-  RunningWorker worker(folder.path());
+  BenchWorker worker(folder.path());
   const Value arguments = decagonArguments();
   for (auto _ : state) {
     auto [seconds, answer] =

@@ -3,9 +3,7 @@
 // time from the popup request to the first frame drawn. Beside the wall-clock figures,
 // the process's CPU time per frame (all threads: the painter spreads large image
 // draws over a pool), which a busy machine does not inflate.
-#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -13,16 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "configurations/Config.h"
+#include "BenchScreen.h"
+#include "BenchStats.h"
 #include "configurations/ModelEvents.h"
-#include "configurations/OsselConfig.h"
 #include "lib/AnimationClock.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/view/popups/PopupRequest.h"
-#include "platform/ApplicationDirectory.h"
-#include "platform/RunLoop.h"
-#include "platform/display/AssetManager.h"
 #include "platform/display/Event.h"
 #include "platform/display/ManualFrameClock.h"
 #include "platform/display/Sprite.h"
@@ -37,22 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double FRAME = 1.0 / 60.0;
 constexpr int ENTRANCE_FRAMES = 156;  // 2.6 s: the confirm button has landed
 
-double msSince(Clock::time_point begin) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-}
-
-double processCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // The stage, the project's textures and layouts, the animation clock on the stage's
 // frames and the popup manager, as the application sets them up.
 struct DialogStage {
@@ -65,20 +44,12 @@ struct DialogStage {
 
   DialogStage() {
     FrameClock::setCurrent(clock);
-    auto assets = std::make_shared<AssetManager>(1);
-    assets->enqueue((ApplicationDirectory::assets() / "textures").string());
-    assets->enqueue((ApplicationDirectory::assets() / "data").string());
-    bool loaded = false;
-    assets->loadQueue([](double) {}, {}, [&loaded] { loaded = true; });
-    RunLoop::current().runUntil([&loaded] { return loaded; });
-    MyResource::setAssetStore(assets);
+    MyResource::setAssetStore(loadShippedAssets());
     MyResource::setAnimationClock(animation);
     stage->addEventListener(Event::ENTER_FRAME, [clock = animation](Event& event) {
       if (auto* frame = dynamic_cast<EnterFrameEvent*>(&event)) clock->update(frame->passedTime());
     });
-    Config::appBounds = {0, 0, 1080, 1920};
-    Config::scaleWidth = 1;
-    OsselConfig::centerPtRoulette = {540, 0.5692708333333333 * 1920};
+    useReferenceScreen();
     stage->addChild(layer);
     manager = std::make_unique<PopupManagerOsselPortrait>(model, layer);
     manager->initialize();
@@ -116,16 +87,16 @@ void BM_DialogEntranceFrame(benchmark::State& state) {
       scene.ask();
     }
     const auto begin = Clock::now();
-    const double cpuBegin = processCpuMs();
+    const double cpuBegin = BenchStats::processCpuMilliseconds();
     QImage image = scene.frame();
     benchmark::DoNotOptimize(image.constBits());
-    cpuMs.push_back(processCpuMs() - cpuBegin);
-    frameMs.push_back(msSince(begin));
+    cpuMs.push_back(BenchStats::processCpuMilliseconds() - cpuBegin);
+    frameMs.push_back(BenchStats::millisecondsSince(begin));
   }
-  state.counters["median_ms"] = median(frameMs);
-  state.counters["median_cpu_ms"] = median(cpuMs);
-  std::sort(frameMs.begin(), frameMs.end());
-  if (!frameMs.empty()) state.counters["p95_ms"] = frameMs[frameMs.size() * 95 / 100];
+  const BenchStats frames(frameMs);
+  state.counters["median_ms"] = frames.median();
+  state.counters["median_cpu_ms"] = BenchStats(cpuMs).median();
+  if (!frames.empty()) state.counters["p95_ms"] = frames.percentile(95);
 }
 BENCHMARK(BM_DialogEntranceFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -139,15 +110,15 @@ void BM_RequestToFirstFrame(benchmark::State& state) {
     (void)scene.frame();
     state.ResumeTiming();
     const auto begin = Clock::now();
-    const double cpuBegin = processCpuMs();
+    const double cpuBegin = BenchStats::processCpuMilliseconds();
     scene.ask();
     QImage image = scene.frame();
     benchmark::DoNotOptimize(image.constBits());
-    cpuMs.push_back(processCpuMs() - cpuBegin);
-    latencyMs.push_back(msSince(begin));
+    cpuMs.push_back(BenchStats::processCpuMilliseconds() - cpuBegin);
+    latencyMs.push_back(BenchStats::millisecondsSince(begin));
   }
-  state.counters["median_ms"] = median(latencyMs);
-  state.counters["median_cpu_ms"] = median(cpuMs);
+  state.counters["median_ms"] = BenchStats(latencyMs).median();
+  state.counters["median_cpu_ms"] = BenchStats(cpuMs).median();
 }
 BENCHMARK(BM_RequestToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

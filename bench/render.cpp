@@ -2,7 +2,6 @@
 // and reports the median frame time: offscreen at the stage's own size (and twice
 // it), and as the desktop window draws it, letterboxed into a window of 540x960 or
 // 1080x1920 pixels with the textures at the same texture scale.
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchStats.h"
 #include "platform/display/BlurFilter.h"
 #include "platform/display/DropShadowFilter.h"
 #include "platform/display/GlowFilter.h"
@@ -95,8 +95,8 @@ void timeFrames(benchmark::State& state, Scene& scene, DrawFrame&& drawFrame) {
     drawFrame();
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
   }
-  std::sort(frameMs.begin(), frameMs.end());
-  if (!frameMs.empty()) state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+  const BenchStats stats(frameMs);
+  if (!stats.empty()) state.counters["median_ms"] = stats.median();
   state.counters["objects"] = static_cast<double>(scene.objects.size());
 }
 

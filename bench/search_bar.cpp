@@ -1,8 +1,8 @@
 // The search bar over 100,000 units: a keyword typed into the bar, from the moment
 // the field loses the focus until "searchResult" is dispatched on the main thread,
 // with the real worker and its database (the search, its answer across the threads
-// and the hit handed out). "needle" is in 10 names, the first at id 17; "item 99" in
-// 1,111, every one of which crosses the threads.
+// and the hit handed out). "needle" is in 10 names, the first the 7th unit after the
+// seeded rows (hitId); "item 99" in 1,111, every one of which crosses the threads.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,7 +11,7 @@
 
 #include "BenchFolder.h"
 #include "BenchScreen.h"
-#include "configurations/Config.h"
+#include "BenchWorker.h"
 #include "configurations/EventConfig.h"
 #include "configurations/OsselConfig.h"
 #include "lib/AnimationClock.h"
@@ -39,31 +39,22 @@ void fillHundredThousand(const BenchFolder& folder) {
   connection.open((folder.path() / "ossel" / "Ossel.db").string(), [&opened](bool, const std::string&) { opened = true; });
   RunLoop::current().runUntil([&opened] { return opened; });
   bool filled = false;
-  connection.execute(
-      "with recursive seq(x) as (select 1 union all select x + 1 from seq where x < 100000) "
-      "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
-      "nRegionId,nPrice,sPixieList,sChildTypes,sUid) select 1 + x % 10, x % 4, "
-      "case when x % 10000 = 7 then 'a needle ' || x else 'item ' || x end, 'item ' || x, "
-      "x % 50, '', '', 1, x % 50, 1.5, 'null', '[]', 'uid' || x from seq;",
-      Value::object(), [&filled](const SqlResult&) { filled = true; });
+  connection.execute(BenchFolder::HUNDRED_THOUSAND_UNITS, Value::object(), [&filled](const SqlResult&) { filled = true; });
   RunLoop::current().runUntil([&filled] { return filled; }, std::chrono::seconds(120));
 }
 
 // The bar on an offscreen 1080x1920 stage, shown, over the filled database.
 struct SearchScreen {
-  SearchScreen() : folder("search-bar", {"ossel", "ossel/ossel_data", "ossel/images"}) {
+  SearchScreen() : folder("search-bar", {"ossel", "ossel/ossel_data", "ossel/images"}), worker(folder.path()) {
     FontEmbeds::registerFonts();
-    worker = startSeededWorker(folder);
     fillHundredThousand(folder);
     SettingsManager::resetInstance();
     FrameClock::setCurrent(frames);
     MyResource::setAssetStore(loadShippedAssets());
     MyResource::setAnimationClock(animation);
-    Config::appBounds = {0, 0, 1080, 1920};
-    Config::scaleWidth = 1;
-    OsselConfig::standardFontSize = 50;
+    useReferenceScreen();
     OsselConfig::hasTutorial = false;
-    model->setWorkerManager(worker);
+    model->setWorkerManager(worker.shared());
     model->signal().add([this](const std::string& action, const std::string&, const std::any&) {
       if (action == EventConfig::SEARCH_RESULT) announced = true;
     });
@@ -76,7 +67,7 @@ struct SearchScreen {
     bar->textInput()->setVisible(true);
   }
   ~SearchScreen() {
-    worker->stop();
+    worker.stop();
     stage->removeChildren(0, -1, true);
     MyResource::setAnimationClock(nullptr);
     MyResource::setAssetStore(nullptr);
@@ -84,7 +75,7 @@ struct SearchScreen {
   }
 
   BenchFolder folder;
-  std::shared_ptr<WorkerManager> worker;
+  BenchWorker worker;
   std::shared_ptr<ManualFrameClock> frames = std::make_shared<ManualFrameClock>();
   std::shared_ptr<AnimationClock> animation = std::make_shared<AnimationClock>();
   std::shared_ptr<Stage> stage = std::make_shared<Stage>(1080, 1920, frames);

@@ -16,7 +16,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +24,7 @@
 
 #include "BenchChild.h"
 #include "BenchProcess.h"
+#include "BenchStats.h"
 #include "platform/ApplicationDirectory.h"
 #include "platform/WorkerThread.h"
 
@@ -43,17 +43,11 @@ struct Figures {
   double residentMb = 0;
 };
 
-double percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
-}
-
 void report(benchmark::State& state, const Figures& figures, bool behindStateReport) {
-  const double median = percentile(figures.milliseconds, 0.5);
+  const BenchStats stats(figures.milliseconds);
+  const double median = stats.nearestRank(0.5);
   state.counters["median_ms"] = median;
-  state.counters["p90_ms"] = percentile(figures.milliseconds, 0.9);
+  state.counters["p90_ms"] = stats.nearestRank(0.9);
   if (behindStateReport) {
     const double stateReport = static_cast<double>(WorkerThread::stateReportDelay().count());
     state.counters["stateReport_ms"] = stateReport;

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchFolder.h"
+#include "BenchStats.h"
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -70,15 +70,11 @@ Value trayPayload(std::int32_t domainId, const std::string& name) {
 }
 
 // The median and the 90th percentile of the round trips, in milliseconds.
-void reportMedian(benchmark::State& state, std::vector<double>& microseconds) {
+void reportMedian(benchmark::State& state, const std::vector<double>& microseconds) {
   if (microseconds.empty()) return;
-  std::sort(microseconds.begin(), microseconds.end());
-  const auto at = [&](double share) {
-    const auto index = static_cast<std::size_t>(share * static_cast<double>(microseconds.size() - 1) + 0.5);
-    return microseconds[std::min(index, microseconds.size() - 1)] / 1000.0;
-  };
-  state.counters["median_ms"] = at(0.5);
-  state.counters["p90_ms"] = at(0.9);
+  const BenchStats stats(microseconds);
+  state.counters["median_ms"] = stats.nearestRank(0.5) / 1000.0;
+  state.counters["p90_ms"] = stats.nearestRank(0.9) / 1000.0;
 }
 
 template <typename Body>
@@ -144,13 +140,8 @@ class SearchTable {
                                                 folder.path().string(), std::make_shared<SqlConnection>());
     waitForStore(*store);
     bool filled = false;
-    store->sqlConnection()->execute(
-        "with recursive seq(x) as (select 1 union all select x + 1 from seq where x < 100000) "
-        "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
-        "nRegionId,nPrice,sPixieList,sChildTypes,sUid) select 1 + x % 10, x % 4, "
-        "case when x % 10000 = 7 then 'a needle ' || x else 'item ' || x end, 'item ' || x, "
-        "x % 50, '', '', 1, x % 50, 1.5, 'null', '[]', 'uid' || x from seq;",
-        Value::object(), [&filled](const SqlResult&) { filled = true; });
+    store->sqlConnection()->execute(BenchFolder::HUNDRED_THOUSAND_UNITS, Value::object(),
+                                    [&filled](const SqlResult&) { filled = true; });
     RunLoop::current().runUntil([&filled] { return filled; }, std::chrono::seconds(60));
   }
 

@@ -7,7 +7,6 @@
 // - a frame while that layer's list scrolls: the scroll step and the stage drawn.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -15,7 +14,8 @@
 
 #include <QImage>
 
-#include "configurations/Config.h"
+#include "BenchScreen.h"
+#include "BenchStats.h"
 #include "configurations/OsselConfig.h"
 #include "configurations/OsselFormats.h"
 #include "manager/OsselPoolManager.h"
@@ -25,10 +25,7 @@
 #include "mvc/view/FontEmbeds.h"
 #include "mvc/view/components/LayerComponentOssel.h"
 #include "mvc/view/components/TrayComponent.h"
-#include "platform/ApplicationDirectory.h"
 #include "platform/MessageCodec.h"
-#include "platform/RunLoop.h"
-#include "platform/display/AssetManager.h"
 #include "platform/display/FrameClock.h"
 #include "platform/display/Image.h"
 #include "platform/display/ManualFrameClock.h"
@@ -50,16 +47,9 @@ struct Screen {
   Screen() {
     FrameClock::setCurrent(clock);
     FontEmbeds::registerFonts();
-    auto store = std::make_shared<AssetManager>(1);
-    store->enqueue((ApplicationDirectory::assets() / "textures").string());
-    store->enqueue((ApplicationDirectory::assets() / "data").string());
-    bool loaded = false;
-    store->loadQueue([](double) {}, {}, [&loaded] { loaded = true; });
-    RunLoop::current().runUntil([&loaded] { return loaded; });
+    const auto store = loadShippedAssets();
     MyResource::setAssetStore(store);
-    Config::appBounds = {0, 0, 1080, 1920};
-    Config::scaleWidth = 1;
-    OsselConfig::standardFontSize = OsselFormats::DEFAULT_FONT_SIZE;
+    useReferenceScreen();
     OsselFormats::build();
     OsselConfig::hasTutorial = false;
     OsselConfig::maxLayerHeight = 1920 - 221;
@@ -205,10 +195,10 @@ void BM_FrameWhileTheLayerScrolls(benchmark::State& state) {
     benchmark::DoNotOptimize(image.constBits());
     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
   }
-  std::sort(frameMs.begin(), frameMs.end());
-  if (!frameMs.empty()) {
-    state.counters["median_ms"] = frameMs[frameMs.size() / 2];
-    state.counters["p95_ms"] = frameMs[frameMs.size() * 95 / 100];
+  const BenchStats stats(frameMs);
+  if (!stats.empty()) {
+    state.counters["median_ms"] = stats.median();
+    state.counters["p95_ms"] = stats.percentile(95);
   }
   s.giveBack(layer);
 }

@@ -18,7 +18,9 @@
 
 #include "BenchFolder.h"
 #include "BenchPictures.h"
-#include "configurations/Config.h"
+#include "BenchScreen.h"
+#include "BenchStats.h"
+#include "BenchWorker.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "lib/AnimationClock.h"
@@ -29,10 +31,8 @@
 #include "mvc/model/voPhotoObject.h"
 #include "mvc/view/components/OsselILPhoto.h"
 #include "mvc/view/popups/PhotoSlidePopup.h"
-#include "platform/ApplicationDirectory.h"
 #include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
-#include "platform/display/AssetManager.h"
 #include "platform/display/Event.h"
 #include "platform/display/Image.h"
 #include "platform/display/ManualFrameClock.h"
@@ -49,28 +49,17 @@ using Clock = std::chrono::steady_clock;
 constexpr double FRAME = 1.0 / 60.0;
 constexpr int PICTURES = 30;
 
-double msSince(Clock::time_point begin) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-}
-
 // The stage, the project's textures, the animation clock and the popup manager on
 // the stage's frames, a worker over a folder of 30 pictures, and the group's request.
 class ViewerStage {
  public:
   ViewerStage() : _folder("viewer", {"ossel/ossel_data", "ossel/images", "Pictures"}), _worker(_folder.path()) {
     FrameClock::setCurrent(_clock);
-    auto assets = std::make_shared<AssetManager>(1);
-    assets->enqueue((ApplicationDirectory::assets() / "textures").string());
-    assets->enqueue((ApplicationDirectory::assets() / "data").string());
-    bool loaded = false;
-    assets->loadQueue([](double) {}, {}, [&loaded] { loaded = true; });
-    RunLoop::current().runUntil([&loaded] { return loaded; });
-    MyResource::setAssetStore(assets);
+    MyResource::setAssetStore(loadShippedAssets());
     MyResource::setAnimationClock(_animation);
-    Config::appBounds = {0, 0, 1080, 1920};
-    Config::scaleWidth = 1;
+    useReferenceScreen();
     OsselConfig::addPixelsWidth = 0;
-    _model->setWorkerManager(std::shared_ptr<WorkerManager>(&_worker.handle(), [](WorkerManager*) {}));
+    _model->setWorkerManager(_worker.shared());
     OsselPoolManager::getInstance().setModel(_model);
     _stage->addChild(_layer);
     _popups = std::make_unique<PopupManagerOsselPortrait>(_model, _layer);
@@ -84,7 +73,10 @@ class ViewerStage {
   ~ViewerStage() {
     _popups->forceCloseOnBackPress();
     _stage->removeChildren(0, -1, true);
-    OsselPoolManager::getInstance().setModel(nullptr);
+    // Pooled pages keep the model they were built with: none outlives this stage.
+    auto& pools = OsselPoolManager::getInstance();
+    while (!pools.imageLoaderPoolPhoto().empty()) pools.getImageLoaderPhoto();
+    pools.setModel(nullptr);
     MyResource::setAnimationClock(nullptr);
     FrameClock::setCurrent(nullptr);
   }
@@ -160,7 +152,7 @@ class ViewerStage {
   }
 
   BenchFolder _folder;
-  RunningWorker _worker;
+  BenchWorker _worker;
   std::shared_ptr<ManualFrameClock> _clock = std::make_shared<ManualFrameClock>();
   std::shared_ptr<Stage> _stage = std::make_shared<Stage>(1080, 1920, _clock);
   std::shared_ptr<AnimationClock> _animation = std::make_shared<AnimationClock>();
@@ -180,7 +172,7 @@ void BM_ViewerTapToFirstPageShown(benchmark::State& state) {
     QImage image = scene.draw();
     benchmark::DoNotOptimize(image.constBits());
     if (!shown) state.SkipWithError("the first page never showed its picture");
-    state.SetIterationTime(msSince(begin) / 1000);
+    state.SetIterationTime(BenchStats::millisecondsSince(begin) / 1000);
   }
   state.counters["pages"] = static_cast<double>(scene.pages().size());
 }

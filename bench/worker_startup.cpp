@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchFolder.h"
+#include "BenchWorker.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,11 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Value startUpArguments(const std::filesystem::path& root, const Value& schema) {
-  return Value::array({schema, (root / "ossel" / "Ossel.db").string(), (root / "ossel" / "ossel_data").string(),
-                       "Ossel_Master_01012025000000", (root / "ossel" / "images").string()});
-}
-
 // One start-up against a worker on its own thread; the seconds from sending
 // startUpDatabase until "HEAVY TASK DONE" arrives.
 double timedStartUp(const std::filesystem::path& root, const Value& schema) {
@@ -53,7 +49,7 @@ double timedStartUp(const std::filesystem::path& root, const Value& schema) {
         if (values[0] != "HEAVY TASK DONE") std::abort();
         done = true;
       },
-      startUpArguments(root, schema));
+      BenchWorker::startUpArguments(root, schema));
   RunLoop::current().runUntil([&] { return done; });
   return std::chrono::duration<double>(Clock::now() - started).count();
 }

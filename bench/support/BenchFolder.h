@@ -23,6 +23,14 @@ class BenchFolder {
 
   // The schema statements of the shipped database script.
   static Value schemaStatements();
+  // The statement that adds 100,000 units over the ten slices: "needle" in 10 names,
+  // "item 99" in 1,111.
+  static constexpr const char* HUNDRED_THOUSAND_UNITS =
+      "with recursive seq(x) as (select 1 union all select x + 1 from seq where x < 100000) "
+      "insert into mainApp(nDomainId,nTypeId,sName,sContent,nParentId,sTarget,sThumbPath,bEnable,"
+      "nRegionId,nPrice,sPixieList,sChildTypes,sUid) select 1 + x % 10, x % 4, "
+      "case when x % 10000 = 7 then 'a needle ' || x else 'item ' || x end, 'item ' || x, "
+      "x % 50, '', '', 1, x % 50, 1.5, 'null', '[]', 'uid' || x from seq;";
 
  private:
   std::filesystem::path _path;

@@ -7,11 +7,6 @@
 
 #include <fstream>
 
-#include "BenchFolder.h"
-#include "platform/StorageDirectory.h"
-#include "platform/WorkerThread.h"
-#include "workers/OsselWorker.h"
-
 namespace ossel {
 
 double statusKilobytes(const std::string& field) {
@@ -37,23 +32,5 @@ void writePhoto(const std::filesystem::path& file) {
   painter.end();
   image.save(QString::fromStdString(file.string()), "JPG", 90);
 }
-
-RunningWorker::RunningWorker(const std::filesystem::path& root) {
-  WorkerThread::setStateReportDelay(std::chrono::milliseconds(1));
-  StorageDirectory::setRoot(root);
-  _handle.start();
-  RunLoop::current().runUntil([&] { return _handle.isRunning(); });
-  const auto ignore = [](const Value&) {};
-  _handle.command(OsselWorker::START_UP_USER_DATABASE, ignore, ignore);
-  bool ready = false;
-  _handle.commandWithArguments(
-      OsselWorker::START_UP_DATABASE, ignore, [&](const Value&) { ready = true; },
-      Value::array({BenchFolder::schemaStatements(), (root / "ossel" / "Ossel.db").string(),
-                    (root / "ossel" / "ossel_data").string(), "Ossel_Master_01012025000000",
-                    (root / "ossel" / "images").string()}));
-  RunLoop::current().runUntil([&] { return ready; });
-}
-
-RunningWorker::~RunningWorker() { _handle.stop(); }
 
 }  // namespace ossel

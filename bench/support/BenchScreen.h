@@ -3,17 +3,14 @@
 #include <memory>
 
 #include "platform/display/AssetManager.h"
-#include "workers/WorkerManager.h"
 
 namespace ossel {
-
-class BenchFolder;
 
 // The shipped textures and layout files, loaded as the application loads them.
 std::shared_ptr<AssetManager> loadShippedAssets();
 
-// The real worker on a fresh database in the folder, started up as the application
-// starts it (device account, schema, seeded slices); it runs until stopped.
-std::shared_ptr<WorkerManager> startSeededWorker(const BenchFolder& folder);
+// The application's settings for the reference screen of 1080 x 1920: the stage's
+// bounds, the UI scale 1, the standard font size and the wheel's centre.
+void useReferenceScreen();
 
 }  // namespace ossel

@@ -78,15 +78,33 @@ void underCoverage(std::uint8_t* out, const std::vector<std::uint8_t>& coverage,
     columns.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x) columns[x] = static_cast<int>(x / factor);
   }
+  // A snapshot of the stage's own size (the usual case) is read straight along its rows.
+  const bool sameColumns = snapshot != nullptr && factor == 1 && snapshotWidth >= width;
   for (int y = 0; y < height; ++y) {
     const int sourceRow = snapshot != nullptr ? static_cast<int>(y / factor) : -1;
     const bool coloured = sourceRow >= 0 && sourceRow < snapshotHeight;
     const std::uint8_t* alpha = coverage.data() + static_cast<std::size_t>(y) * width;
+    if (!coloured) {
+      for (int x = 0; x < width; ++x, out += 4) {
+        out[0] = alpha[x];
+        out[1] = out[2] = out[3] = 0;
+      }
+      continue;
+    }
+    const std::uint8_t* row = snapshot->data() + static_cast<std::size_t>(sourceRow) * snapshotWidth * 4;
+    if (sameColumns) {
+      for (int x = 0; x < width; ++x, out += 4, row += 4) {
+        out[0] = alpha[x];
+        out[1] = row[1];
+        out[2] = row[2];
+        out[3] = row[3];
+      }
+      continue;
+    }
     for (int x = 0; x < width; ++x, out += 4) {
       out[0] = alpha[x];
-      const bool inside = coloured && columns[x] < snapshotWidth;
-      const std::uint8_t* in =
-          inside ? snapshot->data() + (static_cast<std::size_t>(sourceRow) * snapshotWidth + columns[x]) * 4 : nullptr;
+      const bool inside = columns[x] < snapshotWidth;
+      const std::uint8_t* in = inside ? row + static_cast<std::size_t>(columns[x]) * 4 : nullptr;
       out[1] = inside ? in[1] : 0;
       out[2] = inside ? in[2] : 0;
       out[3] = inside ? in[3] : 0;

@@ -55,6 +55,49 @@ TEST(Texture, ArgbPixelsRoundTripExactly) {
   EXPECT_EQ(corner->toArgbPixels(), (Bytes{0xff, 0xff, 0xff, 0xff}));
 }
 
+TEST(Texture, ArgbPixelsTakenOverAreRearrangedWhereTheyLie) {
+  const Bytes pixels{0xff, 0xff, 0, 0, 0x80, 0, 0xff, 0x10, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  Bytes wrongSize = pixels;
+  EXPECT_EQ(Texture::fromArgbPixels(3, 2, std::move(wrongSize)), nullptr);
+  EXPECT_EQ(wrongSize, pixels) << "a refused buffer is left as it was";
+
+  Bytes given = pixels;
+  const std::uint8_t* const where = given.data();
+  auto texture = Texture::fromArgbPixels(2, 2, std::move(given), 2);
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->image().constBits(), where) << "the picture keeps the given bytes, no copy";
+  EXPECT_EQ(texture->toArgbPixels(), pixels);
+  // A copy of the picture outlives the texture; the buffer goes with the last of them.
+  const QImage kept = texture->image();
+  texture.reset();
+  EXPECT_EQ(kept.pixel(1, 0), qRgba(0, 0xff, 0x10, 0x80));
+}
+
+TEST(Texture, ArgbPixelsOfAPremultipliedPictureMatchQtsOwnConversion) {
+  // Every alpha with every colour value it allows, and a region that leaves the
+  // picture's first column and row out.
+  QImage picture(257, 257, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    for (int value = 0; value <= alpha; ++value) picture.setPixel(value + 1, alpha + 1, qRgba(value, alpha - value, value / 2, alpha));
+  }
+  const auto whole = std::make_shared<Texture>(std::make_shared<const QImage>(picture), 1);
+  const auto texture = Texture::fromTexture(whole, {1, 1, 256, 256});
+  ASSERT_TRUE(texture);
+  const QImage expected = picture.copy(1, 1, 256, 256).convertToFormat(QImage::Format_ARGB32);
+  const Bytes bytes = texture->toArgbPixels();
+  ASSERT_EQ(bytes.size(), 256U * 256U * 4U);
+  int mismatches = 0;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      const QRgb want = expected.pixel(x, y);
+      const std::uint8_t* got = &bytes[(static_cast<std::size_t>(y) * 256 + x) * 4];
+      mismatches += got[0] != qAlpha(want) || got[1] != qRed(want) || got[2] != qGreen(want) || got[3] != qBlue(want);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(Texture, SvgIsRasterisedAtTheScale) {
   const auto texture = Texture::fromSvgData(svg(30, 20), 3);
   ASSERT_TRUE(texture);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include "BuildPaths.h"
 
 #include <fstream>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
 #include "platform/SqlConnection.h"
+#include "support/ProjectAssets.h"
 #include "utils/DebugLog.h"
 #include "workers/WorkerSQLManager.h"
 #include "workers/WorkerUserManager.h"
@@ -21,11 +21,6 @@ namespace ossel {
 namespace {
 
 using Signals = std::vector<std::pair<std::string, std::string>>;
-
-Value schemaScript() {
-  const auto text = FileSystem::readText(std::string(OSSEL_SOURCE_DIR) + "/assets/data/dbScript.json");
-  return text ? Value::parse(*text) : Value();
-}
 
 class DatabaseTest : public ::testing::Test {
  protected:
@@ -72,7 +67,7 @@ const Signals NEW_FILE = {{"sqlconnected", "DB Connect"}, {"tableCreationComplet
 const Signals EXISTING_FILE = {{"tableCreationComplete", ""}};
 
 TEST_F(DatabaseTest, NewFileGetsTheThreeTablesInColumnOrder) {
-  EXPECT_EQ(open(schemaScript()), NEW_FILE);
+  EXPECT_EQ(open(test::schemaStatements()), NEW_FILE);
   EXPECT_TRUE(std::filesystem::exists(databasePath()));
   EXPECT_EQ(columnsOf("mainApp"),
             (std::vector<std::string>{"nId", "nDomainId", "nTypeId", "sName", "sContent", "nCountId",
@@ -92,7 +87,7 @@ TEST_F(DatabaseTest, NewFileGetsTheThreeTablesInColumnOrder) {
 
 TEST_F(DatabaseTest, CompleteFileRunsNoSchemaStatement) {
   // A script statement with a visible effect shows whether the schema ran again.
-  Value script = schemaScript();
+  Value script = test::schemaStatements();
   script.push_back({{"query", "INSERT INTO mainApp (sName) VALUES ('schema ran')"}});
   ASSERT_EQ(open(script), NEW_FILE);
   EXPECT_EQ(open(script), EXISTING_FILE);
@@ -103,17 +98,17 @@ TEST_F(DatabaseTest, FileWithoutItsTablesGetsThem) {
   {  // a zero-byte file, as a first start killed right after creating it leaves
     std::ofstream empty(databasePath());
   }
-  EXPECT_EQ(open(schemaScript()), NEW_FILE);
+  EXPECT_EQ(open(test::schemaStatements()), NEW_FILE);
   EXPECT_EQ(columnsOf("userProfile").size(), 6U);
 
   // a file where only the first table was made: it keeps its rows and gets the rest
   run("DROP TABLE userAccount");
   run("DROP TABLE userProfile");
   run("INSERT INTO mainApp (sName) VALUES ('kept')");
-  EXPECT_EQ(open(schemaScript()), NEW_FILE);
+  EXPECT_EQ(open(test::schemaStatements()), NEW_FILE);
   EXPECT_EQ(columnsOf("userAccount").size(), 3U);
   EXPECT_EQ(run("SELECT sName FROM mainApp").rows.at(0)["sName"], "kept");
-  EXPECT_EQ(open(schemaScript()), EXISTING_FILE);
+  EXPECT_EQ(open(test::schemaStatements()), EXISTING_FILE);
 }
 
 TEST_F(DatabaseTest, ScriptProblemsOnANewFile) {
@@ -123,19 +118,19 @@ TEST_F(DatabaseTest, ScriptProblemsOnANewFile) {
   EXPECT_EQ(open(Value()), (Signals{{"sqldatabaseerrorcreation", "DBScriptFile is missing"}}));
   std::filesystem::remove(databasePath());
 
-  Value withBlank = schemaScript();
+  Value withBlank = test::schemaStatements();
   withBlank.insert(withBlank.begin() + 1, Value{{"query", "  \n "}});
   EXPECT_EQ(open(withBlank), NEW_FILE);
   std::filesystem::remove(databasePath());
 
-  Value broken = schemaScript();
+  Value broken = test::schemaStatements();
   broken.push_back({{"query", "CREATE TABLE broken (("}});
   EXPECT_EQ(open(broken), (Signals{{"sqlconnected", "DB Connect"}, {"tableCreationError", "DB Connect"}}));
 }
 
 TEST_F(DatabaseTest, UnopenableFileGivesConnectionErrorAlone) {
   const std::string path = (_folder.path() / "missing" / "folder" / "Ossel.db").string();
-  const Signals signals = open(schemaScript(), path);
+  const Signals signals = open(test::schemaStatements(), path);
   ASSERT_EQ(signals.size(), 1U);
   EXPECT_EQ(signals[0].first, "connectionError");
   EXPECT_FALSE(signals[0].second.empty());
@@ -144,7 +139,7 @@ TEST_F(DatabaseTest, UnopenableFileGivesConnectionErrorAlone) {
     std::ofstream garbage(databasePath());
     garbage << "this is not a database file, just some text long enough to be read";
   }
-  const Signals garbled = open(schemaScript());
+  const Signals garbled = open(test::schemaStatements());
   ASSERT_EQ(garbled.size(), 1U);
   EXPECT_EQ(garbled[0].first, "connectionError");
 }
@@ -153,7 +148,7 @@ class UserManagerTest : public DatabaseTest {
  protected:
   void SetUp() override {
     DatabaseTest::SetUp();
-    ASSERT_EQ(open(schemaScript()), NEW_FILE);
+    ASSERT_EQ(open(test::schemaStatements()), NEW_FILE);
     _users = std::make_unique<WorkerUserManager>(_connection);
   }
 

@@ -10,14 +10,13 @@
 #include "platform/display/Stage.h"
 #include "platform/ui/TextArea.h"
 #include "platform/ui/TextInput.h"
+#include "support/PhoneScreens.h"
+#include "support/PictureChecks.h"
 
 namespace ossel::itemstest {
 namespace {
 
-struct Screen {
-  double width;
-  double height;
-};
+using Screen = test::PhoneScreen;
 
 class ItemScreens : public ItemsTest, public ::testing::WithParamInterface<Screen> {
  protected:
@@ -41,7 +40,7 @@ class ItemScreens : public ItemsTest, public ::testing::WithParamInterface<Scree
   }
 
   std::string suffix() const {
-    return std::to_string(static_cast<int>(GetParam().width)) + "x" + std::to_string(static_cast<int>(GetParam().height));
+    return GetParam().name();
   }
 
   // The picture, with the colour at a stage point.
@@ -54,17 +53,8 @@ class ItemScreens : public ItemsTest, public ::testing::WithParamInterface<Scree
     return image.pixelColor(static_cast<int>(stagePoint.x * scale), static_cast<int>(stagePoint.y * scale));
   }
   // The share of the pixels in a stage rectangle that pass the test.
-  double share(const QImage& image, const Rectangle& box, const std::function<bool(const QColor&)>& test) {
-    const double scale = stage().screenScale();
-    int passed = 0;
-    int all = 0;
-    for (int y = static_cast<int>(box.y * scale); y < static_cast<int>((box.y + box.height) * scale); ++y) {
-      for (int x = static_cast<int>(box.x * scale); x < static_cast<int>((box.x + box.width) * scale); ++x) {
-        ++all;
-        if (test(image.pixelColor(x, y))) ++passed;
-      }
-    }
-    return all > 0 ? static_cast<double>(passed) / all : 0;
+  double share(const QImage& image, const Rectangle& box, const std::function<bool(const QColor&)>& kind) {
+    return test::shareIn(image, box, stage().screenScale(), 1, kind);
   }
   // The share of dark (text) pixels.
   double inkShare(const QImage& image, const Rectangle& box) {
@@ -136,11 +126,7 @@ TEST_P(ItemScreens, AJotBeingEdited) {
   EXPECT_GT(inkShare(image, {card.x, card.y, card.width, card.height / 2}), 0.03);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, ItemScreens, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                  std::to_string(static_cast<int>(info.param.height));
-                         });
+INSTANTIATE_TEST_SUITE_P(Phones, ItemScreens, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel::itemstest

@@ -35,6 +35,7 @@
 #include "platform/ui/ScrollContainer.h"
 #include "platform/ui/TextArea.h"
 #include "platform/ui/TextInput.h"
+#include "support/UnitRecords.h"
 #include "workers/OsselWorker.h"
 #include "workers/WorkerManager.h"
 
@@ -189,13 +190,7 @@ class ItemsTest : public ::testing::Test {
   }
 
   std::shared_ptr<vODataObject> storeTray(const std::string& name, int domainId = 3) {
-    vODataObject record;
-    record.typeId = 0;
-    record.domainId = domainId;
-    record.parentId = 0;
-    record.region = 0;
-    record.name = name;
-    record.content = name;
+    const vODataObject record = test::unitRecord(0, domainId, 0, 0, name);
     return recordOf(query(ModelEvents::DATA_REQUEST_ADD_TRAY, MessageCodec::toByteArray(record.toValue())));
   }
 
@@ -220,15 +215,8 @@ class ItemsTest : public ::testing::Test {
   // --- records as the add bar and the store make them
 
   std::shared_ptr<vODataObject> newRecord(int typeId) const {
-    auto record = std::make_shared<vODataObject>();
-    record->typeId = typeId;
-    record->domainId = tray->domainId;
-    record->parentId = tray->id;
-    record->region = tray->id;
-    record->name = SnippetComponentOssel::EMPTY_TEXT;
-    record->content = record->name;
-    record->isEnabled = true;
-    return record;
+    return std::make_shared<vODataObject>(
+        test::unitRecord(typeId, tray->domainId, tray->id, tray->id, SnippetComponentOssel::EMPTY_TEXT));
   }
 
   std::shared_ptr<vODataObject> storedSnippet(const std::string& name, double price, bool enabled = true) {

@@ -412,8 +412,9 @@ TEST_F(SnippetGestures, TheDeleteTutorialComesFirstAndTheSnippetKeepsAnswering) 
   EXPECT_EQ(snippet->parent(), holder.get());
   EXPECT_DOUBLE_EQ(snippet->x(), 0);
   ASSERT_TRUE(OsselConfig::hasTriggeredTutorial);
-  // The tutorial is tapped away; then the snippet answers taps and swipes again.
-  harness().advanceSeconds(1);
+  // The tutorial is tapped away once its picture has opened; then the snippet
+  // answers taps and swipes again.
+  ASSERT_TRUE(harness().waitUntil([this] { return app().tutorialModule()->canClick(); }, 5));
   stage().tap(540, 960);
   ASSERT_TRUE(harness().waitUntil([] { return !OsselConfig::hasTriggeredTutorial; }, 5));
   EXPECT_EQ(SettingsManager::getInstance().getProperty("deleteHelp", 0), 1);

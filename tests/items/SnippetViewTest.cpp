@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "ItemsFixture.h"
+#include "featuremodule/TutorialRequest.h"
+#include "manager/SettingsManager.h"
 #include "platform/display/Quad.h"
 #include "platform/ui/TextInput.h"
 #include "utils/Utils.h"
@@ -161,6 +163,23 @@ TEST_F(SnippetView, AutoFocusWaitsForTheStageOnceAndNeverOpensASettingsRow) {
   auto settingsRow = showSnippet(row, true);
   settingsRow->autoFocus();
   EXPECT_EQ(FocusManager::focusedEditor(), nullptr);
+}
+
+TEST_F(SnippetView, TheTallyTutorialAsksWithThePictureOfTheTutorialTable) {
+  OsselConfig::hasTutorial = true;
+  SettingsManager::getInstance().saveProperty("tallyTutorial", 0);
+  auto snippet = showSnippet(newRecord(2), true);
+  std::vector<TutorialRequest> asked;
+  const auto listening = model()->signal().add([&](const std::string& action, const std::string&, const std::any& data) {
+    if (const auto* request = std::any_cast<TutorialRequest>(&data); request && action == ModelEvents::GLOBAL_SHOW_TUTORIAL) {
+      asked.push_back(*request);
+    }
+  });
+  snippet->savedData();
+  model()->signal().remove(listening);
+  ASSERT_EQ(asked.size(), 1U);
+  EXPECT_EQ(asked[0].id, OsselConfig::TUTORIAL_ID_TALLY);
+  EXPECT_EQ(asked[0].texturename, "Help/tally");
 }
 
 TEST_F(SnippetView, ResetForTheNextUseKeepsTheTextsButClearsTheFlags) {

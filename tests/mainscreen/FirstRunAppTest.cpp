@@ -20,9 +20,12 @@
 #include "platform/display/Image.h"
 #include "shell/SceneNeighboursTestSupport.h"
 #include "support/AppHarness.h"
+#include "support/PictureChecks.h"
 
 namespace ossel {
 namespace {
+
+using test::shareNear;
 
 using Intro = IntroAnimationComponent;
 
@@ -38,26 +41,7 @@ void advanceTo(AppHarness& app, double started, double seconds) {
   app.advanceSeconds(started + seconds - FrameClock::current()->seconds());
 }
 
-// The share of pixels of a box (stage points) within a small distance of a colour.
-double shareNear(const QImage& image, const Rectangle& box, QRgb color) {
-  int near = 0;
-  int all = 0;
-  for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); y += 2) {
-    for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); x += 2) {
-      const QRgb pixel = image.pixel(x, y);
-      ++all;
-      near += std::abs(qRed(pixel) - qRed(color)) + std::abs(qGreen(pixel) - qGreen(color)) +
-                      std::abs(qBlue(pixel) - qBlue(color)) < 90;
-    }
-  }
-  return all == 0 ? 0 : static_cast<double>(near) / all;
-}
-
-QImage shot(AppHarness& app, const std::string& name) {
-  const std::string path = app.screenshot(name);
-  EXPECT_FALSE(path.empty()) << name;
-  return QImage(QString::fromStdString(path));
-}
+QImage shot(AppHarness& app, const std::string& name) { return test::screenshotImage(app.screenshot(name)); }
 
 Rectangle boundsOf(const DisplayObject& object) { return object.getBounds(nullptr); }
 

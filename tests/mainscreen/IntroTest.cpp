@@ -26,15 +26,7 @@ class IntroTest : public MainScreenFixture {
     MainScreenFixture::SetUp();
     SettingsManager::getInstance().saveProperty(SettingsManager::KEY_AS_FIRST_MENU_RUN, true);
     OsselConfig::hasTutorial = false;
-    startWorker();
-    scene = std::make_shared<StartScene>();
-    scene->setName("startscene");
-    scene->setModel(model);
-    harness.stage().addChild(scene);
-    scene->initialize();
-    sceneManager->addScene(scene);
-    answerAll();
-    harness.stage().addEventListener(Event::ENTER_FRAME, [this](Event&) { sceneManager->onUpdate(); });
+    scene = addStartScene(sceneManager);
     intro = scene->introAnimation();
     ASSERT_TRUE(intro);
     intro->addEventListener(Intro::ANIMATION_CLEAR, [this](Event&) { ++cleared; });

@@ -29,6 +29,8 @@
 #include "platform/ui/TextInput.h"
 #include "shell/SceneNeighboursTestSupport.h"
 #include "support/AppHarness.h"
+#include "support/PhoneScreens.h"
+#include "support/PictureChecks.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel {
@@ -60,6 +62,14 @@ Point slicePoint(AppHarness& app, int index) {
 void tapSlice(AppHarness& app, int index) {
   const Point point = slicePoint(app, index);
   app.tap(point.x, point.y);
+}
+
+// Opens the label of slice i for a new name by a long press; the label.
+const std::shared_ptr<TextInput>& longPressLabel(AppHarness& app, int index) {
+  const Point point = slicePoint(app, index);
+  app.stageHarness().longPress(point.x, point.y, 1.1);
+  app.pump();
+  return wheel(app).hitters()[static_cast<std::size_t>(index)]->userLabel();
 }
 
 // Dismisses the tutorial on show once its picture has opened.
@@ -138,10 +148,7 @@ TEST_F(MainScreenApp, ASliceRenamedByALongPressKeepsItsNameAfterARestart) {
     boot(app);
     OsselConfig::hasTutorial = false;
     // Slice 2 rests on the right before any turn.
-    const Point shopping = slicePoint(app, 2);
-    app.stageHarness().longPress(shopping.x, shopping.y, 1.1);
-    app.pump();
-    const auto& label = wheel(app).hitters()[2]->userLabel();
+    const auto& label = longPressLabel(app, 2);
     ASSERT_TRUE(label->hasFocus());
     app.stageHarness().pressKey('A', "a", false, true);  // select the old name
     app.stageHarness().typeText("Work");
@@ -166,10 +173,7 @@ TEST_F(MainScreenApp, ANameThatCannotBeSavedComesBackAndTheUserIsTold) {
   AppHarness app;
   boot(app);
   OsselConfig::hasTutorial = false;
-  const Point shopping = slicePoint(app, 2);
-  app.stageHarness().longPress(shopping.x, shopping.y, 1.1);
-  app.pump();
-  const auto& label = wheel(app).hitters()[2]->userLabel();
+  const auto& label = longPressLabel(app, 2);
   ASSERT_TRUE(label->hasFocus());
   app.stageHarness().pressKey('A', "a", false, true);
   app.stageHarness().typeText("Errands");
@@ -225,45 +229,25 @@ TEST_F(MainScreenApp, TheBackKeyClosesTheSearchBarThenTheHelpThenTheLayerThenAsk
 
 // --------------------------------------------------------------- pictures
 
-struct Screen {
-  int width;
-  int height;
-};
+using Screen = test::PhoneScreen;
 
 class MainScreenShots : public ::testing::TestWithParam<Screen> {};
 
-QImage shot(AppHarness& app, const std::string& name) {
-  const std::string path = app.screenshot(name);
-  EXPECT_FALSE(path.empty()) << name;
-  return QImage(QString::fromStdString(path));
-}
+QImage shot(AppHarness& app, const std::string& name) { return test::screenshotImage(app.screenshot(name)); }
 
 // The share of pixels near a colour in a box of the picture (stage coordinates
-// scaled to the picture).
+// scaled to the picture), every third pixel.
 double shareNear(const QImage& image, const Rectangle& box, QRgb color, double scale) {
-  int near = 0;
-  int all = 0;
-  for (int y = static_cast<int>(box.y * scale); y < static_cast<int>((box.y + box.height) * scale); y += 3) {
-    for (int x = static_cast<int>(box.x * scale); x < static_cast<int>((box.x + box.width) * scale); x += 3) {
-      const QRgb pixel = image.pixel(x, y);
-      ++all;
-      near += std::abs(qRed(pixel) - qRed(color)) + std::abs(qGreen(pixel) - qGreen(color)) +
-                      std::abs(qBlue(pixel) - qBlue(color)) < 90;
-    }
-  }
-  return all == 0 ? 0 : static_cast<double>(near) / all;
+  return test::shareNear(image, box, color, scale, 3);
 }
 
 TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {
-  AppHarness::Options options;
-  options.screenWidth = GetParam().width;
-  options.screenHeight = GetParam().height;
-  AppHarness app(options);
+  AppHarness app(GetParam().options());
   ASSERT_TRUE(app.waitForStart());
   ASSERT_TRUE(app.waitUntil([&] { return wheel(app).domainList().size() == 10; }));
   ASSERT_TRUE(app.passIntro());
   OsselConfig::hasTutorial = false;
-  const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+  const std::string size = GetParam().name();
   const double scale = app.stageHarness().screenScale();
   const Point center = OsselConfig::centerPtRoulette;
   const double radius = wheel(app).radius();
@@ -297,10 +281,7 @@ TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {
   EXPECT_LT(card.height, app.stageHarness().stageHeight());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MainScreenShots, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, MainScreenShots, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel

@@ -18,12 +18,14 @@
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "manager/OsselPoolManager.h"
+#include "manager/OsselSceneManager.h"
 #include "manager/SettingsManager.h"
 #include "mvc/controller/RurarudController.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/LayerComponentOssel.h"
 #include "mvc/view/components/RurarudComponent.h"
+#include "mvc/view/scenes/StartScene.h"
 #include "platform/MessageCodec.h"
 #include "platform/RunLoop.h"
 #include "platform/WorkerThread.h"
@@ -165,6 +167,24 @@ class MainScreenFixture : public shelltest::ShellFixture {
     worker->start();
     ASSERT_TRUE(RunLoop::current().runUntil([this] { return worker->isRunning(); }));
     model->setWorkerManager(worker);
+  }
+
+  // The start scene as the application adds it to `scenes`, built over the scripted
+  // worker and its answers; the scene manager runs on every frame. Shown by
+  // scenes->changeScreen("startscene").
+  std::shared_ptr<StartScene> addStartScene(const std::shared_ptr<OsselSceneManager>& scenes) {
+    startWorker();
+    auto scene = std::make_shared<StartScene>();
+    scene->setName("startscene");
+    scene->setModel(model);
+    harness.stage().addChild(scene);
+    scene->initialize();
+    scenes->addScene(scene);
+    answerAll();
+    harness.stage().addEventListener(Event::ENTER_FRAME, [weak = std::weak_ptr(scenes)](Event&) {
+      if (const auto manager = weak.lock()) manager->onUpdate();
+    });
+    return scene;
   }
 
   // Runs the main thread's events until the worker has answered every request.

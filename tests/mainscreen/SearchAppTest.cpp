@@ -28,25 +28,14 @@
 #include "platform/display/TextField.h"
 #include "platform/ui/TextInput.h"
 #include "support/AppHarness.h"
+#include "support/PictureChecks.h"
+#include "support/UnitRecords.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel {
 namespace {
 
-// The share of pixels of a box (stage points) within a small distance of a colour.
-double shareNear(const QImage& image, const Rectangle& box, QRgb color) {
-  int near = 0;
-  int all = 0;
-  for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); y += 2) {
-    for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); x += 2) {
-      const QRgb pixel = image.pixel(x, y);
-      ++all;
-      near += std::abs(qRed(pixel) - qRed(color)) + std::abs(qGreen(pixel) - qGreen(color)) +
-                      std::abs(qBlue(pixel) - qBlue(color)) < 90;
-    }
-  }
-  return all == 0 ? 0 : static_cast<double>(near) / all;
-}
+using test::shareNear;
 
 class SearchApp : public ::testing::Test {
  protected:
@@ -75,13 +64,7 @@ class SearchApp : public ::testing::Test {
 
   // A unit stored through the worker, as the trays store them.
   vODataObject store(int type, int domain, int parent, int region, const std::string& name) {
-    vODataObject record;
-    record.typeId = type;
-    record.domainId = domain;
-    record.parentId = parent;
-    record.region = region;
-    record.name = name;
-    record.isEnabled = true;
+    const vODataObject record = test::unitRecord(type, domain, parent, region, name);
     bool answered = false;
     vODataObject stored;
     app.app()->workerManager()->command(

@@ -22,15 +22,7 @@ class StartSceneTest : public MainScreenFixture {
  protected:
   void SetUp() override {
     MainScreenFixture::SetUp();
-    startWorker();
-    scene = std::make_shared<StartScene>();
-    scene->setName("startscene");
-    scene->setModel(model);
-    harness.stage().addChild(scene);
-    scene->initialize();
-    sceneManager->addScene(scene);
-    answerAll();
-    harness.stage().addEventListener(Event::ENTER_FRAME, [this](Event&) { sceneManager->onUpdate(); });
+    scene = addStartScene(sceneManager);
     sceneManager->changeScreen("startscene");
     model->setConceptList({trayRecords(1, {3, 1, 2}), trayRecords(1, {8, 9})});
   }

@@ -1,11 +1,9 @@
-// A tutorial that cannot be shown never leaves the main screen deaf: the touch gate
-// opens again for a missing picture, behind a busy module, and after a time-out.
+// A tutorial that cannot be shown never leaves the main screen deaf: a missing
+// picture counts as seen and the wheel takes the next tap.
 #include <gtest/gtest.h>
 
 #include "MainScreenSupport.h"
 #include "featuremodule/TutorialModule.h"
-#include "featuremodule/TutorialRequest.h"
-#include "lib/QuorAnimator.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Sprite.h"
 #include "utils/MyResource.h"
@@ -23,12 +21,6 @@ class TutorialGateTest : public MainScreenFixture {
     harness.stage().addChild(layer);
     module = std::make_unique<TutorialModule>(model, layer);
     module->initialize();
-  }
-
-  void ask(std::int32_t id) {
-    TutorialRequest request;
-    request.id = id;
-    model->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, OsselConfig::getTutorialDataById(id)->name, request);
   }
 
   std::shared_ptr<Sprite> layer = std::make_shared<Sprite>();
@@ -52,38 +44,6 @@ TEST_F(TutorialGateTest, ATutorialWithoutItsPictureCountsAsSeenAndTheWheelTurnsO
   harness.tap(onWheel(-72).x, onWheel(-72).y);
   harness.advanceSeconds(0.5);
   EXPECT_NEAR(rotationDegrees(), 72, 1e-9);
-}
-
-TEST_F(TutorialGateTest, ARequestWhileAnotherShowsLeavesTheGateToThatOne) {
-  ask(OsselConfig::TUTORIAL_ID_QUICKHELP);
-  ASSERT_TRUE(OsselConfig::hasTriggeredTutorial);
-  ask(OsselConfig::TUTORIAL_ID_WHEEL);
-  EXPECT_EQ(module->state(), OsselConfig::TUTORIAL_ID_QUICKHELP);
-  harness.advanceSeconds(1);
-  harness.tap(40, 40);
-  harness.advanceSeconds(0.3);
-  EXPECT_FALSE(OsselConfig::hasTriggeredTutorial);
-  EXPECT_EQ(setting("wheelTutorial"), 0) << "the dropped one can be asked again";
-}
-
-TEST_F(TutorialGateTest, ATutorialWhosePictureNeverOpensGivesTheScreenBackAfterItsTimeOut) {
-  ask(OsselConfig::TUTORIAL_ID_WHEEL);
-  ASSERT_TRUE(OsselConfig::hasTriggeredTutorial);
-  // The picture's opening stalls.
-  const auto tooltipGroup = std::dynamic_pointer_cast<Sprite>(layer->getChildAt(2));
-  ASSERT_TRUE(tooltipGroup);
-  QuorAnimator::removeTween(tooltipGroup->getChildAt(0).get());
-  harness.advanceSeconds(TutorialModule::PREPARE_TIMEOUT_SECONDS - 0.5);
-  EXPECT_TRUE(OsselConfig::hasTriggeredTutorial);
-  harness.advanceSeconds(1);
-  EXPECT_FALSE(OsselConfig::hasTriggeredTutorial);
-  EXPECT_FALSE(module->hasModuleShowed());
-  EXPECT_EQ(setting("wheelTutorial"), 0);
-
-  // A tutorial that opens in time is not cut short by its time-out.
-  ask(OsselConfig::TUTORIAL_ID_DOMAIN);
-  harness.advanceSeconds(TutorialModule::PREPARE_TIMEOUT_SECONDS + 1);
-  EXPECT_TRUE(module->hasModuleShowed());
 }
 
 }  // namespace

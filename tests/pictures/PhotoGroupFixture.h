@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "BuildPaths.h"
 #include "PictureFixtures.h"
 #include "configurations/ComponentEvents.h"
 #include "configurations/Config.h"
@@ -32,7 +31,10 @@
 #include "platform/display/Event.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
+#include "support/PictureFiles.h"
+#include "support/ProjectAssets.h"
 #include "support/StageHarness.h"
+#include "support/UnitRecords.h"
 #include "utils/MyResource.h"
 #include "workers/OsselWorker.h"
 #include "workers/StartUpTestHarness.h"
@@ -41,19 +43,6 @@
 namespace ossel::picturetest {
 
 using namespace std::chrono_literals;
-
-inline std::shared_ptr<AssetManager> projectTextures() {
-  static std::shared_ptr<AssetManager> assets = [] {
-    auto store = std::make_shared<AssetManager>(1);
-    store->enqueue(std::string(OSSEL_SOURCE_DIR) + "/assets/textures");
-    store->enqueue(std::string(OSSEL_SOURCE_DIR) + "/assets/data");
-    bool done = false;
-    store->loadQueue([](double) {}, {}, [&done] { done = true; });
-    RunLoop::current().runUntil([&done] { return done; });
-    return store;
-  }();
-  return assets;
-}
 
 // What a tray does with its photo group, reduced to that: it takes the group from
 // the pool, places it, takes the gallery's pictures for its id, adds a placeholder
@@ -122,7 +111,7 @@ class PhotoGroupFixture : public ::testing::Test {
     StorageDirectory::setRoot(folder.path());
     SettingsManager::resetInstance();
     previousStore = MyResource::assetStore();
-    MyResource::setAssetStore(projectTextures());
+    MyResource::setAssetStore(test::projectAssets());
     Config::appBounds = {0, 0, harness.stageWidth(), harness.stageHeight()};
     Config::scaleWidth = 1;
     OsselConfig::hasTutorial = false;
@@ -242,12 +231,7 @@ class PhotoGroupFixture : public ::testing::Test {
   }
 
   std::int32_t insertTray(const std::string& name) {
-    vODataObject tray;
-    tray.typeId = 0;
-    tray.domainId = 2;
-    tray.parentId = 0;
-    tray.region = 0;
-    tray.name = name;
+    const vODataObject tray = test::unitRecord(0, 2, 0, 0, name);
     const Value answer = dataQuery(ModelEvents::DATA_REQUEST_ADD_TRAY, MessageCodec::toByteArray(tray.toValue()));
     const auto stored = answer.is_array() && !answer.empty() ? MessageCodec::fromByteArray(answer[0]) : std::nullopt;
     return stored ? vODataObject::fromValue(*stored).id : -1;
@@ -275,7 +259,7 @@ class PhotoGroupFixture : public ::testing::Test {
   }
   MediaFile scene(const std::string& name, int hue, int width = 800, int height = 600) {
     const auto file = picturesFolder() / name;
-    writeScene(file, width, height, hue);
+    test::writeLandscape(file, width, height, hue);
     return MediaFile::fromPath(file);
   }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QLinearGradient>
 #include <QImage>
 #include <QPainter>
 
@@ -26,27 +25,6 @@ inline void writeHalves(const std::filesystem::path& file, int width, int height
   painter.fillRect(width / 2, 0, width - width / 2, height, QColor(0, 0, 255));
   painter.end();
   ASSERT_TRUE(image.save(QString::fromStdString(file.string()), format, 95)) << file;
-}
-
-// A small landscape of w x h (sky, sun and two hills) in a hue of its own, for the
-// pictures that screenshots show.
-inline void writeScene(const std::filesystem::path& file, int width, int height, int hue) {
-  QImage image(width, height, QImage::Format_RGB32);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient sky(0, 0, 0, height);
-  sky.setColorAt(0, QColor::fromHsv(hue, 90, 250));
-  sky.setColorAt(1, QColor::fromHsv((hue + 30) % 360, 40, 255));
-  painter.fillRect(0, 0, width, height, sky);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 214, 90));
-  painter.drawEllipse(QPointF(width * 0.72, height * 0.3), height * 0.12, height * 0.12);
-  painter.setBrush(QColor::fromHsv((hue + 120) % 360, 150, 150));
-  painter.drawEllipse(QPointF(width * 0.25, height * 1.05), width * 0.55, height * 0.45);
-  painter.setBrush(QColor::fromHsv((hue + 140) % 360, 170, 110));
-  painter.drawEllipse(QPointF(width * 0.85, height * 1.1), width * 0.5, height * 0.4);
-  painter.end();
-  ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG")) << file;
 }
 
 inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {

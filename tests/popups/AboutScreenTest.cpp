@@ -14,6 +14,7 @@
 #include "manager/OsselSceneManager.h"
 #include "mvc/view/AboutUsScene.h"
 #include "shell/SceneNeighboursTestSupport.h"
+#include "support/PhoneScreens.h"
 
 namespace ossel::popuptest {
 namespace {
@@ -24,21 +25,11 @@ std::string figuresText(const std::string& size, int trays, int subTrays, int jo
          std::to_string(snippets) + " ";
 }
 
-struct Screen {
-  double width;
-  double height;
-};
-
-AppHarness::Options sized(const Screen& screen) {
-  AppHarness::Options options;
-  options.screenWidth = screen.width;
-  options.screenHeight = screen.height;
-  return options;
-}
+using Screen = test::PhoneScreen;
 
 class AboutScreen : public RunningAppFixture, public ::testing::WithParamInterface<Screen> {
  protected:
-  AboutScreen() : RunningAppFixture(sized(GetParam())) {}
+  AboutScreen() : RunningAppFixture(GetParam().options()) {}
 
   AboutUsScene& about() { return *app().aboutUsScene(); }
   // Shows the about screen and waits for its figures from the worker.
@@ -49,7 +40,7 @@ class AboutScreen : public RunningAppFixture, public ::testing::WithParamInterfa
     harness.advanceFrames(1);
   }
   std::string screenName() const {
-    return std::to_string(static_cast<int>(GetParam().width)) + "x" + std::to_string(static_cast<int>(GetParam().height));
+    return GetParam().name();
   }
 };
 
@@ -93,11 +84,7 @@ TEST_P(AboutScreen, TheBackKeyReturnsToTheStartScene) {
   EXPECT_FALSE(about().visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, AboutScreen, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                  std::to_string(static_cast<int>(info.param.height));
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, AboutScreen, test::phoneScreens(), test::phoneScreenName);
 
 class AboutScreenLate : public RunningAppFixture {};
 

@@ -10,6 +10,7 @@
 #include "PopupFixture.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
+#include "support/PhoneScreens.h"
 
 namespace ossel::popuptest {
 namespace {
@@ -22,10 +23,7 @@ struct Shot {
   QColor button;         // the colour at the confirm button's left end
 };
 
-struct Screen {
-  double width;
-  double height;
-};
+using Screen = test::PhoneScreen;
 
 class DialogScreenshots : public PopupFixture, public ::testing::WithParamInterface<Screen> {
  protected:
@@ -59,8 +57,7 @@ TEST_P(DialogScreenshots, EveryDialogAtRest) {
       {"message_failed", CONFIRMATION, 0, DiririzPopup::PICTURE_FAILED, QColor(0x1460A8)},
       {"message_waiting", CONFIRMATION, 0, DiririzPopup::PICTURE_WAITING, QColor(0x1460A8)},
   };
-  const std::string screen = std::to_string(static_cast<int>(GetParam().width)) + "x" +
-                             std::to_string(static_cast<int>(GetParam().height));
+  const std::string screen = GetParam().name();
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.name);
     show(shot);
@@ -83,11 +80,7 @@ TEST_P(DialogScreenshots, EveryDialogAtRest) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, DialogScreenshots, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                  std::to_string(static_cast<int>(info.param.height));
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, DialogScreenshots, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel::popuptest

@@ -8,14 +8,12 @@
 #include "PopupFixture.h"
 #include "configurations/OsselConfig.h"
 #include "platform/display/Stage.h"
+#include "support/PhoneScreens.h"
 
 namespace ossel::popuptest {
 namespace {
 
-struct Screen {
-  double width;
-  double height;
-};
+using Screen = test::PhoneScreen;
 
 class DialogTimeline : public PopupFixture, public ::testing::WithParamInterface<Screen> {
  protected:
@@ -111,11 +109,7 @@ TEST_P(DialogTimeline, TheBackKeyClosesAtOnceAndTheNextShowReplaysFromTheStart) 
   EXPECT_EQ(accepted, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, DialogTimeline, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                  std::to_string(static_cast<int>(info.param.height));
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, DialogTimeline, test::phoneScreens(), test::phoneScreenName);
 
 class DialogTaps : public PopupFixture {
  protected:

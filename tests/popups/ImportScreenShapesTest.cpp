@@ -19,16 +19,14 @@
 #include "platform/display/Button.h"
 #include "platform/display/Image.h"
 #include "platform/ui/List.h"
+#include "support/PhoneScreens.h"
 
 namespace ossel::popuptest {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Screen {
-  double width;
-  double height;
-};
+using Screen = test::PhoneScreen;
 
 class ImportScreenShapes : public PopupFixture, public ::testing::WithParamInterface<Screen> {
  protected:
@@ -66,8 +64,7 @@ TEST_P(ImportScreenShapes, TheScreenFitsTheStageWithTheListBetweenTheArrowsAndTh
   harness.advanceSeconds(0.5);
   screen.helpOverlay()->setVisible(false);
 
-  const std::string shape = std::to_string(static_cast<int>(GetParam().width)) + "x" +
-                            std::to_string(static_cast<int>(GetParam().height));
+  const std::string shape = GetParam().name();
   const QImage image(QString::fromStdString(harness.screenshot("import_screen_rows_" + shape)));
   ASSERT_FALSE(image.isNull());
   const auto header = screen.header()->getBounds(nullptr);
@@ -88,11 +85,7 @@ TEST_P(ImportScreenShapes, TheScreenFitsTheStageWithTheListBetweenTheArrowsAndTh
   manager->forceCloseOnBackPress();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ImportScreenShapes, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                  std::to_string(static_cast<int>(info.param.height));
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, ImportScreenShapes, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel::popuptest

@@ -21,6 +21,7 @@
 #include "platform/display/Button.h"
 #include "platform/display/Image.h"
 #include "support/AppHarness.h"
+#include "support/UnitRecords.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel::popuptest {
@@ -70,13 +71,7 @@ class RunningAppFixture : public ::testing::Test {
   }
   // A tray (type 0) or an item in a domain; a top-level tray when parent is 0.
   vODataObject add(int type, int domain, int parent, int region, const std::string& name) {
-    vODataObject record;
-    record.typeId = type;
-    record.domainId = domain;
-    record.parentId = parent;
-    record.region = region;
-    record.name = name;
-    record.isEnabled = true;
+    const vODataObject record = test::unitRecord(type, domain, parent, region, name);
     const auto stored = storedRecord(type == 0 ? ModelEvents::DATA_REQUEST_ADD_TRAY : ModelEvents::DATA_REQUEST_ADD_UNIT,
                                      record);
     EXPECT_TRUE(stored.has_value()) << name;

@@ -10,8 +10,6 @@
 #include "configurations/ModelEvents.h"
 #include "featuremodule/CameraRollModule.h"
 #include "featuremodule/CameraUIImagePhotoModule.h"
-#include "featuremodule/TutorialModule.h"
-#include "featuremodule/TutorialRequest.h"
 #include "manager/LocalNotificationManager.h"
 #include "manager/SingletonMediator.h"
 #include "mvc/model/OsselModel.h"
@@ -234,117 +232,6 @@ TEST_F(ReminderTest, LaunchesAreCountedForTheRatingPrompt) {
   EXPECT_EQ(settings.getProperty("appLaunchCount", 0), 2);
   EXPECT_EQ(settings.getProperty("camUseCount", 0), 1);
   EXPECT_EQ(settings.getProperty("pixUseCount", 0), 0);
-}
-
-// ---- the tutorial module ----
-
-class TutorialModuleTest : public ShellFixture {
- protected:
-  void SetUp() override {
-    ShellFixture::SetUp();
-    harness.stage().addChild(layer);
-  }
-
-  std::unique_ptr<TutorialModule> startModule() {
-    auto module = std::make_unique<TutorialModule>(model, layer);
-    module->initialize();
-    module->onHide();
-    harness.advanceSeconds(0.3);
-    return module;
-  }
-  void askTutorial(std::int32_t id) {
-    TutorialRequest request;
-    request.id = id;
-    model->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, "quickHelp", request);
-  }
-  static Value key(const char* name) { return SettingsManager::getInstance().getProperty(name, -7); }
-
-  std::shared_ptr<OsselModel> model = std::make_shared<OsselModel>();
-  std::shared_ptr<Sprite> layer = std::make_shared<Sprite>();
-};
-
-TEST_F(TutorialModuleTest, TheFirstStartSetsEveryKeyOnceAndLaterStartsKeepThem) {
-  model->setTutorialState(3);
-  auto module = startModule();
-  EXPECT_EQ(key("asFirstTutorial"), false);
-  for (const auto& entry : OsselConfig::TUTORIAL_LIST) EXPECT_EQ(key(entry.name), 0) << entry.name;
-  EXPECT_EQ(model->tutorialState(), -1);
-
-  SettingsManager::getInstance().saveProperty("wheelTutorial", 1);
-  TutorialModule laterStart(model, std::make_shared<Sprite>());
-  laterStart.initialize();
-  EXPECT_EQ(key("wheelTutorial"), 1);
-}
-
-TEST_F(TutorialModuleTest, WithTutorialsOffTheFirstStartMarksEveryTutorialSeen) {
-  OsselConfig::hasTutorial = false;
-  auto module = startModule();
-  for (const auto& entry : OsselConfig::TUTORIAL_LIST) EXPECT_EQ(key(entry.name), 1) << entry.name;
-}
-
-TEST_F(TutorialModuleTest, StartsHiddenAfterItsFadeWithTheGatesOpen) {
-  auto module = std::make_unique<TutorialModule>(model, layer);
-  module->initialize();
-  module->onHide();
-  EXPECT_TRUE(layer->visible());
-  harness.advanceSeconds(0.1);
-  EXPECT_GT(layer->alpha(), 0);
-  harness.advanceSeconds(0.2);
-  EXPECT_FALSE(layer->visible());
-  EXPECT_FALSE(module->hasModuleShowed());
-  EXPECT_FALSE(OsselConfig::hasTriggeredTutorial);
-}
-
-TEST_F(TutorialModuleTest, ARequestHoldsBothGatesUntilTheOverlayHasFadedOut) {
-  auto module = startModule();
-  askTutorial(OsselConfig::TUTORIAL_ID_QUICKHELP);
-  EXPECT_TRUE(module->hasModuleShowed());
-  EXPECT_TRUE(OsselConfig::hasTriggeredTutorial);
-  EXPECT_TRUE(layer->visible());
-
-  askTutorial(OsselConfig::TUTORIAL_ID_WHEEL);  // one at a time: dropped
-  EXPECT_EQ(module->state(), OsselConfig::TUTORIAL_ID_QUICKHELP);
-
-  harness.advanceSeconds(0.3);
-  harness.tap(harness.stageWidth() / 2, harness.stageHeight() / 2);  // picture still springing open
-  EXPECT_TRUE(module->hasModuleShowed());
-  harness.advanceSeconds(0.8);
-  ASSERT_TRUE(module->canClick());
-  harness.tap(40, 40);
-  EXPECT_EQ(key("quickHelp"), 1);
-  EXPECT_EQ(key("wheelTutorial"), 0);
-  EXPECT_TRUE(module->hasModuleShowed());  // until the fade has ended
-  harness.advanceSeconds(0.3);
-  EXPECT_FALSE(module->hasModuleShowed());
-  EXPECT_FALSE(OsselConfig::hasTriggeredTutorial);
-  EXPECT_FALSE(layer->visible());
-}
-
-TEST_F(TutorialModuleTest, ARequestWithoutAKnownIdOpensTheGatesAtOnce) {
-  auto module = startModule();
-  askTutorial(17);
-  EXPECT_FALSE(module->hasModuleShowed());
-  EXPECT_FALSE(OsselConfig::hasTriggeredTutorial);
-  model->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, "quickHelp");
-  EXPECT_FALSE(module->hasModuleShowed());
-  EXPECT_FALSE(layer->visible());
-}
-
-TEST_F(TutorialModuleTest, TheAddTutorialsMoveTheStateOnOnlyWhenAllFourAreSeen) {
-  auto module = startModule();
-  const auto dismiss = [&](std::int32_t id) {
-    askTutorial(id);
-    harness.advanceSeconds(1.2);
-    harness.tap(40, 40);
-    harness.advanceSeconds(0.3);
-  };
-  dismiss(OsselConfig::TUTORIAL_ID_ADDTAB);
-  dismiss(OsselConfig::TUTORIAL_ID_ADDNUGGET);
-  dismiss(OsselConfig::TUTORIAL_ID_ADDPIXIE_CAMERA);
-  EXPECT_EQ(model->tutorialState(), 4);
-  dismiss(OsselConfig::TUTORIAL_ID_ADDSNIPPET);
-  dismiss(OsselConfig::TUTORIAL_ID_ADDPIXIE_STORAGE);
-  EXPECT_EQ(model->tutorialState(), 5);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include "BuildPaths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "platform/RunLoop.h"
 #include "platform/StorageDirectory.h"
 #include "platform/display/AssetManager.h"
+#include "support/ProjectAssets.h"
 #include "support/StageHarness.h"
 #include "utils/MyResource.h"
 
@@ -46,19 +46,7 @@ class StorageFolder {
   std::filesystem::path _path;
 };
 
-// The project's own textures and layout files, loaded once per test program.
-inline std::shared_ptr<AssetManager> projectAssets() {
-  static std::shared_ptr<AssetManager> assets = [] {
-    auto store = std::make_shared<AssetManager>(1);
-    store->enqueue(std::string(OSSEL_SOURCE_DIR) + "/assets/textures");
-    store->enqueue(std::string(OSSEL_SOURCE_DIR) + "/assets/data");
-    bool done = false;
-    store->loadQueue([](double) {}, {}, [&done] { done = true; });
-    RunLoop::current().runUntil([&done] { return done; });
-    return store;
-  }();
-  return assets;
-}
+using test::projectAssets;
 
 // A stage on a manual clock with the project's assets, a fresh settings store and
 // the stage values the views read, as the application sets them at start-up.

@@ -11,7 +11,47 @@
 #include <functional>
 #include <string>
 
+#include "platform/display/Rectangle.h"
+
 namespace ossel::test {
+
+// The share (0 to 1) of the pixels of `box`, sampled every `step` pixels, for which
+// `kind` holds. The box is in stage points, `scale` picture pixels to the point.
+inline double shareIn(const QImage& image, const Rectangle& box, double scale, int step,
+                      const std::function<bool(const QColor&)>& kind) {
+  long matching = 0;
+  long all = 0;
+  for (int y = static_cast<int>(box.y * scale); y < static_cast<int>((box.y + box.height) * scale); y += step) {
+    for (int x = static_cast<int>(box.x * scale); x < static_cast<int>((box.x + box.width) * scale); x += step) {
+      ++all;
+      if (kind(image.pixelColor(x, y))) ++matching;
+    }
+  }
+  return all == 0 ? 0 : static_cast<double>(matching) / static_cast<double>(all);
+}
+
+// The whole picture as a box for shareIn().
+inline Rectangle wholeOf(const QImage& image) {
+  return {0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())};
+}
+
+// The colour differs from `rgb` by less than `distance`, the differences of its three
+// channels added up.
+inline bool closeTo(const QColor& c, QRgb rgb, int distance) {
+  return std::abs(c.red() - qRed(rgb)) + std::abs(c.green() - qGreen(rgb)) + std::abs(c.blue() - qBlue(rgb)) <
+         distance;
+}
+
+// The share of the pixels of a box (stage points) near a colour.
+inline double shareNear(const QImage& image, const Rectangle& box, QRgb color, double scale = 1, int step = 2) {
+  return shareIn(image, box, scale, step, [color](const QColor& c) { return closeTo(c, color, 90); });
+}
+
+// A screenshot read back from its file.
+inline QImage screenshotImage(const std::string& path) {
+  EXPECT_FALSE(path.empty()) << "no screenshot was written";
+  return QImage(QString::fromStdString(path));
+}
 
 // A screenshot read back from its file, with the checks that tell a picture that
 // shows something from a blank or broken one: the colour at a point and the share
@@ -32,16 +72,7 @@ class Picture {
 
   // The share (0 to 1) of the pixels, sampled every few pixels, for which `kind` holds.
   [[nodiscard]] double share(const std::function<bool(const QColor&)>& kind) const {
-    constexpr int STEP = 4;
-    long total = 0;
-    long matching = 0;
-    for (int y = 0; y < _image.height(); y += STEP) {
-      for (int x = 0; x < _image.width(); x += STEP) {
-        ++total;
-        if (kind(_image.pixelColor(x, y))) ++matching;
-      }
-    }
-    return total == 0 ? 0 : static_cast<double>(matching) / static_cast<double>(total);
+    return shareIn(_image, wholeOf(_image), 1, 4, kind);
   }
 
   static bool white(const QColor& c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; }

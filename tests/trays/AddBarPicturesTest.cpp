@@ -10,6 +10,7 @@
 #include "featuremodule/CameraRollModule.h"
 #include "platform/display/Button.h"
 #include "support/PictureChecks.h"
+#include "support/PictureFiles.h"
 #include "mvc/controller/PixieStoreRequest.h"
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
@@ -36,7 +37,7 @@ class AddBarPictures : public TrayFixture {
   }
   MediaFile scene(const std::string& name, int hue, int width = 800, int height = 600) {
     const auto file = picturesFolder() / name;
-    picturetest::writeScene(file, width, height, hue);
+    test::writeLandscape(file, width, height, hue);
     return MediaFile::fromPath(file);
   }
   void press(const LayerComponentOssel& layer, int button) {
@@ -46,33 +47,12 @@ class AddBarPictures : public TrayFixture {
     harness->gallery().queuePick(file);
     press(layer, GALLERY);
   }
-  static const std::vector<std::shared_ptr<OsselThumbnailLoader>>& views(const TrayComponent& tray) {
-    static const std::vector<std::shared_ptr<OsselThumbnailLoader>> none;
-    return tray.getPix() ? tray.getPix()->loaders() : none;
-  }
-  // Every picture the group lists shows its thumbnail.
-  static bool allShown(const TrayComponent& tray, std::size_t count) {
-    const auto& group = tray.getPix();
-    if (!group || !group->data() || group->data()->id < 0 || views(tray).size() != count) return false;
-    if (group->data()->pixieObject->smallThumbnailURL.size() != count) return false;
-    for (const auto& view : views(tray)) {
-      if (view->shown() != Shown::Thumbnail) return false;
-    }
-    return true;
-  }
   void pickAndWait(const LayerComponentOssel& layer, const TrayComponent& tray, const MediaFile& file) {
     const std::size_t before = views(tray).size();
     pick(layer, file);
     ASSERT_TRUE(harness->waitUntil([&] { return allShown(tray, before + 1); })) << file.filename;
     settle();
     closeRatingPrompt();
-  }
-  // From the third picture on, Ossel may ask for a rating; the user answers "Not now"
-  // with the back key.
-  void closeRatingPrompt() {
-    if (!app().popupManager()->hasPopup()) return;
-    harness->back();
-    settle();
   }
   std::optional<vODataObject> groupRow(int trayId) {
     for (auto& entry : rows()) {

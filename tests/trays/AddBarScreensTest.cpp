@@ -8,20 +8,18 @@
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
-#include "pictures/PictureFixtures.h"
 #include "platform/MediaFile.h"
 #include "platform/ScriptedGalleryPicker.h"
 #include "platform/display/Button.h"
 #include "platform/ui/TextInput.h"
+#include "support/PhoneScreens.h"
 #include "support/PictureChecks.h"
+#include "support/PictureFiles.h"
 
 namespace ossel::traytest {
 namespace {
 
-struct Screen {
-  int width;
-  int height;
-};
+using Screen = test::PhoneScreen;
 
 constexpr int PLUS = 0;
 constexpr int SNIPPET = 1;
@@ -32,14 +30,8 @@ bool near(const QColor& colour, QRgb rgb, int tolerance = 40) { return test::Pic
 
 class AddBarScreens : public TrayFixture, public ::testing::WithParamInterface<Screen> {
  protected:
-  AddBarScreens() : TrayFixture(optionsFor(GetParam())) {}
-  static AppHarness::Options optionsFor(const Screen& screen) {
-    AppHarness::Options options;
-    options.screenWidth = screen.width;
-    options.screenHeight = screen.height;
-    return options;
-  }
-  std::string size() const { return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height); }
+  AddBarScreens() : TrayFixture(GetParam().options()) {}
+  std::string size() const { return GetParam().name(); }
 
   test::Picture shoot(const std::string& name) {
     harness->advanceFrames(2);
@@ -61,32 +53,16 @@ class AddBarScreens : public TrayFixture, public ::testing::WithParamInterface<S
     harness->tap(*layer.addButtons().at(static_cast<std::size_t>(button)));
     settle();
   }
-  const std::vector<std::shared_ptr<OsselThumbnailLoader>>& views(const TrayComponent& tray) {
-    return tray.getPix()->loaders();
-  }
   void pickAndWait(const LayerComponentOssel& layer, const TrayComponent& tray, const std::string& name, int hue) {
     const auto folder = harness->storage() / "Pictures";
     std::filesystem::create_directories(folder);
-    picturetest::writeScene(folder / name, 800, 600, hue);
-    const std::size_t before = tray.getPix() ? views(tray).size() : 0;
+    test::writeLandscape(folder / name, 800, 600, hue);
+    const std::size_t before = views(tray).size();
     harness->gallery().queuePick(MediaFile::fromPath(folder / name));
     press(layer, GALLERY);
-    ASSERT_TRUE(harness->waitUntil([&] {
-      if (!tray.getPix() || views(tray).size() != before + 1) return false;
-      for (const auto& view : views(tray)) {
-        if (view->shown() != OsselThumbnailLoader::Shown::Thumbnail) return false;
-      }
-      return true;
-    })) << name;
+    ASSERT_TRUE(harness->waitUntil([&] { return allShown(tray, before + 1); })) << name;
     settle();
     closeRatingPrompt();
-  }
-  // From the third picture on, Ossel may ask for a rating; the user answers "Not now"
-  // with the back key.
-  void closeRatingPrompt() {
-    if (!app().popupManager()->hasPopup()) return;
-    harness->back();
-    settle();
   }
 };
 
@@ -160,10 +136,7 @@ TEST_P(AddBarScreens, ATrayWithOneTwoAndFivePictures) {
   EXPECT_EQ(views(*tray).size(), 5U);
 }
 
-INSTANTIATE_TEST_SUITE_P(AddBarScreenSizes, AddBarScreens, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(AddBarScreenSizes, AddBarScreens, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel::traytest

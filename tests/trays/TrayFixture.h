@@ -25,7 +25,11 @@
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/OsselApplication.h"
+#include "manager/PopupManagerOsselPortrait.h"
+#include "mvc/model/PixieObject.h"
 #include "mvc/view/components/LayerComponentOssel.h"
+#include "mvc/view/components/OsselThumbnailLoader.h"
+#include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/RurarudComponent.h"
 #include "mvc/view/components/TrayComponent.h"
 #include "mvc/view/scenes/StartScene.h"
@@ -35,6 +39,7 @@
 #include "platform/display/TextField.h"
 #include "platform/TemporaryFolder.h"
 #include "support/AppHarness.h"
+#include "support/UnitRecords.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel::traytest {
@@ -151,13 +156,7 @@ class TrayFixture : public ::testing::Test {
   // Stores a row and answers it as stored.
   vODataObject addRow(int type, int domain, int parent, int region, const std::string& name, double price = 0,
                       bool enabled = true) {
-    vODataObject record;
-    record.typeId = type;
-    record.domainId = domain;
-    record.parentId = parent;
-    record.region = region;
-    record.name = name;
-    record.content = name;
+    vODataObject record = test::unitRecord(type, domain, parent, region, name);
     record.price = price;
     record.isEnabled = enabled;
     const auto stored = recordIn(dataQuery("addUnit", bytesOf(record)));
@@ -245,6 +244,30 @@ class TrayFixture : public ::testing::Test {
     if (harness && harness->app() != nullptr && app().startScene()) {
       scene().removeLayers(from == 0 ? -1 : static_cast<int>(from));
     }
+  }
+
+  // --- pictures of a tray
+  // The thumbnails of the tray's photo group (none without a group).
+  static const std::vector<std::shared_ptr<OsselThumbnailLoader>>& views(const TrayComponent& tray) {
+    static const std::vector<std::shared_ptr<OsselThumbnailLoader>> none;
+    return tray.getPix() ? tray.getPix()->loaders() : none;
+  }
+  // The group is stored with `count` pictures and every one shows its thumbnail.
+  static bool allShown(const TrayComponent& tray, std::size_t count) {
+    const auto& group = tray.getPix();
+    if (!group || !group->data() || group->data()->id < 0 || views(tray).size() != count) return false;
+    if (group->data()->pixieObject->smallThumbnailURL.size() != count) return false;
+    for (const auto& view : views(tray)) {
+      if (view->shown() != OsselThumbnailLoader::Shown::Thumbnail) return false;
+    }
+    return true;
+  }
+  // From the third picture on, Ossel may ask for a rating; the user answers "Not now"
+  // with the back key.
+  void closeRatingPrompt() {
+    if (!app().popupManager()->hasPopup()) return;
+    harness->back();
+    settle();
   }
 
   // --- looking and touching

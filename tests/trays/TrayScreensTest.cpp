@@ -7,26 +7,18 @@
 
 #include "platform/ui/SoftKeyboard.h"
 #include "platform/ui/TextInput.h"
+#include "support/PhoneScreens.h"
 #include "support/PictureChecks.h"
 
 namespace ossel::traytest {
 namespace {
 
-struct Screen {
-  int width;
-  int height;
-};
+using Screen = test::PhoneScreen;
 
 class TrayScreens : public TrayFixture, public ::testing::WithParamInterface<Screen> {
  protected:
-  TrayScreens() : TrayFixture(optionsFor(GetParam())) {}
-  static AppHarness::Options optionsFor(const Screen& screen) {
-    AppHarness::Options options;
-    options.screenWidth = screen.width;
-    options.screenHeight = screen.height;
-    return options;
-  }
-  std::string size() const { return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height); }
+  TrayScreens() : TrayFixture(GetParam().options()) {}
+  std::string size() const { return GetParam().name(); }
 
   // Writes the picture and reads it back for a look at its pixels.
   test::Picture shoot(const std::string& name) {
@@ -118,10 +110,7 @@ TEST_P(TrayScreens, OneLayerTwoLayersASelectedTrayAndARename) {
   EXPECT_NEAR(scene().mainContainer()->y(), 0, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(TrayScreenSizes, TrayScreens, ::testing::Values(Screen{1080, 1920}, Screen{1080, 2340}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(TrayScreenSizes, TrayScreens, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace
 }  // namespace ossel::traytest

@@ -26,6 +26,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/Texture.h"
+#include "support/ProjectAssets.h"
 #include "support/StageHarness.h"
 #include "utils/MyResource.h"
 #include "workers/OsselWorker.h"
@@ -45,7 +46,7 @@ class PhotoPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previousStore = MyResource::assetStore();
-    MyResource::setAssetStore(picturetest::projectTextures());
+    MyResource::setAssetStore(test::projectAssets());
     Config::appBounds = {0, 0, harness.stageWidth(), harness.stageHeight()};
     Config::scaleWidth = 1;
     previousDelay = WorkerThread::stateReportDelay();

@@ -18,6 +18,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/AssetManager.h"
+#include "support/PictureChecks.h"
 #include "utils/MyResource.h"
 
 namespace ossel::viewertest {
@@ -27,21 +28,7 @@ class PhotoViewerTest : public ViewerAppFixture {
  protected:
   // The share of the picture's pixels of about the colour 0xRRGGBB.
   static double share(const QImage& image, std::uint32_t rgb) {
-    const QColor wanted(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                        static_cast<int>(rgb & 0xFF));
-    long matching = 0;
-    long all = 0;
-    for (int y = 0; y < image.height(); y += 8) {
-      for (int x = 0; x < image.width(); x += 8) {
-        const QColor pixel = image.pixelColor(x, y);
-        ++all;
-        if (std::abs(pixel.red() - wanted.red()) + std::abs(pixel.green() - wanted.green()) +
-                std::abs(pixel.blue() - wanted.blue()) < 24) {
-          ++matching;
-        }
-      }
-    }
-    return all == 0 ? 0 : static_cast<double>(matching) / static_cast<double>(all);
+    return test::shareIn(image, test::wholeOf(image), 1, 8, [rgb](const QColor& c) { return test::closeTo(c, rgb, 24); });
   }
   // Kitchen (domain 2) with the sub-tray Spices, whose group holds three pictures.
   vODataObject spices() {

@@ -4,8 +4,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,10 +32,14 @@
 #include "platform/display/Image.h"
 #include "platform/ui/ScrollContainer.h"
 #include "support/AppHarness.h"
+#include "support/PictureFiles.h"
+#include "support/UnitRecords.h"
 #include "workers/OsselWorker.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel::viewertest {
+
+using test::writeLandscape;
 
 // The worker's own command host, with every command it receives written down.
 class CommandLog {
@@ -90,26 +92,6 @@ inline AppHarness::Options countingWorker(const std::shared_ptr<CommandLog>& log
         [log](WorkerChannel& channel) { return std::make_unique<CountingRoot>(channel, log); });
   };
   return options;
-}
-
-// A landscape of w x h in a hue of its own (sky, sun, hills), as JPEG or PNG.
-inline void writeLandscape(const std::filesystem::path& file, int width, int height, int hue) {
-  QImage image(width, height, QImage::Format_RGB32);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient sky(0, 0, 0, height);
-  sky.setColorAt(0, QColor::fromHsv(hue, 110, 240));
-  sky.setColorAt(1, QColor::fromHsv((hue + 30) % 360, 40, 255));
-  painter.fillRect(0, 0, width, height, sky);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 206, 84));
-  painter.drawEllipse(QPointF(width * 0.72, height * 0.28), height * 0.11, height * 0.11);
-  painter.setBrush(QColor::fromHsv((hue + 120) % 360, 150, 160));
-  painter.drawEllipse(QPointF(width * 0.25, height * 1.05), width * 0.55, height * 0.45);
-  painter.setBrush(QColor::fromHsv((hue + 140) % 360, 170, 115));
-  painter.drawEllipse(QPointF(width * 0.85, height * 1.1), width * 0.5, height * 0.4);
-  painter.end();
-  ASSERT_TRUE(image.save(QString::fromStdString(file.string()), nullptr, 90)) << file;
 }
 
 // Picture files of the given size in the folder, named name0.jpg, name1.jpg ...
@@ -220,13 +202,7 @@ class ViewerAppFixture : public ::testing::Test {
     return answer;
   }
   vODataObject addTray(const std::string& name, int domain, int parent = 0, int region = 0) {
-    vODataObject tray;
-    tray.typeId = 0;
-    tray.domainId = domain;
-    tray.parentId = parent;
-    tray.region = region;
-    tray.name = name;
-    tray.isEnabled = true;
+    const vODataObject tray = test::unitRecord(0, domain, parent, region, name);
     const auto stored = MessageCodec::fromByteArray(
         dataQuery(parent == 0 ? ModelEvents::DATA_REQUEST_ADD_TRAY : ModelEvents::DATA_REQUEST_ADD_UNIT,
                   MessageCodec::toByteArray(tray.toValue())));

@@ -3,21 +3,15 @@
 #include <pugixml.hpp>
 
 #include "StrictXml.h"
+#include "support/UnitRecords.h"
 #include "workers/InfobaseExportWriter.h"
 
 namespace ossel {
 namespace {
 
 vODataObject unit(int id, int typeId, int domainId, int parentId, int region, const std::string& name) {
-  vODataObject row;
+  vODataObject row = test::unitRecord(typeId, domainId, parentId, region, name);
   row.id = id;
-  row.typeId = typeId;
-  row.domainId = domainId;
-  row.parentId = parentId;
-  row.region = region;
-  row.name = name;
-  row.content = name;
-  row.isEnabled = true;
   return row;
 }
 

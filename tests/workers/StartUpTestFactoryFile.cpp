@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include "BuildPaths.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/ProjectAssets.h"
 #include "workers/FactoryTable.h"
 
 namespace ossel {
@@ -13,8 +13,7 @@ namespace {
 
 // The factory file is generated from the factory table. Run this test with
 // OSSEL_WRITE_FACTORY_FILE=1 to rewrite assets/data/mainApp.json after changing the table.
-const std::filesystem::path FACTORY_FILE =
-    std::filesystem::path(OSSEL_SOURCE_DIR) / "assets" / "data" / "mainApp.json";
+const std::filesystem::path FACTORY_FILE = test::projectAsset("data/mainApp.json");
 
 std::string readText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

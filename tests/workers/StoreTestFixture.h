@@ -11,10 +11,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/ApplicationDirectory.h"
 #include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
 #include "platform/SqlConnection.h"
+#include "support/ProjectAssets.h"
 #include "workers/WorkerDataManager.h"
 
 namespace ossel::storetest {
@@ -41,10 +41,7 @@ class TemporaryFolder {
   std::filesystem::path _path;
 };
 
-inline Value schemaStatements() {
-  const auto text = FileSystem::readText(ApplicationDirectory::assets() / "data" / "dbScript.json");
-  return text ? Value::parse(*text) : Value::array();
-}
+using test::schemaStatements;
 
 // Runs the loop until the callback handed to start has been called; gives its value.
 template <typename Result, typename Start>

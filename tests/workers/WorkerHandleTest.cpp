@@ -5,6 +5,7 @@
 #include "StoreTestFixture.h"
 #include "platform/MessageCodec.h"
 #include "platform/WorkerThread.h"
+#include "support/UnitRecords.h"
 #include "workers/OsselWorker.h"
 #include "workers/WorkerManager.h"
 
@@ -127,12 +128,7 @@ TEST_F(WorkerHandleTest, AddTrayAndTrayListSentBackToBackReachTheirOwnHandlers) 
   TemporaryFolder folder;
   WorkerManager handle(hostOver(folder.path()));
   startAndWait(handle);
-  vODataObject tray;
-  tray.typeId = 0;
-  tray.domainId = 6;
-  tray.parentId = 0;
-  tray.region = 0;
-  tray.name = "Trip";
+  const vODataObject tray = test::unitRecord(0, 6, 0, 0, "Trip");
 
   std::optional<Value> added;
   std::optional<Value> listed;

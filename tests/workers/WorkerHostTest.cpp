@@ -4,6 +4,7 @@
 #include "RecordingChannel.h"
 #include "StoreTestFixture.h"
 #include "platform/MessageCodec.h"
+#include "support/UnitRecords.h"
 #include "workers/OsselWorker.h"
 #include "workers/ReplySequencer.h"
 
@@ -20,18 +21,6 @@ Value readPayload(const Value& byteArray) {
 
 vODataObject recordOf(const Value& byteArray) {
   return vODataObject::fromValue(readPayload(byteArray));
-}
-
-vODataObject newUnit(std::int32_t type, std::int32_t domain, std::int32_t parent,
-                     std::int32_t region, const std::string& name) {
-  vODataObject record;
-  record.typeId = type;
-  record.domainId = domain;
-  record.parentId = parent;
-  record.region = region;
-  record.name = name;
-  record.content = name;
-  return record;
 }
 
 class WorkerHostTest : public ::testing::Test {
@@ -84,7 +73,7 @@ class WorkerHostTest : public ::testing::Test {
 
 TEST_F(WorkerHostTest, BackToBackRequestsOfOneNameAreAnsweredInRequestOrder) {
   // The tray list finishes before the new tray's re-read, yet its answer goes second.
-  post(Value::array({"dataQuery", "addTray", payloadOf(newUnit(0, 3, 0, 0, "Groceries"))}));
+  post(Value::array({"dataQuery", "addTray", payloadOf(test::unitRecord(0, 3, 0, 0, "Groceries"))}));
   post(Value::array({"dataQuery", "requestTrayList",
                      MessageCodec::toByteArray({{"layerLevel", 0}, {"domainId", 3}, {"typeId", 0}})}));
   const auto replies = next(2);
@@ -98,7 +87,7 @@ TEST_F(WorkerHostTest, BackToBackRequestsOfOneNameAreAnsweredInRequestOrder) {
 }
 
 TEST_F(WorkerHostTest, AddTrayStoresEnabledWithoutPicturesOrChildTypes) {
-  vODataObject tray = newUnit(0, 2, 0, 0, "Kitchen");
+  vODataObject tray = test::unitRecord(0, 2, 0, 0, "Kitchen");
   tray.isEnabled = false;
   tray.path = "/elsewhere";
   tray.price = 4.5;
@@ -115,8 +104,8 @@ TEST_F(WorkerHostTest, AddTrayStoresEnabledWithoutPicturesOrChildTypes) {
 }
 
 TEST_F(WorkerHostTest, AddUnitStoresItsPicturesAndAnUpdateLeavesDomainParentAndPath) {
-  const vODataObject tray = stored(newUnit(0, 2, 0, 0, "Kitchen"), "addTray");
-  vODataObject photos = newUnit(3, 2, tray.id, tray.id, "Kitchen");
+  const vODataObject tray = stored(test::unitRecord(0, 2, 0, 0, "Kitchen"), "addTray");
+  vODataObject photos = test::unitRecord(3, 2, tray.id, tray.id, "Kitchen");
   photos.isEnabled = true;
   photos.path = "/kept/path";
   photos.pixieObject = std::make_shared<PixieObject>();
@@ -151,7 +140,7 @@ TEST_F(WorkerHostTest, NullCasesOfTheDataActions) {
   EXPECT_TRUE(
       query("requestTrayList", MessageCodec::toByteArray({{"layerLevel", 0}, {"domainId", 4}, {"typeId", 0}}))
           .is_null());
-  const vODataObject tray = stored(newUnit(0, 4, 0, 0, "Tray"), "addTray");
+  const vODataObject tray = stored(test::unitRecord(0, 4, 0, 0, "Tray"), "addTray");
   EXPECT_TRUE(query("childrenSubTrays", payloadOf(tray)).is_null());
 
   vODataObject gone = tray;
@@ -168,16 +157,16 @@ TEST_F(WorkerHostTest, NullCasesOfTheDataActions) {
 }
 
 TEST_F(WorkerHostTest, ChildrenOfATraySplitIntoSubTraysAndItems) {
-  const vODataObject tray = stored(newUnit(0, 1, 0, 0, "Tray"), "addTray");
-  const vODataObject jot = stored(newUnit(1, 1, tray.id, tray.id, "jot"));
-  const vODataObject snippet = stored(newUnit(2, 1, tray.id, tray.id, "snippet"));
+  const vODataObject tray = stored(test::unitRecord(0, 1, 0, 0, "Tray"), "addTray");
+  const vODataObject jot = stored(test::unitRecord(1, 1, tray.id, tray.id, "jot"));
+  const vODataObject snippet = stored(test::unitRecord(2, 1, tray.id, tray.id, "snippet"));
   Value children = readPayload(query("childrenSubTrays", payloadOf(tray)));
   EXPECT_EQ(children["subTabs"], Value::array());
   ASSERT_EQ(children["childOfTab"].size(), 2u);
   EXPECT_EQ(vODataObject::fromValue(children["childOfTab"][0]).id, jot.id);
   EXPECT_EQ(vODataObject::fromValue(children["childOfTab"][1]).id, snippet.id);
 
-  const vODataObject sub = stored(newUnit(0, 1, tray.id, tray.id, "sub"), "addTray");
+  const vODataObject sub = stored(test::unitRecord(0, 1, tray.id, tray.id, "sub"), "addTray");
   children = readPayload(query("childrenSubTrays", payloadOf(tray)));
   ASSERT_EQ(children["subTabs"].size(), 1u);
   EXPECT_EQ(vODataObject::fromValue(children["subTabs"][0]).id, sub.id);
@@ -188,12 +177,12 @@ TEST_F(WorkerHostTest, ChildrenOfATraySplitIntoSubTraysAndItems) {
 }
 
 TEST_F(WorkerHostTest, DeletingATrayAnswersSuccessAndTakesItsSubtree) {
-  const vODataObject tray = stored(newUnit(0, 1, 0, 0, "Tray"), "addTray");
-  const vODataObject sub = stored(newUnit(0, 1, tray.id, tray.id, "sub"), "addTray");
-  stored(newUnit(2, 1, sub.id, tray.id, "in sub"));
-  const vODataObject other = stored(newUnit(0, 1, 0, 0, "Other"), "addTray");
-  const vODataObject kept = stored(newUnit(1, 1, other.id, other.id, "kept"));
-  const vODataObject sibling = stored(newUnit(2, 1, other.id, other.id, "sibling"));
+  const vODataObject tray = stored(test::unitRecord(0, 1, 0, 0, "Tray"), "addTray");
+  const vODataObject sub = stored(test::unitRecord(0, 1, tray.id, tray.id, "sub"), "addTray");
+  stored(test::unitRecord(2, 1, sub.id, tray.id, "in sub"));
+  const vODataObject other = stored(test::unitRecord(0, 1, 0, 0, "Other"), "addTray");
+  const vODataObject kept = stored(test::unitRecord(1, 1, other.id, other.id, "kept"));
+  const vODataObject sibling = stored(test::unitRecord(2, 1, other.id, other.id, "sibling"));
 
   EXPECT_EQ(query("requestDeleteUnit", payloadOf(sibling)), "success");
   EXPECT_EQ(query("requestDeleteUnit", payloadOf(tray)), "success");
@@ -206,8 +195,8 @@ TEST_F(WorkerHostTest, DeletingATrayAnswersSuccessAndTakesItsSubtree) {
 }
 
 TEST_F(WorkerHostTest, SearchAnswersEveryMatchInIdOrder) {
-  stored(newUnit(0, 1, 0, 0, "Home tray"), "addTray");
-  stored(newUnit(2, 1, 1, 1, "home made"));
+  stored(test::unitRecord(0, 1, 0, 0, "Home tray"), "addTray");
+  stored(test::unitRecord(2, 1, 1, 1, "home made"));
   post(Value::array({"search", "home"}));
   const Value answer = readPayload(next()[0][1]);
   EXPECT_EQ(answer["result"], "success");

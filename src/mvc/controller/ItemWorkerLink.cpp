@@ -88,6 +88,12 @@ bool ItemWorkerLink::save(const std::shared_ptr<vODataObject>& record, bool isSt
   return true;
 }
 
+void ItemWorkerLink::saveOrReport(const std::shared_ptr<vODataObject>& record, bool isStored, Saved done) {
+  if (save(record, isStored, std::move(done))) return;
+  releaseEditGate();
+  reportSaveFailure();
+}
+
 // The first save is answered: what waited for the id goes now, in order.
 void ItemWorkerLink::onAdded(std::shared_ptr<vODataObject> stored, const Saved& done) {
   _adding = false;
@@ -153,6 +159,12 @@ void ItemWorkerLink::showMessage(const char* message, const char* texture) const
 
 void ItemWorkerLink::releaseEditGate() {
   if (!FocusManager::focusedEditor()) OsselConfig::hasCurrentObjectInFocus = false;
+}
+
+void ItemWorkerLink::takeText(vODataObject& record, const std::string& text, int region) {
+  record.name = text;
+  record.content = text;
+  record.region = region;
 }
 
 }  // namespace ossel

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mvc/model/IModel.h"
@@ -44,6 +45,8 @@ class ItemWorkerLink {
   // "addUnit" when the record is not stored yet, else "requestUpdateUnit". False when
   // nothing could be sent (the worker is not running); `done` is then never called.
   bool save(const std::shared_ptr<vODataObject>& record, bool isStored, Saved done);
+  // As save(); a save that cannot be sent ends the editing gate and is told to the user.
+  void saveOrReport(const std::shared_ptr<vODataObject>& record, bool isStored, Saved done);
   // "requestDeleteUnit". A record that was never stored (id -1, no add on its way) is
   // deleted at once without a request. False when nothing could be sent.
   bool remove(const std::shared_ptr<vODataObject>& record, Deleted done);
@@ -58,6 +61,8 @@ class ItemWorkerLink {
   void reportDeleteFailure() const;
   // Clears hasCurrentObjectInFocus unless a text field has the focus.
   static void releaseEditGate();
+  // An edited item keeps its text as its name and its content, under its region.
+  static void takeText(vODataObject& record, const std::string& text, int region);
 
  private:
   struct Waiting {

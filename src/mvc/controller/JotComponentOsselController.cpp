@@ -4,14 +4,11 @@
 #include <utility>
 
 #include "classes/CustomTextFieldTextEditor.h"
-#include "configurations/Config.h"
-#include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "lib/QuorAnimator.h"
 #include "mvc/model/IModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/JotComponentOssel.h"
-#include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/display/TouchEvent.h"
 #include "platform/ui/ScrollContainer.h"
@@ -20,8 +17,6 @@
 
 namespace ossel {
 namespace {
-
-constexpr double LIFT_THRESHOLD_SHARE = 0.6;
 
 bool isPlaceholder(const std::string& text) { return text.empty() || text == JotComponentOssel::EMPTY_TEXT; }
 
@@ -52,7 +47,7 @@ void JotComponentOsselController::initialize() {
   field->addEventListener(TextEditor::FOCUS_OUT, [this](Event&) { onFocusOut(); });
   field->addEventListener(Event::CHANGE, [this](Event&) { onTextChange(); });
   field->addEventListener(TextEditor::SOFT_KEYBOARD_ACTIVATE, [this](Event&) { onKeyboardShown(); });
-  field->addEventListener(TextEditor::SOFT_KEYBOARD_DEACTIVATE, [this](Event&) { onKeyboardHidden(); });
+  field->addEventListener(TextEditor::SOFT_KEYBOARD_DEACTIVATE, [this](Event&) { _lift.keyboardHidden(model()); });
 }
 
 // ---- touches ----
@@ -147,7 +142,7 @@ void JotComponentOsselController::forgetUse() {
   _inTransition = false;
   _touchAttached = true;
   _hiddenByLimit = false;
-  _hasAdjust = false;
+  _lift.forget();
   _startIndex = 0;
   if (auto* view = jot(); view != nullptr && view->editField()) view->editField()->setEditable(false);
 }
@@ -194,53 +189,29 @@ void JotComponentOsselController::onFocusOut() {
   view->readText()->setText(text);
   view->fitReadText();
   view->showReading(true);
-  undoLift();
+  _lift.undo(model());
   if (isPlaceholder(text)) {
     ItemWorkerLink::releaseEditGate();
     deleteJot(false);
     return;
   }
-  row->name = text;
-  row->content = text;
-  row->region = view->regionId();
+  ItemWorkerLink::takeText(*row, text, view->regionId());
   saveToWorker();
 }
 
 // ---- the scene lift ----
 
 void JotComponentOsselController::onKeyboardShown() {
-  auto* view = jot();
-  if (view == nullptr || !model()) return;
-  const Stage* stage = view->stage();
-  const double stageHeight = stage != nullptr ? stage->stageHeight() : Config::appBounds.height;
-  const double bottom = view->localToGlobal({0, 0}).y + view->editField()->boxHeight();
-  if (bottom <= std::floor(LIFT_THRESHOLD_SHARE * stageHeight)) return;
-  _hasAdjust = true;
-  model()->broadcastAction(ModelEvents::GLOBAL_LIFT_YPOS_SCENE, "", std::abs(stageHeight / 2 - bottom));
-}
-
-void JotComponentOsselController::onKeyboardHidden() {
-  _hasAdjust = false;
-  if (model()) model()->broadcastAction(ModelEvents::GLOBAL_NORMALIZE_YPOS_SCENE, "", 0.0);
-}
-
-void JotComponentOsselController::undoLift() {
-  if (!_hasAdjust) return;
-  _hasAdjust = false;
-  if (model()) model()->broadcastAction(ModelEvents::GLOBAL_NORMALIZE_YPOS_SCENE, "", 0.0);
+  if (const auto* view = jot()) _lift.keyboardShown(model(), *view, view->editField()->boxHeight());
 }
 
 // ---- saving and deleting ----
 
 void JotComponentOsselController::saveToWorker() {
-  auto* view = jot();
   const std::weak_ptr<int> alive = _alive;
-  const bool sent = _link.save(record(), view->isSaved(), [this, alive](std::shared_ptr<vODataObject> stored, bool final) {
+  _link.saveOrReport(record(), jot()->isSaved(), [this, alive](std::shared_ptr<vODataObject> stored, bool final) {
     if (!alive.expired()) onSaved(stored, final);
   });
-  if (sent) return;
-  ItemWorkerLink::releaseEditGate();
-  _link.reportSaveFailure();
 }
 
 void JotComponentOsselController::onSaved(const std::shared_ptr<vODataObject>& stored, bool final) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "mvc/controller/BaseComponentController.h"
+#include "mvc/controller/ItemKeyboardLift.h"
 #include "mvc/controller/ItemWorkerLink.h"
 #include "platform/Point.h"
 
@@ -45,7 +46,7 @@ class JotComponentOsselController : public BaseComponentController {
 
   [[nodiscard]] bool inTransition() const { return _inTransition; }
   [[nodiscard]] int startIndex() const { return _startIndex; }
-  [[nodiscard]] bool hasAdjust() const { return _hasAdjust; }
+  [[nodiscard]] bool hasAdjust() const { return _lift.lifted(); }
   [[nodiscard]] bool touchAttached() const { return _touchAttached; }
 
  private:
@@ -62,21 +63,19 @@ class JotComponentOsselController : public BaseComponentController {
   void onTextChange();
   void onFocusOut();
   void onKeyboardShown();
-  void onKeyboardHidden();
-  void undoLift();
 
   void saveToWorker();
   void onSaved(const std::shared_ptr<vODataObject>& stored, bool final);
   void deleteJot(bool slidOut);
 
   ItemWorkerLink _link;
+  ItemKeyboardLift _lift;
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
   bool _initialized = false;
   bool _touchAttached = true;
   bool _hiddenByLimit = false;
   bool _inTransition = false;
   bool _deleting = false;
-  bool _hasAdjust = false;
   Point _startPt;
   double _moveX = 0;
   // A swipe that asked for the delete tutorial deletes nothing until the finger lifts.

@@ -545,10 +545,12 @@ void LayerComponentOsselController::unhookPictures() {
 
 bool LayerComponentOsselController::requestButtonTutorial(int button, std::int32_t tutorialId) {
   const auto* entry = OsselConfig::getTutorialDataById(tutorialId);
-  if (entry == nullptr || !OsselConfig::isTutorialDue(entry->name)) return false;
+  if (entry == nullptr || !OsselConfig::isTutorialDue(entry->name) || !model()) return false;
   auto* const owner = layer();
-  if (owner == nullptr) return false;
+  if (owner == nullptr || (owner->data() && OsselConfig::isSettings(owner->data()->domainId))) return false;
   const auto& picture = owner->addButtons().at(static_cast<std::size_t>(button));
+  if (!picture || picture->stage() == nullptr) return false;
+  // The button's box on the stage, grown by half about its middle.
   const Rectangle box = picture->getBounds(nullptr);
   TutorialRequest request;
   request.id = tutorialId;

@@ -120,7 +120,8 @@ class LayerComponentOsselController : public BaseComponentController {
   // --- the add bar
   void hookPictureModules();
   void unhookPictures();
-  // True when the button's tutorial was asked for instead of its action.
+  // True when the button's tutorial was asked for instead of its action (it is due,
+  // and the layer is not in the Settings slice).
   bool requestButtonTutorial(int button, std::int32_t tutorialId);
   [[nodiscard]] std::shared_ptr<vODataObject> newTrayRecord() const;
   [[nodiscard]] std::shared_ptr<vODataObject> newItemRecord(const TrayComponent& tray, std::int32_t type) const;

@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "classes/CustomTextFieldTextEditor.h"
-#include "configurations/Config.h"
-#include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "lib/QuorAnimator.h"
 #include "mvc/controller/SettingsSingleController.h"
@@ -24,14 +22,8 @@ namespace {
 
 constexpr double SHOWN_ALPHA = 1;
 constexpr double DIMMED_ALPHA = 0.3;
-constexpr double LIFT_THRESHOLD_SHARE = 0.6;
 
 bool isPlaceholder(const std::string& text) { return text.empty() || text == SnippetComponentOssel::EMPTY_TEXT; }
-
-double stageHeightOf(const DisplayObject& view) {
-  const Stage* stage = view.stage();
-  return stage != nullptr ? stage->stageHeight() : Config::appBounds.height;
-}
 
 }  // namespace
 
@@ -79,7 +71,7 @@ void SnippetComponentOsselController::listenTo(const std::shared_ptr<TextInput>&
     isTextField ? onTextFocusOut() : onPriceFocusOut();
   });
   field->addEventListener(TextEditor::SOFT_KEYBOARD_ACTIVATE, [this, input](Event&) { onKeyboardShown(*input); });
-  field->addEventListener(TextEditor::SOFT_KEYBOARD_DEACTIVATE, [this](Event&) { onKeyboardHidden(); });
+  field->addEventListener(TextEditor::SOFT_KEYBOARD_DEACTIVATE, [this](Event&) { _lift.keyboardHidden(model()); });
   // Return ends a one-line edit, as the phone's "done" key does.
   field->addEventListener(TextEditor::ENTER, [input](Event&) { input->clearFocus(); });
   if (!isTextField) return;
@@ -343,7 +335,7 @@ void SnippetComponentOsselController::forgetUse() {
   _multiplyMode = false;
   _isEditingPrice = false;
   _asPriceUpdate = false;
-  _hasAdjust = false;
+  _lift.forget();
   _insideFocus = false;
   if (!_initialized) return;
   _snipEditor->setMaxChars(0);
@@ -386,7 +378,7 @@ void SnippetComponentOsselController::onTextFocusOut() {
   if (!row) return;
   setCoverListening(true);
   _snipEditor->setMaxChars(0);
-  undoLift();
+  _lift.undo(model());
   if (_multiplyMode) {
     endQuantityEntry(*row);
   } else {
@@ -399,9 +391,7 @@ void SnippetComponentOsselController::onTextFocusOut() {
       return;
     }
   }
-  row->name = _snippetInput->text();
-  row->content = row->name;
-  row->region = snippet()->regionId();
+  ItemWorkerLink::takeText(*row, _snippetInput->text(), snippet()->regionId());
   const bool asPriceSave = _asPriceUpdate;
   _asPriceUpdate = false;
   saveToWorker(asPriceSave);
@@ -452,7 +442,7 @@ void SnippetComponentOsselController::onPriceFocusOut() {
   const auto row = record();
   if (!row) return;
   setCoverListening(true);
-  undoLift();
+  _lift.undo(model());
   _priceInput->setRestrict(SnippetComponentOssel::PRICE_CHARACTERS);
   if (!row->isEnabled) {
     ItemWorkerLink::releaseEditGate();
@@ -477,25 +467,7 @@ void SnippetComponentOsselController::onPriceFocusOut() {
 // ---- the scene lift ----
 
 void SnippetComponentOsselController::onKeyboardShown(const TextInput& field) {
-  auto* view = snippet();
-  if (view == nullptr || !model()) return;
-  const double stageHeight = stageHeightOf(*view);
-  const double bottom = view->localToGlobal({0, 0}).y + field.boxHeight();
-  const double threshold = std::floor(LIFT_THRESHOLD_SHARE * stageHeight);
-  if (bottom <= threshold) return;
-  _hasAdjust = true;
-  model()->broadcastAction(ModelEvents::GLOBAL_LIFT_YPOS_SCENE, "", std::abs(stageHeight / 2 - bottom));
-}
-
-void SnippetComponentOsselController::onKeyboardHidden() {
-  _hasAdjust = false;
-  if (model()) model()->broadcastAction(ModelEvents::GLOBAL_NORMALIZE_YPOS_SCENE, "", 0.0);
-}
-
-void SnippetComponentOsselController::undoLift() {
-  if (!_hasAdjust) return;
-  _hasAdjust = false;
-  if (model()) model()->broadcastAction(ModelEvents::GLOBAL_NORMALIZE_YPOS_SCENE, "", 0.0);
+  if (const auto* view = snippet()) _lift.keyboardShown(model(), *view, field.boxHeight());
 }
 
 // ---- saving ----
@@ -505,13 +477,10 @@ void SnippetComponentOsselController::saveToWorker(bool asPriceSave) {
   const auto row = record();
   if (view == nullptr || !row) return;
   const std::weak_ptr<int> alive = _alive;
-  const bool sent = _link.save(row, view->isSaved(),
-                               [this, alive, asPriceSave](std::shared_ptr<vODataObject> stored, bool final) {
-                                 if (!alive.expired()) onSaved(stored, final, asPriceSave);
-                               });
-  if (sent) return;
-  ItemWorkerLink::releaseEditGate();
-  _link.reportSaveFailure();
+  _link.saveOrReport(row, view->isSaved(),
+                     [this, alive, asPriceSave](std::shared_ptr<vODataObject> stored, bool final) {
+                       if (!alive.expired()) onSaved(stored, final, asPriceSave);
+                     });
 }
 
 void SnippetComponentOsselController::onSaved(const std::shared_ptr<vODataObject>& stored, bool final,

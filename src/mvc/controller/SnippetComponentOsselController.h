@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mvc/controller/BaseComponentController.h"
+#include "mvc/controller/ItemKeyboardLift.h"
 #include "mvc/controller/ItemWorkerLink.h"
 #include "platform/Point.h"
 #include "platform/display/DisplayObject.h"
@@ -57,7 +58,7 @@ class SnippetComponentOsselController : public BaseComponentController {
   [[nodiscard]] bool multiplyMode() const { return _multiplyMode; }
   [[nodiscard]] bool isEditingPrice() const { return _isEditingPrice; }
   [[nodiscard]] int estimateStart() const { return _estimateStart; }
-  [[nodiscard]] bool hasAdjust() const { return _hasAdjust; }
+  [[nodiscard]] bool hasAdjust() const { return _lift.lifted(); }
 
  private:
   [[nodiscard]] SnippetComponentOssel* snippet() const;
@@ -91,14 +92,13 @@ class SnippetComponentOsselController : public BaseComponentController {
   void onPriceFocusIn();
   void onPriceFocusOut();
   void onKeyboardShown(const TextInput& field);
-  void onKeyboardHidden();
-  void undoLift();
 
   // Saving.
   void saveToWorker(bool asPriceSave);
   void onSaved(const std::shared_ptr<vODataObject>& stored, bool final, bool asPriceSave);
 
   ItemWorkerLink _link;
+  ItemKeyboardLift _lift;
   std::shared_ptr<TextInput> _snippetInput;
   std::shared_ptr<TextInput> _priceInput;
   std::shared_ptr<DisplayObject> _hiderTop;
@@ -128,7 +128,6 @@ class SnippetComponentOsselController : public BaseComponentController {
   std::string _priceEditText;
   int _estimateStart = 0;
   bool _insideFocus = false;
-  bool _hasAdjust = false;
   bool _asPriceUpdate = false;
 };
 

@@ -90,10 +90,11 @@ void TrayComponentController::initialize() {
   field->addEventListener(TextEditor::FOCUS_OUT, [this](Event&) { onFocusOut(); });
   field->addEventListener(Event::CHANGE, [this](Event&) { onTextChange(); });
   field->addEventListener(TextEditor::SOFT_KEYBOARD_ACTIVATE, [this](Event&) { onKeyboardActivate(); });
-  field->addEventListener(TextEditor::SOFT_KEYBOARD_DEACTIVATE, [this](Event&) { onKeyboardDeactivate(); });
-  // The keyboard's Return ends the edit, as a phone keyboard's Done does. The field
-  // owns the listener, so the listener holds the field only by a plain pointer.
-  field->addEventListener(TextEditor::ENTER, [input = field.get()](Event&) { input->clearFocus(); });
+  field->addEventListener(TextEditor::SOFT_KEYBOARD_DEACTIVATE, [this](Event&) { _lift.keyboardHidden(model()); });
+  // The keyboard's Return ends the edit, as a phone keyboard's Done does.
+  // The field's own listener holds it by a plain pointer: a shared one would keep the
+  // field alive through itself.
+  field->addEventListener(TextEditor::ENTER, [editor = field.get()](Event&) { editor->clearFocus(); });
   _touchListener = _tray->hiderTop()->addEventListener(Event::TOUCH, [this](Event& event) {
     if (auto* touch = event.as<TouchEvent>()) onTouch(*touch);
   });
@@ -242,26 +243,13 @@ void TrayComponentController::onFocusIn() {
 
 void TrayComponentController::onKeyboardActivate() {
   if (_tray == nullptr) return;
-  const auto& field = _tray->textInput();
-  const double bottom = _tray->localToGlobal({0, 0}).y + field->height();
-  const double stageHeight = Config::appBounds.height;
-  const double threshold = std::floor(LIFT_THRESHOLD_SHARE * stageHeight);
-  if (bottom <= threshold) return;
-  _hasAdjust = true;
-  model()->broadcastAction(ModelEvents::GLOBAL_LIFT_YPOS_SCENE, "", std::abs(stageHeight / 2 - bottom));
-}
-
-void TrayComponentController::onKeyboardDeactivate() {
-  _hasAdjust = false;
-  model()->broadcastAction(ModelEvents::GLOBAL_NORMALIZE_YPOS_SCENE, "", 0.0);
+  const double bottom = _tray->localToGlobal({0, 0}).y + _tray->textInput()->height();
+  _lift.keyboardShownAt(model(), bottom, Config::appBounds.height);
 }
 
 void TrayComponentController::onFocusOut() {
   if (_tray == nullptr) return;
-  if (_hasAdjust) {
-    _hasAdjust = false;
-    model()->broadcastAction(ModelEvents::GLOBAL_NORMALIZE_YPOS_SCENE, "", 0.0);
-  }
+  _lift.undo(model());
   _tray->hiderTop()->setVisible(true);
   if (_tray->asSettings() || sleep() || _inTransition || !_tray->data()) {
     OsselConfig::hasCurrentObjectInFocus = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mvc/controller/BaseComponentController.h"
+#include "mvc/controller/ItemKeyboardLift.h"
 #include "platform/Point.h"
 #include "platform/Value.h"
 #include "platform/display/DisplayObject.h"
@@ -36,7 +37,6 @@ class TrayComponentController : public BaseComponentController {
   static constexpr double DELETE_SHARE = 0.2;
   static constexpr double SLIDE_OUT_SECONDS = 0.3;
   static constexpr double SNAP_BACK_SECONDS = 0.1;
-  static constexpr double LIFT_THRESHOLD_SHARE = 0.6;
   static constexpr const char* NOT_DELETED_TEXTURE = "Messages/message_tray_not_deleted";
   static constexpr const char* NOT_DELETED_MESSAGE = "Sorry, this tray could not be deleted.\nPlease try again.";
 
@@ -76,7 +76,7 @@ class TrayComponentController : public BaseComponentController {
   [[nodiscard]] bool inTransition() const { return _inTransition; }
   [[nodiscard]] bool hasTapInterval() const { return _hasTapInterval; }
   [[nodiscard]] int tapCount() const { return _tapCount; }
-  [[nodiscard]] bool hasAdjust() const { return _hasAdjust; }
+  [[nodiscard]] bool hasAdjust() const { return _lift.lifted(); }
   [[nodiscard]] const Point& origPt() const { return _origPt; }
   void setOrigPt(const Point& point) { _origPt = point; }
 
@@ -103,7 +103,6 @@ class TrayComponentController : public BaseComponentController {
   void onFocusOut();
   void onTextChange();
   void onKeyboardActivate();
-  void onKeyboardDeactivate();
   void onPlusTriggered();
 
   void saveToWorker(SavePurpose purpose);
@@ -115,12 +114,12 @@ class TrayComponentController : public BaseComponentController {
   void onDeleteFailed();
 
   TrayComponent* _tray = nullptr;
+  ItemKeyboardLift _lift;
   std::string _labelString;
   std::string _compareString;
   bool _inTransition = false;
   int _tapCount = 0;
   bool _hasTapInterval = false;
-  bool _hasAdjust = false;
   bool _sortAction = false;
   bool _deleteSwipe = false;
   Point _startPt;

@@ -11,25 +11,65 @@ namespace ossel {
 
 namespace {
 
-// One box-blur pass along a line of premultiplied pixels (4 channels), radius r.
-void boxBlurLine(const std::uint32_t* in, std::uint32_t* out, int length, int stride, int r) {
-  if (r <= 0 || length <= 0) {
-    for (int i = 0; i < length; ++i) out[i * stride] = in[i * stride];
-    return;
-  }
-  const int window = 2 * r + 1;
+// floor(sum / window) for every sum a box of 8-bit channels can reach.
+std::vector<std::uint8_t> quotients(int window) {
+  std::vector<std::uint8_t> table(static_cast<std::size_t>(255 * window + 1));
+  for (std::size_t sum = 0; sum < table.size(); ++sum) table[sum] = static_cast<std::uint8_t>(sum / window);
+  return table;
+}
+
+inline std::uint32_t packed(const std::uint32_t* sum, const std::uint8_t* quotient) {
+  return static_cast<std::uint32_t>(quotient[sum[0]]) | static_cast<std::uint32_t>(quotient[sum[1]]) << 8 |
+         static_cast<std::uint32_t>(quotient[sum[2]]) << 16 | static_cast<std::uint32_t>(quotient[sum[3]]) << 24;
+}
+
+inline void add(std::uint32_t* sum, std::uint32_t p) {
+  sum[0] += p & 0xff;
+  sum[1] += (p >> 8) & 0xff;
+  sum[2] += (p >> 16) & 0xff;
+  sum[3] += p >> 24;
+}
+
+inline void subtract(std::uint32_t* sum, std::uint32_t p) {
+  sum[0] -= p & 0xff;
+  sum[1] -= (p >> 8) & 0xff;
+  sum[2] -= (p >> 16) & 0xff;
+  sum[3] -= p >> 24;
+}
+
+// One box pass of radius r along a row of premultiplied pixels (4 channels, each
+// the floor of its window's mean, nothing beyond the ends); `out` must not be `in`.
+void boxBlurRow(const std::uint32_t* in, std::uint32_t* out, int length, int r, const std::uint8_t* quotient) {
   std::uint32_t sum[4] = {0, 0, 0, 0};
-  auto add = [&sum](std::uint32_t p, int sign) {
-    for (int c = 0; c < 4; ++c) sum[c] += static_cast<std::uint32_t>(sign) * ((p >> (c * 8)) & 0xff);
-  };
-  auto at = [&](int i) -> std::uint32_t { return (i < 0 || i >= length) ? 0u : in[i * stride]; };
-  for (int i = -r; i <= r; ++i) add(at(i), 1);
+  for (int i = 0; i <= r && i < length; ++i) add(sum, in[i]);
   for (int i = 0; i < length; ++i) {
-    std::uint32_t p = 0;
-    for (int c = 0; c < 4; ++c) p |= ((sum[c] / window) & 0xff) << (c * 8);
-    out[i * stride] = p;
-    add(at(i + r + 1), 1);
-    add(at(i - r), -1);
+    out[i] = packed(sum, quotient);
+    if (i + r + 1 < length) add(sum, in[i + r + 1]);
+    if (i - r >= 0) subtract(sum, in[i - r]);
+  }
+}
+
+// The same pass down every column at once, row after row, so that the pixels are
+// read in the order they lie in memory. `rows` is a copy of the image's rows.
+void boxBlurColumns(const std::vector<std::uint32_t>& rows, std::uint32_t* pixels, int stride, int width, int height,
+                    int r, const std::uint8_t* quotient, std::vector<std::uint32_t>& sums) {
+  sums.assign(static_cast<std::size_t>(width) * 4, 0);
+  const auto row = [&](int index) { return rows.data() + static_cast<std::ptrdiff_t>(index) * width; };
+  for (int i = 0; i <= r && i < height; ++i) {
+    const std::uint32_t* line = row(i);
+    for (int x = 0; x < width; ++x) add(&sums[4 * x], line[x]);
+  }
+  for (int i = 0; i < height; ++i) {
+    std::uint32_t* out = pixels + static_cast<std::ptrdiff_t>(i) * stride;
+    for (int x = 0; x < width; ++x) out[x] = packed(&sums[4 * x], quotient);
+    if (i + r + 1 < height) {
+      const std::uint32_t* entering = row(i + r + 1);
+      for (int x = 0; x < width; ++x) add(&sums[4 * x], entering[x]);
+    }
+    if (i - r >= 0) {
+      const std::uint32_t* leaving = row(i - r);
+      for (int x = 0; x < width; ++x) subtract(&sums[4 * x], leaving[x]);
+    }
   }
 }
 
@@ -60,22 +100,26 @@ void BlurFilter::blurImage(QImage& image, double radiusX, double radiusY) {
   const int ry = std::max(0, static_cast<int>(std::lround(radiusY / 2)));
   const int stride = static_cast<int>(image.bytesPerLine() / 4);
   auto* pixels = reinterpret_cast<std::uint32_t*>(image.bits());
-  std::vector<std::uint32_t> scratch(static_cast<std::size_t>(std::max(w, h)));
+  const std::vector<std::uint8_t> quotientX = quotients(2 * rx + 1);
+  const std::vector<std::uint8_t> quotientY = quotients(2 * ry + 1);
+  std::vector<std::uint32_t> scratch(static_cast<std::size_t>(w));
+  std::vector<std::uint32_t> rows;
+  std::vector<std::uint32_t> sums;
   for (int pass = 0; pass < 3; ++pass) {
     if (rx > 0) {
       for (int row = 0; row < h; ++row) {
         std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(row) * stride;
-        boxBlurLine(line, scratch.data(), w, 1, rx);
-        std::copy(scratch.begin(), scratch.begin() + w, line);
+        boxBlurRow(line, scratch.data(), w, rx, quotientX.data());
+        std::copy(scratch.begin(), scratch.end(), line);
       }
     }
     if (ry > 0) {
-      std::vector<std::uint32_t> column(static_cast<std::size_t>(h));
-      for (int col = 0; col < w; ++col) {
-        for (int row = 0; row < h; ++row) column[row] = pixels[static_cast<std::ptrdiff_t>(row) * stride + col];
-        boxBlurLine(column.data(), scratch.data(), h, 1, ry);
-        for (int row = 0; row < h; ++row) pixels[static_cast<std::ptrdiff_t>(row) * stride + col] = scratch[row];
+      rows.resize(static_cast<std::size_t>(w) * h);
+      for (int row = 0; row < h; ++row) {
+        const std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(row) * stride;
+        std::copy(line, line + w, rows.data() + static_cast<std::ptrdiff_t>(row) * w);
       }
+      boxBlurColumns(rows, pixels, stride, w, h, ry, quotientY.data(), sums);
     }
   }
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -92,6 +95,23 @@ std::shared_ptr<Texture> Texture::fromArgbPixels(int width, int height, const By
   return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
 }
 
+std::shared_ptr<Texture> Texture::fromArgbPixels(int width, int height, Bytes&& argb, double scale) {
+  if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / 4) return nullptr;
+  if (argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return nullptr;
+  auto pixels = std::make_unique<Bytes>(std::move(argb));
+  std::uint8_t* bytes = pixels->data();
+  for (std::size_t at = 0; at < pixels->size(); at += 4) {
+    const QRgb pixel = qRgba(bytes[at + 1], bytes[at + 2], bytes[at + 3], bytes[at]);
+    std::memcpy(bytes + at, &pixel, sizeof pixel);
+  }
+  QImage image(pixels->data(), width, height, width * 4, QImage::Format_ARGB32,
+               [](void* held) { delete static_cast<Bytes*>(held); }, pixels.get());
+  // A picture Qt refused never calls the clean-up, so the buffer stays ours to free.
+  if (image.isNull()) return nullptr;
+  pixels.release();
+  return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
+}
+
 std::shared_ptr<Texture> Texture::fromColor(double width, double height, std::uint32_t argb, double scale) {
   const int w = std::max(1, static_cast<int>(std::lround(width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(height * scale)));
@@ -165,19 +185,52 @@ QImage Texture::toImage() const {
   return _image->copy(static_cast<int>(_region.x), static_cast<int>(_region.y), nativeWidth(), nativeHeight());
 }
 
+namespace {
+
+// Writes one row of ARGB32 pixels as bytes alpha, red, green, blue.
+void writeArgbRow(const QRgb* line, int width, std::uint8_t* out) {
+  for (int column = 0; column < width; ++column, out += 4) {
+    const QRgb pixel = line[column];
+    out[0] = static_cast<std::uint8_t>(qAlpha(pixel));
+    out[1] = static_cast<std::uint8_t>(qRed(pixel));
+    out[2] = static_cast<std::uint8_t>(qGreen(pixel));
+    out[3] = static_cast<std::uint8_t>(qBlue(pixel));
+  }
+}
+
+bool isOpaque(const QRgb* line, int width) {
+  return std::all_of(line, line + width, [](QRgb pixel) { return qAlpha(pixel) == 255; });
+}
+
+}  // namespace
+
 Bytes Texture::toArgbPixels() const {
-  const QImage image = toImage().convertToFormat(QImage::Format_ARGB32);
-  Bytes bytes(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) * 4);
-  std::uint8_t* out = bytes.data();
-  for (int row = 0; row < image.height(); ++row) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    for (int column = 0; column < image.width(); ++column, out += 4) {
-      const QRgb pixel = line[column];
-      out[0] = static_cast<std::uint8_t>(qAlpha(pixel));
-      out[1] = static_cast<std::uint8_t>(qRed(pixel));
-      out[2] = static_cast<std::uint8_t>(qGreen(pixel));
-      out[3] = static_cast<std::uint8_t>(qBlue(pixel));
+  if (!_image) return {};
+  const int left = static_cast<int>(_region.x);
+  const int top = static_cast<int>(_region.y);
+  const int width = nativeWidth();
+  const int height = nativeHeight();
+  Bytes bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  if (_image->format() != QImage::Format_ARGB32_Premultiplied) {
+    const QImage image = toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < height; ++row) {
+      writeArgbRow(reinterpret_cast<const QRgb*>(image.constScanLine(row)), width, bytes.data() + row * rowBytes);
     }
+    return bytes;
+  }
+  // Premultiplied rows are read in place: an opaque row is the same unpremultiplied,
+  // any other row is converted by Qt as the whole picture would be.
+  for (int row = 0; row < height; ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(_image->constScanLine(top + row)) + left;
+    if (isOpaque(line, width)) {
+      writeArgbRow(line, width, bytes.data() + row * rowBytes);
+      continue;
+    }
+    const QImage converted =
+        QImage(reinterpret_cast<const uchar*>(line), width, 1, QImage::Format_ARGB32_Premultiplied)
+            .convertToFormat(QImage::Format_ARGB32);
+    writeArgbRow(reinterpret_cast<const QRgb*>(converted.constScanLine(0)), width, bytes.data() + row * rowBytes);
   }
   return bytes;
 }

@@ -49,6 +49,10 @@ class Texture {
   // the sizes do not match the byte count.
   static std::shared_ptr<Texture> fromArgbPixels(int width, int height, const Bytes& argb,
                                                  double scale = 1);
+  // The same, taking the bytes over: the pixels are rearranged where they lie and the
+  // picture keeps them, so no second picture-sized buffer is made. Null (the bytes
+  // left as they were) when the sizes do not match the byte count.
+  static std::shared_ptr<Texture> fromArgbPixels(int width, int height, Bytes&& argb, double scale = 1);
   // A texture of one colour (0xAARRGGBB), `width` by `height` points.
   static std::shared_ptr<Texture> fromColor(double width, double height, std::uint32_t argb,
                                             double scale = 1);

@@ -9,11 +9,11 @@
 #include "configurations/OsselConfig.h"
 #include "configurations/OsselFormats.h"
 #include "configurations/TrayPartEntry.h"
-#include "featuremodule/TutorialRequest.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/controller/JotComponentOsselController.h"
 #include "mvc/model/IModel.h"
 #include "mvc/model/vODataObject.h"
+#include "mvc/view/components/DeleteHelp.h"
 #include "mvc/view/popups/PopupRequest.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Image.h"
@@ -27,7 +27,6 @@ namespace ossel {
 namespace {
 
 constexpr const char* SHADOW_TEXTURE = "shadow_snip";
-constexpr const char* DELETE_TUTORIAL_KEY = "deleteHelp";
 constexpr double LEADING = -5;
 constexpr double EDIT_WIDTH_SHARE = 0.99;
 constexpr double EDIT_HEIGHT_SHARE = 0.98;
@@ -194,15 +193,9 @@ bool JotComponentOssel::allowType(int length) {
 }
 
 bool JotComponentOssel::hasDeleteTutorial() {
-  if (!OsselConfig::isTutorialDue(DELETE_TUTORIAL_KEY)) return true;
-  const OsselConfig::TutorialEntry* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_DELETEHELP);
+  if (!DeleteHelp::isDue()) return true;
   const Rectangle box = getBounds(nullptr);
-  TutorialRequest request;
-  request.id = OsselConfig::TUTORIAL_ID_DELETEHELP;
-  request.texturename = entry != nullptr ? entry->source : "";
-  request.offsetX = 0;
-  request.rectangle = {box.x - 0.05 * box.width, box.y - 0.05 * box.height, 1.1 * box.width, 1.1 * box.height};
-  if (model()) model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, DELETE_TUTORIAL_KEY, request);
+  DeleteHelp::ask(model(), {box.x - 0.05 * box.width, box.y - 0.05 * box.height, 1.1 * box.width, 1.1 * box.height});
   return false;
 }
 

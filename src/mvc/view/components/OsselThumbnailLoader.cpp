@@ -6,10 +6,9 @@
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
-#include "featuremodule/TutorialRequest.h"
-#include "manager/SettingsManager.h"
 #include "mvc/controller/OsselThumbnailLoaderController.h"
 #include "mvc/model/vODataObject.h"
+#include "mvc/view/components/DeleteHelp.h"
 #include "mvc/view/components/PixieLoadedData.h"
 #include "platform/display/Image.h"
 #include "platform/display/Stage.h"
@@ -19,7 +18,6 @@
 namespace ossel {
 namespace {
 
-constexpr const char* DELETE_HELP_KEY = "deleteHelp";
 constexpr double SPINNER_STEP = 0.01;  // radians a progress report
 constexpr double HELP_GROWTH = 1.1;
 
@@ -205,19 +203,12 @@ void OsselThumbnailLoader::onSelect() { dispatchEventWith(ComponentEvents::COMPO
 void OsselThumbnailLoader::onDelete() { dispatchEventWith(ComponentEvents::COMPONENT_DELETE); }
 
 bool OsselThumbnailLoader::hasDeleteTutorial(double homeX, double homeY) {
-  const Value seen = SettingsManager::getInstance().getProperty(DELETE_HELP_KEY, 0);
-  if (!OsselConfig::hasTutorial || !seen.is_number() || seen.get<double>() != 0) return true;
+  if (!DeleteHelp::isDue()) return true;
   setPosition(homeX, homeY);
   const DisplayObject* space = stage() != nullptr ? static_cast<const DisplayObject*>(stage()) : root();
   const Rectangle bounds = getBounds(space);
-  const auto* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_DELETEHELP);
-  TutorialRequest help;
-  help.id = OsselConfig::TUTORIAL_ID_DELETEHELP;
-  help.rectangle = Rectangle{bounds.x - 0.05 * bounds.width, bounds.y - 0.05 * bounds.height,
-                             HELP_GROWTH * bounds.width, HELP_GROWTH * bounds.height};
-  help.offsetX = 0;
-  help.texturename = entry != nullptr ? entry->source : "";
-  if (model()) model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, DELETE_HELP_KEY, help);
+  DeleteHelp::ask(model(), {bounds.x - 0.05 * bounds.width, bounds.y - 0.05 * bounds.height,
+                            HELP_GROWTH * bounds.width, HELP_GROWTH * bounds.height});
   return false;
 }
 

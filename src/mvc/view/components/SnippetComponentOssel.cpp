@@ -15,6 +15,7 @@
 #include "mvc/controller/SnippetComponentOsselController.h"
 #include "mvc/model/IModel.h"
 #include "mvc/model/vODataObject.h"
+#include "mvc/view/components/DeleteHelp.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
@@ -31,9 +32,7 @@ constexpr double LEADING = 7;
 constexpr double COVER_ALPHA = 0.1;
 constexpr double PRICE_RESTING_ALPHA = 0.2;
 constexpr double DIMMED_ALPHA = 0.3;
-constexpr const char* DELETE_TUTORIAL_KEY = "deleteHelp";
 constexpr const char* TALLY_TUTORIAL_KEY = "tallyTutorial";
-constexpr const char* TALLY_TUTORIAL_TEXTURE = "help_tally";
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -236,24 +235,19 @@ void SnippetComponentOssel::requestTallyTutorial() {
   const double width = _priceInput->boxWidth();
   const double height = _priceInput->boxHeight();
   const Point corner = _priceInput->localToGlobal({0.6 * width, 0});
+  const OsselConfig::TutorialEntry* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_TALLY);
   TutorialRequest request;
   request.id = OsselConfig::TUTORIAL_ID_TALLY;
-  request.texturename = TALLY_TUTORIAL_TEXTURE;
+  request.texturename = entry != nullptr ? entry->source : "";
   request.offsetX = 0;
   request.rectangle = {corner.x - 0.025 * width, corner.y - 0.2 * height, 0.62 * width * 1.025, 1.4 * height};
   model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, TALLY_TUTORIAL_KEY, request);
 }
 
 bool SnippetComponentOssel::hasDeleteTutorial() {
-  if (!OsselConfig::isTutorialDue(DELETE_TUTORIAL_KEY)) return true;
-  const OsselConfig::TutorialEntry* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_DELETEHELP);
+  if (!DeleteHelp::isDue()) return true;
   const Rectangle box = getBounds(nullptr);
-  TutorialRequest request;
-  request.id = OsselConfig::TUTORIAL_ID_DELETEHELP;
-  request.texturename = entry != nullptr ? entry->source : "";
-  request.offsetX = 0;
-  request.rectangle = {box.x - 0.05 * box.width, box.y - 0.35 * box.height, 1.1 * box.width, 1.7 * box.height};
-  if (model()) model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, DELETE_TUTORIAL_KEY, request);
+  DeleteHelp::ask(model(), {box.x - 0.05 * box.width, box.y - 0.35 * box.height, 1.1 * box.width, 1.7 * box.height});
   return false;
 }
 

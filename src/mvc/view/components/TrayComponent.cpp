@@ -16,6 +16,7 @@
 #include "manager/SettingsManager.h"
 #include "mvc/controller/TrayComponentController.h"
 #include "mvc/model/vODataObject.h"
+#include "mvc/view/components/DeleteHelp.h"
 #include "mvc/view/components/JotComponentOssel.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
@@ -884,12 +885,12 @@ Rectangle TrayComponent::stageRect(double dx, double dy, double width, double he
   return {origin.x + dx, origin.y + dy, width, height};
 }
 
-void TrayComponent::requestTutorial(const char* key, std::int32_t id, const Rectangle& area,
-                                    const std::string& texture, bool withTray) {
+void TrayComponent::requestTutorial(const char* key, std::int32_t id, const Rectangle& area, bool withTray) {
+  const OsselConfig::TutorialEntry* entry = OsselConfig::getTutorialDataById(id);
   TutorialRequest request;
   request.id = id;
   request.rectangle = area;
-  request.texturename = texture;
+  request.texturename = entry != nullptr ? entry->source : "";
   request.offsetX = 0;
   if (withTray) request.trayComponent = std::static_pointer_cast<TrayComponent>(shared_from_this());
   model()->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, key, request);
@@ -912,39 +913,33 @@ void TrayComponent::onShowAddTabTutorial() {
     const double total = self->width();
     self->requestTutorial("helpActiveTabTutorial", OsselConfig::TUTORIAL_ID_ACTIVETAB,
                           self->stageRect(-0.04 * total, -0.35 * self->_trayHeight, 1.1 * self->_trayWidth,
-                                          1.7 * self->_trayHeight),
-                          "help_active_tab", false);
+                                          1.7 * self->_trayHeight), false);
   }, 0.2);
 }
 
 void TrayComponent::requestTrayTutorial() {
   if (_asSettings || !tutorialDue("helpTabTutorial") || stage() == nullptr) return;
   requestTutorial("helpTabTutorial", OsselConfig::TUTORIAL_ID_EDITTAB,
-                  stageRect(-0.04 * width(), -0.3 * _trayHeight, 1.1 * _trayWidth, 1.6 * _trayHeight), "Help/tray",
-                  true);
+                  stageRect(-0.04 * width(), -0.3 * _trayHeight, 1.1 * _trayWidth, 1.6 * _trayHeight), true);
 }
 
 void TrayComponent::tryTutorialActiveTab() {
   if (_asSettings || !OsselConfig::hasTutorial || stage() == nullptr || !hasChildrenOfTypes()) return;
   if (intSetting("helpTabTutorial") != 1 || intSetting("helpActiveTabTutorial") != 0) return;
   requestTutorial("helpActiveTabTutorial", OsselConfig::TUTORIAL_ID_ACTIVETAB,
-                  stageRect(-0.05 * width(), -0.3 * height(), 1.1 * _trayWidth, 1.6 * _trayHeight), "help_active_tab",
-                  false);
+                  stageRect(-0.05 * width(), -0.3 * height(), 1.1 * _trayWidth, 1.6 * _trayHeight), false);
 }
 
 bool TrayComponent::hasDeleteTutorial() {
-  if (_asSettings || !tutorialDue("deleteHelp")) return true;
-  requestTutorial("deleteHelp", OsselConfig::TUTORIAL_ID_DELETEHELP,
-                  stageRect(-0.04 * width(), -0.35 * _trayHeight, 1.1 * _trayWidth, 1.7 * _trayHeight), "Help/delete",
-                  false);
+  if (_asSettings || !DeleteHelp::isDue()) return true;
+  DeleteHelp::ask(model(), stageRect(-0.04 * width(), -0.35 * _trayHeight, 1.1 * _trayWidth, 1.7 * _trayHeight));
   return false;
 }
 
 void TrayComponent::checkInfobaseTutorial() {
   if (!_asSettings) return;
   requestTutorial("infobaseTutorial", OsselConfig::TUTORIAL_ID_INFOBASE,
-                  stageRect(-0.05 * width(), -0.3 * _trayHeight, 1.1 * _trayWidth, 1.6 * _trayHeight),
-                  "Help/infobase", true);
+                  stageRect(-0.05 * width(), -0.3 * _trayHeight, 1.1 * _trayWidth, 1.6 * _trayHeight), true);
 }
 
 void TrayComponent::checkSubTabDotTutorial() {
@@ -957,7 +952,7 @@ void TrayComponent::checkSubTabDotTutorial() {
   const double w = TUTORIAL_DOT_GROWTH * dot.width;
   const double h = TUTORIAL_DOT_GROWTH * dot.height;
   requestTutorial("subTabDotTutorial", OsselConfig::TUTORIAL_ID_TABDOT,
-                  {dot.x + dot.width / 2 - w / 2, dot.y + dot.height / 2 - h / 2, w, h}, "Help/tray_dot", false);
+                  {dot.x + dot.width / 2 - w / 2, dot.y + dot.height / 2 - h / 2, w, h}, false);
 }
 
 void TrayComponent::checkEntryDotTutorial() {
@@ -970,7 +965,7 @@ void TrayComponent::checkEntryDotTutorial() {
   const double w = TUTORIAL_DOT_GROWTH * dot.width;
   const double h = TUTORIAL_DOT_GROWTH * dot.height;
   requestTutorial("nuggetDotTutorial", OsselConfig::TUTORIAL_ID_ENTRYDOT,
-                  {dot.x + dot.width / 2 - w / 2, dot.y + dot.height / 2 - h / 2, w, h}, "Help/entrydot", false);
+                  {dot.x + dot.width / 2 - w / 2, dot.y + dot.height / 2 - h / 2, w, h}, false);
 }
 
 }  // namespace ossel

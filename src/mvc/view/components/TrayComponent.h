@@ -224,8 +224,8 @@ class TrayComponent : public Component {
   void layoutItems();
   void returnItemsToPools();
 
-  void requestTutorial(const char* key, std::int32_t id, const Rectangle& area, const std::string& texture,
-                       bool withTray);
+  // Asks for the tutorial with the picture of the tutorial table.
+  void requestTutorial(const char* key, std::int32_t id, const Rectangle& area, bool withTray);
   [[nodiscard]] bool tutorialDue(const char* key) const;
   [[nodiscard]] Rectangle stageRect(double dx, double dy, double width, double height) const;
   void onShowAddTabTutorial();
