@@ -49,6 +49,21 @@ class IntegerFit {
     return std::nullopt;
   }
 
+  // The number held at the type's ends (1e20 into 32 bits is the largest int), for a
+  // flag or setting whose reading must keep the number's sign and size; nothing when
+  // the value is not a number.
+  template <std::integral Integer>
+  [[nodiscard]] static std::optional<Integer> clamped(const Value& value) {
+    if (const auto fit = of<Integer>(value)) return fit;
+    using Limits = std::numeric_limits<Integer>;
+    if (value.is_number_unsigned()) return Limits::max();
+    if (value.is_number_integer()) return value.get<std::int64_t>() < 0 ? Limits::min() : Limits::max();
+    if (value.is_number_float() && !std::isnan(value.get<double>())) {
+      return value.get<double>() < 0 ? Limits::min() : Limits::max();
+    }
+    return std::nullopt;
+  }
+
   // The sum, held at the type's ends instead of overflowing.
   [[nodiscard]] static std::int32_t addClamped(std::int32_t a, std::int32_t b) {
     const std::int64_t sum = static_cast<std::int64_t>(a) + b;

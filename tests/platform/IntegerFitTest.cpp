@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "platform/IntegerFit.h"
 
@@ -49,6 +50,27 @@ TEST(IntegerFitTest, NumbersThatDoNotFitAreRefusedAndRealsAreCutTowardZero) {
     EXPECT_EQ(IntegerFit::of<unsigned>(c.value), c.asUnsigned) << c.value.dump();
     EXPECT_EQ(IntegerFit::of<std::int64_t>(c.value), c.asInt64) << c.value.dump();
   }
+  // Held at the ends instead, keeping the sign; still nothing for what is no number.
+  constexpr std::int32_t LARGEST = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t SMALLEST = std::numeric_limits<std::int32_t>::min();
+  const std::pair<Value, std::optional<std::int32_t>> clampedCases[] = {
+      {7, 7},
+      {12.9, 12},
+      {1e20, LARGEST},
+      {-1e20, SMALLEST},
+      {2147483648LL, LARGEST},
+      {-2147483649LL, SMALLEST},
+      {std::numeric_limits<std::uint64_t>::max(), LARGEST},
+      {INFINITE, LARGEST},
+      {NOT_A_NUMBER, nullopt},
+      {"12", nullopt},
+      {true, nullopt},
+  };
+  for (const auto& [value, expected] : clampedCases) {
+    EXPECT_EQ(IntegerFit::clamped<std::int32_t>(value), expected) << value.dump();
+  }
+  EXPECT_EQ(IntegerFit::clamped<unsigned>(Value(-3)), 0U);
+
   EXPECT_EQ(IntegerFit::addClamped(std::numeric_limits<std::int32_t>::max(), 1),
             std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(IntegerFit::addClamped(std::numeric_limits<std::int32_t>::min(), -5),
