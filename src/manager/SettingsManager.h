@@ -79,6 +79,8 @@ class SettingsManager {
   Value getProperty(const std::string& name, const Value& val);
   // Stores the value durably at once; false when it could only be kept in memory.
   bool saveProperty(const std::string& name, const Value& val);
+  // Whether the key holds a value (neither absent nor null); stores nothing.
+  [[nodiscard]] bool isSet(const std::string& name) const;
 
   void addSnippetCount(std::int32_t val);
   std::int32_t getSnippetCount();

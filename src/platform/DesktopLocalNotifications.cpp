@@ -5,6 +5,7 @@
 #include "platform/ApplicationDirectory.h"
 #include "platform/FileSystem.h"
 #include "platform/FreedesktopNotifications.h"
+#include "platform/JsonText.h"
 #include "platform/StorageDirectory.h"
 #include "utils/DebugLog.h"
 
@@ -70,7 +71,7 @@ std::vector<LocalNotification> DesktopLocalNotifications::pending() const {
 void DesktopLocalNotifications::restore() {
   const auto text = FileSystem::readText(_stateFile);
   if (!text) return;
-  const Value state = Value::parse(*text, nullptr, false);
+  const Value state = JsonText::parse(*text, "the pending notification file").value_or(Value());
   if (!state.is_object() || !state.contains(PENDING_MEMBER) || !state[PENDING_MEMBER].is_array()) {
     DebugLog::log("notification: the pending list could not be read");
     return;

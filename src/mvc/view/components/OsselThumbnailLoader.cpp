@@ -206,7 +206,7 @@ void OsselThumbnailLoader::onDelete() { dispatchEventWith(ComponentEvents::COMPO
 
 bool OsselThumbnailLoader::hasDeleteTutorial(double homeX, double homeY) {
   const Value seen = SettingsManager::getInstance().getProperty(DELETE_HELP_KEY, 0);
-  if (!OsselConfig::hasTutorial || !seen.is_number() || seen.get<int>() != 0) return true;
+  if (!OsselConfig::hasTutorial || !seen.is_number() || seen.get<double>() != 0) return true;
   setPosition(homeX, homeY);
   const DisplayObject* space = stage() != nullptr ? static_cast<const DisplayObject*>(stage()) : root();
   const Rectangle bounds = getBounds(space);
