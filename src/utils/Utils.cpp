@@ -14,6 +14,8 @@
 #include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
 #include "configurations/RecordFields.h"
+#include "mvc/model/User.h"
+#include "mvc/model/vODataObject.h"
 #include "platform/JsonText.h"
 #include "platform/display/Button.h"
 #include "platform/display/Texture.h"
