@@ -1,7 +1,7 @@
 #include "configurations/OsselConfig.h"
 
+#include "configurations/SettingsManager.h"
 #include "configurations/TrayPartEntry.h"
-#include "manager/SettingsManager.h"
 #include "platform/IntegerFit.h"
 
 namespace ossel {

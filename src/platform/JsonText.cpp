@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "utils/DebugLog.h"
+#include "platform/DiagnosticOutput.h"
 
 namespace ossel {
 
@@ -42,7 +42,7 @@ bool JsonText::nestsDeeperThan(std::string_view text, std::size_t maxDepth) {
 
 JsonText::Result JsonText::read(std::string_view text, std::string_view what) {
   if (nestsDeeperThan(text, MAX_DEPTH)) {
-    DebugLog::log(std::string(what) + " nests deeper than " + std::to_string(MAX_DEPTH) +
+    DiagnosticOutput::note(std::string(what) + " nests deeper than " + std::to_string(MAX_DEPTH) +
                   " levels; it is read as no value");
     return {Status::TooDeep, nullptr};
   }

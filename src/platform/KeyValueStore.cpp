@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
+#include "platform/DiagnosticOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/JsonText.h"
-#include "utils/DebugLog.h"
 
 namespace ossel {
 
@@ -70,10 +70,10 @@ void keepDamaged(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::rename(file, kept, error);
   if (error) {
-    DebugLog::log("the store file " + file.string() + " is damaged and could not be kept: " + error.message());
+    DiagnosticOutput::note("the store file " + file.string() + " is damaged and could not be kept: " + error.message());
     return;
   }
-  DebugLog::log("the store file " + file.string() + " is damaged; it is kept as " + kept.string());
+  DiagnosticOutput::note("the store file " + file.string() + " is damaged; it is kept as " + kept.string());
 }
 
 }  // namespace

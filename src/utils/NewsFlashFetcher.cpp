@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "configurations/OsselConfig.h"
-#include "manager/SettingsManager.h"
+#include "configurations/SettingsManager.h"
 #include "platform/FileSystem.h"
 #include "platform/JsonText.h"
 #include "platform/RunLoop.h"

@@ -13,12 +13,14 @@
 
 #include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
-#include "mvc/model/RecordFields.h"
-#include "utils/BoundedXmlParser.h"
+#include "configurations/RecordFields.h"
+#include "mvc/model/User.h"
+#include "mvc/model/vODataObject.h"
+#include "platform/JsonText.h"
 #include "platform/display/Button.h"
 #include "platform/display/Texture.h"
 #include "platform/ui/ScrollBar.h"
-#include "platform/JsonText.h"
+#include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {

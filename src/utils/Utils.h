@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "mvc/model/User.h"
-#include "mvc/model/vODataObject.h"
 #include "platform/Point.h"
 #include "platform/Value.h"
 #include "platform/display/DisplayObject.h"
 
 namespace ossel {
+
+class User;
+class vODataObject;
 
 class ScrollBar;
 

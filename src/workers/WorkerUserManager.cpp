@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "mvc/model/RecordFields.h"
+#include "configurations/RecordFields.h"
 #include "utils/DebugLog.h"
 #include "workers/SqlTransaction.h"
 

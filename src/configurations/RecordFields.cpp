@@ -1,4 +1,4 @@
-#include "mvc/model/RecordFields.h"
+#include "configurations/RecordFields.h"
 
 #include "platform/IntegerFit.h"
 

@@ -1,4 +1,4 @@
-#include "manager/SettingsManager.h"
+#include "configurations/SettingsManager.h"
 
 #include <exception>
 
