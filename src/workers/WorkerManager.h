@@ -56,6 +56,8 @@ class WorkerManager {
   // Waiting entries, oldest first (for diagnostics and tests).
   [[nodiscard]] std::size_t waitingResults(const std::string& name) const;
   [[nodiscard]] std::size_t waitingProgress(const std::string& name) const;
+  // Whether any request still waits for its answer.
+  [[nodiscard]] bool hasWaitingResults() const { return !_resultEntries.empty(); }
 
   // Every state change, on the main thread, as the platform reports it.
   Signal<const std::string&> workerState;

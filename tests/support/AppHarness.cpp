@@ -215,8 +215,11 @@ bool AppHarness::waitUntil(const std::function<bool()>& predicate, double maxClo
   const auto deadline = std::chrono::steady_clock::now() + realTimeout;
   const double clockLimit = FrameClock::current()->seconds() + maxClockSeconds;
   while (std::chrono::steady_clock::now() < deadline && FrameClock::current()->seconds() < clockLimit) {
-    // A short real wait per frame, so that the worker's work costs few clock frames.
-    if (RunLoop::current().runUntil(predicate, 2ms)) return true;
+    // A short real wait per frame, so that the worker's work costs few clock frames;
+    // while a request waits for its answer the clock goes no faster than real time,
+    // as in the app, so a time-out on the clock never outruns a busy worker.
+    const bool workerBusy = _ossel && _ossel->worker() && _ossel->worker()->hasWaitingResults();
+    if (RunLoop::current().runUntil(predicate, workerBusy ? 17ms : 2ms)) return true;
     _stage->advanceFrames(1);
   }
   pump();
