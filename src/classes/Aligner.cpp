@@ -137,7 +137,7 @@ void Aligner::checkTutorials() const {
   SettingsManager& settings = SettingsManager::getInstance();
   for (const char* key : TRAY_TUTORIAL_KEYS) {
     const Value seen = settings.getProperty(key, 0);
-    if (seen.is_number() && seen.get<int>() != 0) continue;
+    if (seen.is_number() && seen.get<double>() != 0) continue;
     _model->broadcastAction(TutorialEvents::TUTORIAL_EVENT_SHOW_ADDTAB_TUTORIAL, "");
     return;
   }

@@ -1,6 +1,6 @@
 #include "configurations/LayoutEntry.h"
 
-#include "mvc/model/RecordFields.h"
+#include "configurations/RecordFields.h"
 
 namespace ossel {
 

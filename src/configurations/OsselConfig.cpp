@@ -1,24 +1,15 @@
 #include "configurations/OsselConfig.h"
 
+#include "configurations/SettingsManager.h"
 #include "configurations/TrayPartEntry.h"
-#include "manager/SettingsManager.h"
+#include "platform/IntegerFit.h"
 
 namespace ossel {
 
 namespace {
 
-unsigned asCount(const Value& value) {
-  if (value.is_number_unsigned()) return value.get<unsigned>();
-  if (value.is_number_integer()) {
-    const auto count = value.get<std::int64_t>();
-    return count > 0 ? static_cast<unsigned>(count) : 0U;
-  }
-  if (value.is_number_float()) {
-    const double count = value.get<double>();
-    return count > 0 ? static_cast<unsigned>(count) : 0U;
-  }
-  return 0;
-}
+// A stored count that is negative, not a number or past 32 bits counts 0.
+unsigned asCount(const Value& value) { return IntegerFit::of<unsigned>(value).value_or(0U); }
 
 void addCount(unsigned& count, unsigned val, const char* key) {
   count += val;

@@ -1,7 +1,7 @@
 #include "configurations/TrayPartEntry.h"
 
 #include "configurations/OsselConfig.h"
-#include "mvc/model/RecordFields.h"
+#include "configurations/RecordFields.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {

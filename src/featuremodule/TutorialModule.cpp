@@ -11,6 +11,7 @@
 #include "manager/SettingsManager.h"
 #include "mvc/controller/ModelWorker.h"
 #include "mvc/view/components/TrayComponent.h"
+#include "platform/IntegerFit.h"
 #include "platform/MessageCodec.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/BlurFilter.h"
@@ -62,11 +63,11 @@ std::optional<Point> pointOf(const Value& data, const char* key) {
 std::shared_ptr<Texture> takePicture(Value& answer, const char* pixels, const char* width, const char* height) {
   const Value w = answer.value(width, Value());
   const Value h = answer.value(height, Value());
-  if (!answer.contains(pixels) || !answer[pixels].is_binary() || !w.is_number_integer() || !h.is_number_integer()) {
-    return nullptr;
-  }
+  const auto pixelWidth = w.is_number_integer() ? IntegerFit::of<int>(w) : std::nullopt;
+  const auto pixelHeight = h.is_number_integer() ? IntegerFit::of<int>(h) : std::nullopt;
+  if (!answer.contains(pixels) || !answer[pixels].is_binary() || !pixelWidth || !pixelHeight) return nullptr;
   Bytes& bytes = answer[pixels].get_binary();
-  return Texture::fromArgbPixels(w.get<int>(), h.get<int>(), std::move(bytes));
+  return Texture::fromArgbPixels(*pixelWidth, *pixelHeight, std::move(bytes));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "configurations/ComponentEvents.h"
+#include "lib/QuorAnimator.h"
 #include "mvc/model/IModel.h"
 #include "mvc/view/components/JotComponentOssel.h"
 #include "mvc/view/components/LayerComponentOssel.h"
@@ -72,6 +73,10 @@ OsselPoolManager& OsselPoolManager::getInstance() {
   static OsselPoolManager instance;
   return instance;
 }
+
+// Pooled views stop their tweens when they go. The animator is made first, so that at
+// the end of the process it is destroyed after the pools, not before.
+OsselPoolManager::OsselPoolManager() { QuorAnimator::getInstance(); }
 
 OsselPoolManager::~OsselPoolManager() = default;
 

@@ -75,7 +75,7 @@ class OsselPoolManager {
   OsselPoolManager& operator=(const OsselPoolManager&) = delete;
 
  private:
-  OsselPoolManager() = default;
+  OsselPoolManager();
   ~OsselPoolManager();
 
   std::shared_ptr<IModel> _model;

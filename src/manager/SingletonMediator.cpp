@@ -5,6 +5,7 @@
 #include "manager/LocalNotificationManager.h"
 #include "manager/RatingPromptManager.h"
 #include "manager/SettingsManager.h"
+#include "platform/IntegerFit.h"
 
 namespace ossel {
 
@@ -29,7 +30,8 @@ void SingletonMediator::callRatingPrompt(const std::string& rule) {
   if (counter == nullptr) return;
   SettingsManager& settings = SettingsManager::getInstance();
   const Value stored = settings.getProperty(counter, 0);
-  const std::int64_t count = (stored.is_number_integer() ? stored.get<std::int64_t>() : 0) + 1;
+  const std::int32_t count =
+      IntegerFit::addClamped(stored.is_number_integer() ? IntegerFit::of<std::int32_t>(stored).value_or(0) : 0, 1);
   settings.saveProperty(counter, count);
   if (count >= RATING_THRESHOLD) RatingPromptManager::getInstance().onShowRatingPrompt();
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "utils/DebugLog.h"
+#include "platform/DiagnosticOutput.h"
 
 namespace ossel {
 
@@ -25,7 +25,7 @@ bool BrowserLauncher::isWebAddress(const std::string& url) {
 
 bool BrowserLauncher::open(const std::string& url) {
   if (!isWebAddress(url)) {
-    DebugLog::log("browser: refused to open an address that is not a web page");
+    DiagnosticOutput::note("browser: refused to open an address that is not a web page");
     return false;
   }
   return installedOpener ? installedOpener(url) : openInBrowser(url);

@@ -11,10 +11,10 @@
 #include <QString>
 #include <QTimer>
 
+#include "platform/DiagnosticOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
 #include "platform/StorageDirectory.h"
-#include "utils/DebugLog.h"
 
 namespace ossel {
 
@@ -66,7 +66,7 @@ std::filesystem::path DesktopCameraDevice::nextPicturePath() {
 
 void DesktopCameraDevice::capturePicture() {
   if (_impl->capture) {
-    DebugLog::log("camera: a capture is already running");
+    DiagnosticOutput::note("camera: a capture is already running");
     return;
   }
   if (!isSupported()) {
@@ -125,7 +125,7 @@ void DesktopCameraDevice::finishCapture() {
 }
 
 void DesktopCameraDevice::reportFailure(const std::string& reason) {
-  DebugLog::log("camera: " + reason);
+  DiagnosticOutput::note("camera: " + reason);
   finishCapture();
   const std::weak_ptr<int> alive = _impl->alive;
   RunLoop::current().post([this, alive, reason] {

@@ -7,8 +7,8 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "platform/DiagnosticOutput.h"
 #include "platform/RunLoop.h"
-#include "utils/DebugLog.h"
 
 namespace ossel {
 
@@ -54,7 +54,7 @@ bool DesktopGalleryPicker::requestPermission(PermissionAnswer answer) {
 void DesktopGalleryPicker::browseForImage() {
   const std::weak_ptr<int> alive = _impl->alive;
   if (!isSupported()) {
-    DebugLog::log("gallery: no file chooser in this session");
+    DiagnosticOutput::note("gallery: no file chooser in this session");
     RunLoop::current().post([this, alive] {
       if (!alive.expired()) cancelled.dispatch();
     });

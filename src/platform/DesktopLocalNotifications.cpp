@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "platform/ApplicationDirectory.h"
+#include "platform/DiagnosticOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/FreedesktopNotifications.h"
+#include "platform/JsonText.h"
 #include "platform/StorageDirectory.h"
-#include "utils/DebugLog.h"
 
 namespace ossel {
 
@@ -39,7 +40,7 @@ void DesktopLocalNotifications::requestAuthorisation() {
 }
 
 void DesktopLocalNotifications::openSettings() {
-  DebugLog::log("notification: a desktop has no notification settings to open");
+  DiagnosticOutput::note("notification: a desktop has no notification settings to open");
 }
 
 void DesktopLocalNotifications::setUpService(const std::vector<NotificationChannel>& channels) {
@@ -70,9 +71,9 @@ std::vector<LocalNotification> DesktopLocalNotifications::pending() const {
 void DesktopLocalNotifications::restore() {
   const auto text = FileSystem::readText(_stateFile);
   if (!text) return;
-  const Value state = Value::parse(*text, nullptr, false);
+  const Value state = JsonText::parse(*text, "the pending notification file").value_or(Value());
   if (!state.is_object() || !state.contains(PENDING_MEMBER) || !state[PENDING_MEMBER].is_array()) {
-    DebugLog::log("notification: the pending list could not be read");
+    DiagnosticOutput::note("notification: the pending list could not be read");
     return;
   }
   bool dropped = false;
@@ -94,7 +95,7 @@ void DesktopLocalNotifications::persist() const {
   const Value state{{PENDING_MEMBER, list}};
   FileSystem::createFolders(_stateFile.parent_path());
   if (!FileSystem::writeTextAtomically(_stateFile, state.dump())) {
-    DebugLog::log("notification: the pending list could not be saved");
+    DiagnosticOutput::note("notification: the pending list could not be saved");
   }
 }
 
@@ -147,7 +148,7 @@ void DesktopLocalNotifications::present(const LocalNotification& notification) {
   }
   _shown[notification.id] = notification;
   if (!_desktop->show(notification, ApplicationDirectory::assets())) {
-    DebugLog::log("notification: no desktop notification service; " + notification.title + ": " +
+    DiagnosticOutput::note("notification: no desktop notification service; " + notification.title + ": " +
                   notification.body);
   }
 }

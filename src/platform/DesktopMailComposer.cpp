@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
+#include "platform/DiagnosticOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
 #include "platform/StorageDirectory.h"
-#include "utils/DebugLog.h"
 
 namespace ossel {
 
@@ -50,7 +50,7 @@ bool DesktopMailComposer::canSendMail() const {
   query.start(QString::fromStdString(_programs.mime),
               {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
   if (!query.waitForFinished(QUERY_TIMEOUT_MS) || query.exitStatus() != QProcess::NormalExit) {
-    DebugLog::log("mail: could not ask which program handles mail");
+    DiagnosticOutput::note("mail: could not ask which program handles mail");
     return false;
   }
   return !query.readAllStandardOutput().trimmed().isEmpty();
@@ -66,7 +66,7 @@ void DesktopMailComposer::compose(const MailMessage& message, Done done) {
   // Each text is one argument; no shell is involved.
   const bool started = QProcess::startDetached(QString::fromStdString(_programs.email),
                                                toQt(argumentsFor(message, attachmentPath)));
-  if (!started) DebugLog::log("mail: xdg-email did not start");
+  if (!started) DiagnosticOutput::note("mail: xdg-email did not start");
   answerLater(std::move(done), started ? Result::Sent : Result::Failed);
 }
 
@@ -80,7 +80,7 @@ std::vector<std::string> DesktopMailComposer::argumentsFor(const MailMessage& me
   if (isPlainAddress(message.recipient)) {
     arguments.push_back(message.recipient);
   } else if (!message.recipient.empty()) {
-    DebugLog::log("mail: the recipient is not a plain address and is left out");
+    DiagnosticOutput::note("mail: the recipient is not a plain address and is left out");
   }
   return arguments;
 }
@@ -110,13 +110,13 @@ std::filesystem::path DesktopMailComposer::attachmentFolder() const {
 std::optional<std::filesystem::path> DesktopMailComposer::writeAttachment(const MailAttachment& attachment) const {
   const auto name = safeFileName(attachment.fileName);
   if (!name) {
-    DebugLog::log("mail: the attachment has no usable file name");
+    DiagnosticOutput::note("mail: the attachment has no usable file name");
     return std::nullopt;
   }
   const auto folder = attachmentFolder();
   const auto file = folder / *name;
   if (!FileSystem::createFolders(folder) || !FileSystem::writeFileAtomically(file, attachment.bytes)) {
-    DebugLog::log("mail: the attachment could not be written");
+    DiagnosticOutput::note("mail: the attachment could not be written");
     return std::nullopt;
   }
   return file;

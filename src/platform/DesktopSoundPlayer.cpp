@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
+#include "platform/DiagnosticOutput.h"
 #include "platform/FileSystem.h"
-#include "utils/DebugLog.h"
 
 namespace ossel {
 
@@ -38,11 +38,11 @@ DesktopSoundPlayer::~DesktopSoundPlayer() {
 bool DesktopSoundPlayer::makeEffect() {
   if (_impl->effect) return true;
   if (QMediaDevices::audioOutputs().isEmpty()) {
-    DebugLog::log("sound: no audio output, " + _impl->file.filename().string() + " stays silent");
+    DiagnosticOutput::note("sound: no audio output, " + _impl->file.filename().string() + " stays silent");
     return false;
   }
   if (!FileSystem::exists(_impl->file)) {
-    DebugLog::log("sound: missing file " + _impl->file.string());
+    DiagnosticOutput::note("sound: missing file " + _impl->file.string());
     return false;
   }
   _impl->effect = std::make_unique<QSoundEffect>();
@@ -54,7 +54,7 @@ bool DesktopSoundPlayer::makeEffect() {
   });
   QObject::connect(effect, &QSoundEffect::statusChanged, effect, [this, effect] {
     if (effect->status() != QSoundEffect::Error) return;
-    DebugLog::log("sound: cannot play " + _impl->file.filename().string());
+    DiagnosticOutput::note("sound: cannot play " + _impl->file.filename().string());
     if (!_impl->started) return;
     _impl->started = false;
     completed.dispatch();

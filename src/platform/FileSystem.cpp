@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/RunLoop.h"
@@ -62,6 +65,26 @@ FileSystem::Path temporarySibling(const FileSystem::Path& target) {
                            "." + std::to_string(++counter) + ".tmp";
   return target.parent_path() / name;
 }
+
+// ".<name>.<pid>.<n>.tmp", as temporarySibling makes them; the pid when it is one.
+std::optional<pid_t> temporaryWriter(const std::string& name) {
+  static const std::string SUFFIX = ".tmp";
+  if (name.size() < 8 || name.front() != '.' || !name.ends_with(SUFFIX)) return std::nullopt;
+  const std::string stem = name.substr(0, name.size() - SUFFIX.size());
+  const auto counterDot = stem.rfind('.');
+  if (counterDot == std::string::npos || counterDot == 0) return std::nullopt;
+  const auto pidDot = stem.rfind('.', counterDot - 1);
+  if (pidDot == std::string::npos || pidDot == 0) return std::nullopt;
+  const auto digitsOnly = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string_view counter = std::string_view(stem).substr(counterDot + 1);
+  const std::string_view pid = std::string_view(stem).substr(pidDot + 1, counterDot - pidDot - 1);
+  if (!digitsOnly(counter) || !digitsOnly(pid) || pid.size() > 9) return std::nullopt;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+bool isRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // Makes a rename in the folder survive a power cut.
 void syncFolder(const FileSystem::Path& folder) {
@@ -112,13 +135,18 @@ std::optional<std::string> FileSystem::readText(const Path& path) {
   return std::string(data->begin(), data->end());
 }
 
-bool FileSystem::writeFileAtomically(const Path& path, const Bytes& data) {
+bool FileSystem::writeFileAtomically(const Path& path, const Bytes& data, unsigned newFileMode) {
   if (path.empty() || !path.has_filename()) return false;
   const Path temporary = temporarySibling(path);
-  // 0666 less the umask, as an ordinary new file gets.
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  struct stat existing {};
+  const bool replacing = ::stat(path.c_str(), &existing) == 0;
+  // A new file gets its mode less the umask; a replaced one keeps the mode it had,
+  // set before anything is written.
+  const mode_t createMode = replacing ? 0600 : static_cast<mode_t>(newFileMode & 07777);
+  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode));
   if (!fd.isValid()) return false;
-  const bool written = writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
+  const bool modeKept = !replacing || ::fchmod(fd.get(), existing.st_mode & 07777) == 0;
+  const bool written = modeKept && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
   const bool closed = fd.close();
   if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
@@ -128,8 +156,8 @@ bool FileSystem::writeFileAtomically(const Path& path, const Bytes& data) {
   return true;
 }
 
-bool FileSystem::writeTextAtomically(const Path& path, const std::string& text) {
-  return writeFileAtomically(path, Bytes(text.begin(), text.end()));
+bool FileSystem::writeTextAtomically(const Path& path, const std::string& text, unsigned newFileMode) {
+  return writeFileAtomically(path, Bytes(text.begin(), text.end()), newFileMode);
 }
 
 std::vector<FileSystem::Path> FileSystem::listFolder(const Path& folder) {
@@ -190,6 +218,17 @@ bool FileSystem::createFolders(const Path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   return !error && std::filesystem::is_directory(folder, error);
+}
+
+std::size_t FileSystem::removeStaleTemporaries(const Path& folder) {
+  std::size_t removed = 0;
+  for (const Path& entry : listFolder(folder)) {
+    const auto writer = temporaryWriter(entry.filename().string());
+    std::error_code error;
+    if (!writer || isRunning(*writer) || !std::filesystem::is_regular_file(entry, error)) continue;
+    if (std::filesystem::remove(entry, error)) ++removed;
+  }
+  return removed;
 }
 
 std::string FileSystem::pathToUrl(const Path& path) {

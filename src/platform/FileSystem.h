@@ -26,9 +26,13 @@ class FileSystem {
 
   static std::optional<Bytes> readFile(const Path& path);
   static std::optional<std::string> readText(const Path& path);
-  // Replaces the whole file atomically: temporary file, flush, rename.
-  static bool writeFileAtomically(const Path& path, const Bytes& data);
-  static bool writeTextAtomically(const Path& path, const std::string& text);
+  // The mode of a new file unless its writer asks for another: 0666 less the umask.
+  static constexpr unsigned DEFAULT_MODE = 0666;
+
+  // Replaces the whole file atomically: temporary file, flush, rename. A file that
+  // exists keeps its mode; a new one gets newFileMode (less the umask).
+  static bool writeFileAtomically(const Path& path, const Bytes& data, unsigned newFileMode = DEFAULT_MODE);
+  static bool writeTextAtomically(const Path& path, const std::string& text, unsigned newFileMode = DEFAULT_MODE);
   static std::vector<Path> listFolder(const Path& folder);
   // The folder's entries in the listing order of listFolder; none when the folder
   // does not exist, is no folder or may not be read.
@@ -39,6 +43,10 @@ class FileSystem {
   static bool exists(const Path& path);
   static std::optional<std::uintmax_t> size(const Path& path);
   static bool createFolders(const Path& folder);
+  // Removes what interrupted atomic writes left in the folder: temporary files
+  // (".<name>.<pid>.<n>.tmp") of processes that no longer run. Files of this process
+  // and of any other running one are left alone. Gives how many went.
+  static std::size_t removeStaleTemporaries(const Path& folder);
 
   // "file:///a/b" <-> "/a/b".
   static std::string pathToUrl(const Path& path);

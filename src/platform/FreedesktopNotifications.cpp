@@ -1,6 +1,6 @@
 #include "platform/FreedesktopNotifications.h"
 
-#include "utils/DebugLog.h"
+#include "platform/DiagnosticOutput.h"
 
 #if OSSEL_HAVE_DBUS
 
@@ -56,7 +56,7 @@ QString pictureFile(const std::filesystem::path& assetsFolder, const std::string
     const auto texture = Texture::fromSvg(svg.string());
     FileSystem::createFolders(drawn.parent_path());
     if (!texture || !texture->image().save(QString::fromStdString(drawn.string()), "PNG")) {
-      DebugLog::log("notification: the picture " + svg.filename().string() + " could not be drawn");
+      DiagnosticOutput::note("notification: the picture " + svg.filename().string() + " could not be drawn");
       return QString::fromStdString(file.string());
     }
   }
@@ -120,7 +120,7 @@ bool FreedesktopNotifications::show(const LocalNotification& notification,
                      if (reply.isValid()) {
                        impl->shownIds[reply.value()] = id;
                      } else {
-                       DebugLog::log("notification: the desktop's service refused it");
+                       DiagnosticOutput::note("notification: the desktop's service refused it");
                      }
                      finished->deleteLater();
                    });

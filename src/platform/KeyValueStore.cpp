@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/DiagnosticOutput.h"
 #include "platform/FileSystem.h"
+#include "platform/JsonText.h"
 
 namespace ossel {
 
@@ -19,12 +22,15 @@ struct Contents {
   Value values = Value::object();
 };
 
+// The store file is private to the user: only the owner reads or writes it.
+constexpr mode_t STORE_MODE = 0600;
+
 Contents readStore(const std::filesystem::path& file) {
   const auto text = FileSystem::readText(file);
   if (!text) return {};
-  Value parsed = Value::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded() || !parsed.is_object()) return {StoreFile::Corrupt, Value::object()};
-  return {StoreFile::Read, std::move(parsed)};
+  auto parsed = JsonText::parse(*text, "the settings file");
+  if (!parsed || !parsed->is_object()) return {StoreFile::Corrupt, Value::object()};
+  return {StoreFile::Read, std::move(*parsed)};
 }
 
 // Holds an exclusive lock on "<file>.lock" for as long as it lives. Every instance
@@ -33,7 +39,7 @@ class StoreLock {
  public:
   explicit StoreLock(const std::filesystem::path& file) {
     const std::filesystem::path lockFile = file.string() + ".lock";
-    _fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    _fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, STORE_MODE);
     if (_fd < 0) return;
     int result = 0;
     do {
@@ -56,10 +62,31 @@ class StoreLock {
   bool _locked = false;
 };
 
+// A file that cannot be read as a store is kept beside it as "<file>.corrupt" (an
+// older one there is replaced), so that what it holds is not lost, and the store
+// starts again from nothing.
+void keepDamaged(const std::filesystem::path& file) {
+  const std::filesystem::path kept = file.string() + KeyValueStore::DAMAGED_SUFFIX;
+  std::error_code error;
+  std::filesystem::rename(file, kept, error);
+  if (error) {
+    DiagnosticOutput::note("the store file " + file.string() + " is damaged and could not be kept: " + error.message());
+    return;
+  }
+  DiagnosticOutput::note("the store file " + file.string() + " is damaged; it is kept as " + kept.string());
+}
+
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file)
-    : _file(std::move(file)), _values(readStore(_file).values) {}
+KeyValueStore::KeyValueStore(std::filesystem::path file) : _file(std::move(file)) {
+  const StoreLock lock(_file);
+  Contents contents = readStore(_file);
+  if (contents.state == StoreFile::Corrupt) {
+    keepDamaged(_file);
+    _foundDamaged = true;
+  }
+  _values = std::move(contents.values);
+}
 
 std::optional<Value> KeyValueStore::get(const std::string& key) const {
   const auto found = _values.find(key);
@@ -75,8 +102,9 @@ bool KeyValueStore::update(const std::string& key, const std::optional<Value>& v
   const StoreLock lock(_file);
   if (!lock.isLocked()) return false;
   // Start from the file as it is now, so the keys other instances wrote stay; a
-  // file damaged from outside is rebuilt from what this instance knows.
+  // file damaged from outside is kept aside and rebuilt from what this instance knows.
   Contents current = readStore(_file);
+  if (current.state == StoreFile::Corrupt) keepDamaged(_file);
   Value merged = current.state == StoreFile::Corrupt ? _values : std::move(current.values);
   if (value) {
     merged[key] = *value;
@@ -84,7 +112,7 @@ bool KeyValueStore::update(const std::string& key, const std::optional<Value>& v
     merged.erase(key);
   }
   const std::string text = merged.dump(2, ' ', false, Value::error_handler_t::replace);
-  if (!FileSystem::writeTextAtomically(_file, text)) return false;
+  if (!FileSystem::writeTextAtomically(_file, text, STORE_MODE)) return false;
   if (value) {
     _values[key] = *value;
   } else {

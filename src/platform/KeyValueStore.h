@@ -12,21 +12,28 @@ namespace ossel {
 // the same file and is not told of the other's writes. A write changes only its own
 // key: it re-reads the file under a lock, applies the key and replaces the file
 // atomically, so no write of one instance removes or rolls back another's key, and
-// a crash mid-write leaves the old or the new file.
+// a crash mid-write leaves the old or the new file. The file is created private
+// (mode 0600). A file that is not a JSON object (cut short, empty, another value) is
+// kept as "<file>.corrupt" and the store starts empty.
 class KeyValueStore {
  public:
+  static constexpr const char* DAMAGED_SUFFIX = ".corrupt";
+
   explicit KeyValueStore(std::filesystem::path file);
 
   [[nodiscard]] std::optional<Value> get(const std::string& key) const;
   bool set(const std::string& key, const Value& value);  // durable when it returns true
   bool remove(const std::string& key);
   [[nodiscard]] const std::filesystem::path& file() const { return _file; }
+  // Whether opening found the file damaged (and kept it aside).
+  [[nodiscard]] bool foundDamaged() const { return _foundDamaged; }
 
  private:
   bool update(const std::string& key, const std::optional<Value>& value);
 
   std::filesystem::path _file;
   Value _values;  // this instance's view: the file when opened plus its own writes
+  bool _foundDamaged = false;
 };
 
 }  // namespace ossel

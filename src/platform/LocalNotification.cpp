@@ -1,5 +1,7 @@
 #include "platform/LocalNotification.h"
 
+#include "platform/IntegerFit.h"
+
 namespace ossel {
 
 namespace {
@@ -42,9 +44,14 @@ std::optional<LocalNotification> LocalNotification::fromValue(const Value& value
       !fire->is_number_integer()) {
     return std::nullopt;
   }
+  // A fire date the clock cannot hold would overflow on the way to its ticks.
+  constexpr auto LATEST = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::max()).count();
+  const auto number = IntegerFit::of<std::int32_t>(*id);
+  const auto milliseconds = IntegerFit::of<std::int64_t>(*fire);
+  if (!number || !milliseconds || *milliseconds > LATEST || *milliseconds < -LATEST) return std::nullopt;
   LocalNotification notification;
-  notification.id = id->get<std::int32_t>();
-  notification.fireDate = Clock::time_point(std::chrono::milliseconds(fire->get<std::int64_t>()));
+  notification.id = *number;
+  notification.fireDate = Clock::time_point(std::chrono::milliseconds(*milliseconds));
   notification.channelId = textMember(value, "channelId");
   notification.icon = textMember(value, "icon");
   notification.largeIcon = textMember(value, "largeIcon");

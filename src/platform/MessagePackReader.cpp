@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace ossel {
@@ -19,6 +23,52 @@ std::uint64_t keySign(std::string_view key) {
   const auto last = static_cast<unsigned char>(key.back());
   return std::uint64_t{1} << ((key.size() * 7 + first * 3 + last) % 64);
 }
+
+// Where each key of one map stands among its fields. Records have a dozen fields: up to
+// SCAN_LIMIT of them a key is found by a scan that a bit per key sign mostly skips;
+// past that the map keeps a hash index of its keys, so finding repeated keys stays
+// linear in the size of the map.
+class KeyIndex {
+ public:
+  static constexpr std::size_t SCAN_LIMIT = 16;
+  using Fields = Value::object_t;
+
+  [[nodiscard]] std::optional<std::size_t> find(const Fields& fields, std::string_view key) const {
+    if (_positions) {
+      const auto found = _positions->find(key);
+      if (found == _positions->end()) return std::nullopt;
+      return found->second;
+    }
+    if ((_seen & keySign(key)) == 0) return std::nullopt;
+    const auto found = std::find_if(fields.begin(), fields.end(), [key](const auto& field) { return field.first == key; });
+    if (found == fields.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - fields.begin());
+  }
+
+  // The fields hold one more key, the last.
+  void added(const Fields& fields) {
+    if (_positions) {
+      _positions->emplace(fields.back().first, fields.size() - 1);
+      return;
+    }
+    _seen |= keySign(fields.back().first);
+    if (fields.size() <= SCAN_LIMIT) return;
+    _positions.emplace();
+    _positions->reserve(2 * fields.size());
+    for (std::size_t position = 0; position < fields.size(); ++position) {
+      _positions->emplace((fields.begin() + static_cast<std::ptrdiff_t>(position))->first, position);
+    }
+  }
+
+ private:
+  // Heterogeneous lookup by a view of the bytes, without making a string of it.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  std::uint64_t _seen = 0;
+  std::optional<std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>> _positions;
+};
 
 }  // namespace
 
@@ -171,38 +221,46 @@ bool MessagePackReader::binary(std::uint8_t mark, Value& out) {
   return true;
 }
 
+bool MessagePackReader::enterLevel() { return ++_depth <= MAX_DEPTH; }
+
+std::size_t MessagePackReader::reservation(std::size_t length, std::size_t bytesEach) {
+  const std::size_t count = std::min({length, left() / bytesEach, _reserveBudget});
+  _reserveBudget -= count;
+  return count;
+}
+
 bool MessagePackReader::array(std::size_t length, Value& out) {
   out = Value(Value::value_t::array);
+  if (!enterLevel()) return false;
   auto& items = out.get_ref<Value::array_t&>();
-  items.reserve(std::min(length, left()));  // every item takes a byte at least
+  items.reserve(reservation(length, 1));  // every item takes a byte at least
   for (std::size_t index = 0; index < length; ++index) {
     if (!value(items.emplace_back())) return false;
   }
+  --_depth;
   return true;
 }
 
 bool MessagePackReader::object(std::size_t length, Value& out) {
   out = Value(Value::value_t::object);
+  if (!enterLevel()) return false;
   auto& fields = out.get_ref<Value::object_t&>();
-  fields.reserve(std::min(length, left() / 2));  // a key and a value take two bytes at least
-  std::uint64_t seen = 0;  // a bit per key sign, so most new keys skip the search
-  for (std::size_t index = 0; index < length; ++index) {
+  fields.reserve(reservation(length, 2));  // a key and a value take two bytes at least
+  KeyIndex index;
+  for (std::size_t count = 0; count < length; ++count) {
     std::uint8_t mark = 0;
     std::string_view key;
     if (!byte(mark) || !stringView(mark, key)) return false;
-    const std::uint64_t sign = keySign(key);
-    auto same = fields.end();
-    if ((seen & sign) != 0) {
-      same = std::find_if(fields.begin(), fields.end(),
-                          [key](const auto& field) { return field.first == key; });
+    const auto same = index.find(fields, key);
+    if (!same) {
+      fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+      index.added(fields);
     }
-    seen |= sign;
-    Value& field = same != fields.end()
-                       ? same->second
-                       : fields.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
-                                             std::forward_as_tuple()).second;
+    // A repeated key keeps its first place and takes the later value.
+    Value& field = same ? (fields.begin() + static_cast<std::ptrdiff_t>(*same))->second : fields.back().second;
     if (!value(field)) return false;
   }
+  --_depth;
   return true;
 }
 

@@ -85,7 +85,20 @@ RunLoop::~RunLoop() {
 }
 
 RunLoop& RunLoop::current() {
-  if (!currentLoop) currentLoop.reset(new RunLoop());
+  if (!currentLoop) {
+    currentLoop.reset(new RunLoop());
+    // The application thread's loop ends with the application object, while Qt can
+    // still take its receiver down.
+    auto* application = QCoreApplication::instance();
+    static bool endsWithApplication = false;
+    if (application != nullptr && application->thread() == QThread::currentThread() && !endsWithApplication) {
+      endsWithApplication = true;
+      qAddPostRoutine([] {
+        endsWithApplication = false;
+        discardCurrent();
+      });
+    }
+  }
   return *currentLoop;
 }
 

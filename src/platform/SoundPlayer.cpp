@@ -1,7 +1,7 @@
 #include "platform/SoundPlayer.h"
 
 #include "platform/DesktopSoundPlayer.h"
-#include "utils/DebugLog.h"
+#include "platform/DiagnosticOutput.h"
 
 namespace ossel {
 
@@ -19,7 +19,7 @@ std::unique_ptr<SoundPlayer> SoundPlayer::create(const std::filesystem::path& fi
 void SoundPlayer::setFactory(Factory factory) { installedFactory = std::move(factory); }
 
 void SoundPlayer::setPlaybackMode(const std::string& mode) {
-  DebugLog::log("sound: playback mode " + mode);
+  DiagnosticOutput::note("sound: playback mode " + mode);
 }
 
 }  // namespace ossel

@@ -1,6 +1,8 @@
 #include "platform/SqlConnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -165,10 +167,32 @@ bool onlySeparatorsIn(const char* text) {
   return true;
 }
 
-SqlResult failure(std::string error) {
+SqlResult failure(std::string error, SqlFailure reason = SqlFailure::Other) {
   SqlResult result;
   result.error = std::move(error);
+  result.failure = reason;
   return result;
+}
+
+// The engine's last error on the connection, with the reason the user is told.
+SqlResult failureOf(sqlite3* db) {
+  switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_READONLY:
+      return failure(sqlite3_errmsg(db), SqlFailure::ReadOnly);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return failure(sqlite3_errmsg(db), SqlFailure::Damaged);
+    default:
+      return failure(sqlite3_errmsg(db));
+  }
+}
+
+// Makes a missing database file empty and private, so that the engine (which gives
+// its files the mode of the database file) never creates one readable by others.
+void createPrivately(const std::string& path) {
+  if (path.empty() || path == ":memory:") return;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
 }
 
 // Prepared statements kept by their SQL text, so a statement that runs again skips
@@ -230,7 +254,11 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
   if (db == nullptr) return failure(NOT_OPEN);
   std::string error;
   sqlite3_stmt* statement = cache.statementFor(db, sql, error);
-  if (statement == nullptr) return failure(std::move(error));
+  if (statement == nullptr) {
+    SqlResult failed = failureOf(db);
+    failed.error = std::move(error);
+    return failed;
+  }
   const StatementReset reset(statement);
   if (auto bindError = bindParameters(db, statement, parameters)) return failure(*bindError);
 
@@ -242,7 +270,7 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
     if (result.rows.empty()) columns = columnsOf(statement);
     result.rows.push_back(rowOf(statement, columns));
   }
-  if (status != SQLITE_DONE) return failure(sqlite3_errmsg(db));
+  if (status != SQLITE_DONE) return failureOf(db);
   result.ok = true;
   result.lastInsertRowId = sqlite3_last_insert_rowid(db);
   result.rowsAffected = sqlite3_stmt_readonly(statement) != 0 ? 0 : sqlite3_changes(db);
@@ -254,6 +282,9 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
 // Operations (open, statements, close) wait in one queue and run one per posted task,
 // so a statement started from a completion runs after those already started.
 struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
+  explicit Impl(OpenMode openMode) : mode(openMode) {}
+
+  OpenMode mode;
   Database db;
   StatementCache statements;  // after db: the statements go before the database closes
   bool closing = false;
@@ -303,7 +334,10 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
     sqlite3* raw = nullptr;
     // Only the owning thread ever uses the connection, so SQLite need not lock it
     // around every call (it does for each column read otherwise).
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const bool readOnly = mode == OpenMode::ReadOnly;
+    if (!readOnly) createPrivately(path);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
     const int status = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Database opened(raw);
     if (status != SQLITE_OK) {
@@ -319,7 +353,7 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
   }
 };
 
-SqlConnection::SqlConnection() : _impl(std::make_shared<Impl>()) {}
+SqlConnection::SqlConnection(OpenMode mode) : _impl(std::make_shared<Impl>(mode)) {}
 
 SqlConnection::~SqlConnection() = default;
 

@@ -10,9 +10,18 @@
 
 namespace ossel {
 
+// Why a statement failed, where the reason matters to the user.
+enum class SqlFailure {
+  None,
+  ReadOnly,  // the file or its folder cannot be written
+  Damaged,   // the file is not a database, or its pages are broken
+  Other,
+};
+
 struct SqlResult {
   bool ok = false;
   std::string error;           // the engine's error text when !ok
+  SqlFailure failure = SqlFailure::None;
   std::vector<Value> rows;     // one object per row, columns in select order
   std::int64_t lastInsertRowId = 0;
   int rowsAffected = 0;
@@ -22,12 +31,15 @@ struct SqlResult {
 // parameters (an object {":name": value}); they run one at a time in the order
 // started, and a new statement is accepted while one runs. Each completion comes
 // later from the owning thread's loop, never inside the call that started it.
+// A database file that the connection creates is private to the user (mode 0600).
 class SqlConnection {
  public:
   using OpenCallback = std::function<void(bool ok, const std::string& error)>;
   using StatementCallback = std::function<void(const SqlResult&)>;
+  // ReadOnly opens an existing file without ever writing it.
+  enum class OpenMode { ReadWrite, ReadOnly };
 
-  SqlConnection();
+  explicit SqlConnection(OpenMode mode = OpenMode::ReadWrite);
   ~SqlConnection();
 
   void open(const std::string& path, OpenCallback callback);

@@ -1,31 +1,32 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "platform/DiagnosticOutput.h"
 #include "platform/Value.h"
 
 namespace ossel {
 
-// The one sink for diagnostic lines of both threads. It is off unless the run is
-// started with OSSEL_DEBUG_LOG=1 (or a test switches it on); while off, a call costs
-// the test of the switch and nothing is formatted. Lines carry no behaviour.
+// The one sink for diagnostic lines of both threads, over the platform's
+// DiagnosticOutput (which holds the switch and the line format). It is off unless the
+// run is started with OSSEL_DEBUG_LOG=1 (or a test switches it on); while off, a call
+// costs the test of the switch and nothing is formatted. Lines carry no behaviour.
 class DebugLog {
  public:
-  using Sink = std::function<void(const std::string& line)>;
+  using Sink = DiagnosticOutput::Sink;
 
-  static constexpr const char* PREFIX = "DL:--> ";
-  static constexpr const char* ENVIRONMENT_VARIABLE = "OSSEL_DEBUG_LOG";
+  static constexpr const char* PREFIX = DiagnosticOutput::PREFIX;
+  static constexpr const char* ENVIRONMENT_VARIABLE = DiagnosticOutput::ENVIRONMENT_VARIABLE;
 
   // Writes "DL:--> " and the text form of the value when the switch is on.
   template <typename T>
   static void log(const T& message) {
     if (!canDebug()) return;
-    writeLine(PREFIX + textOf(Value(message)));
+    DiagnosticOutput::note(textOf(Value(message)));
   }
   static void log(const char* message) {
     if (!canDebug()) return;
-    writeLine(PREFIX + std::string(message == nullptr ? "null" : message));
+    DiagnosticOutput::note(message == nullptr ? "null" : message);
   }
 
   [[nodiscard]] static bool canDebug();

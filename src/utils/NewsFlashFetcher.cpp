@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "configurations/OsselConfig.h"
-#include "manager/SettingsManager.h"
+#include "configurations/SettingsManager.h"
 #include "platform/FileSystem.h"
+#include "platform/JsonText.h"
 #include "platform/RunLoop.h"
 #include "platform/StorageDirectory.h"
 #include "utils/DebugLog.h"
@@ -130,25 +131,25 @@ Value NewsFlashFetcher::arrayOfItems(const std::vector<NewsItem>& list) {
 void NewsFlashFetcher::fetchNews() {
   if (_started) return;
   _started = true;
-  _keepAlive = shared_from_this();
+  _running = true;
+  // What the fetch waits on holds the fetcher (the posted step, the cache read, the
+  // frame count towards the time-out), so it runs to its end however soon its owner
+  // lets it go; the request only refers to it, and goes with it.
+  const auto self = shared_from_this();
   const Value host = SettingsManager::getInstance().getProperty(SettingsManager::KEY_NEWS_HOST, "");
   const auto url = newsUrl(host.is_string() ? host.get<std::string>() : std::string());
   if (!url) {
     // No host to ask: as offline, the news comes from the cache.
     DebugLog::log("news: no usable news host, reading the cache");
     _handled = true;
-    const std::weak_ptr<int> alive = _alive;
-    RunLoop::current().post([this, alive] {
-      if (!alive.expired()) getInfoFromDirectory();
-    });
+    RunLoop::current().post([self] { self->getInfoFromDirectory(); });
     return;
   }
   watchFrames();
-  const std::weak_ptr<int> alive = _alive;
   _request.post(
       *url, {{FORM_FIELD, FORM_VALUE}}, _requestTimeOut,
-      [this, alive](const WebRequest::Reply& reply) {
-        if (!alive.expired()) onReply(reply);
+      [weak = weak_from_this()](const WebRequest::Reply& reply) {
+        if (const auto self = weak.lock()) self->onReply(reply);
       },
       MAX_REPLY_BYTES);
 }
@@ -156,13 +157,14 @@ void NewsFlashFetcher::fetchNews() {
 void NewsFlashFetcher::watchFrames() {
   _watching = true;
   _elapsed = 0;
-  _frameClock = FrameClock::current();
-  _frameConnection = _frameClock->onFrame.add([this](double seconds) { onFrame(seconds); });
+  const auto clock = FrameClock::current();
+  _frameClock = clock;
+  _frameConnection = clock->onFrame.add([self = shared_from_this()](double seconds) { self->onFrame(seconds); });
 }
 
 void NewsFlashFetcher::stopWatchingFrames() {
   _watching = false;
-  if (_frameClock && _frameConnection != 0) _frameClock->onFrame.remove(_frameConnection);
+  if (const auto clock = _frameClock.lock(); clock && _frameConnection != 0) clock->onFrame.remove(_frameConnection);
   _frameConnection = 0;
   _frameClock.reset();
 }
@@ -175,8 +177,7 @@ void NewsFlashFetcher::onFrame(double elapsedSeconds) {
 
 void NewsFlashFetcher::finish() {
   stopWatchingFrames();
-  if (!_keepAlive) return;
-  RunLoop::current().post([self = std::move(_keepAlive)] {});
+  _running = false;
 }
 
 void NewsFlashFetcher::timeOut() {
@@ -240,9 +241,8 @@ void NewsFlashFetcher::getInfoFromDirectory() {
     finish();
     return;
   }
-  const std::weak_ptr<int> alive = _alive;
-  FileSystem::readFileAsync(file, [this, alive](std::optional<Bytes> bytes) {
-    if (!alive.expired()) takeCachedText(bytes);
+  FileSystem::readFileAsync(file, [self = shared_from_this()](std::optional<Bytes> bytes) {
+    self->takeCachedText(bytes);
   });
 }
 
@@ -252,7 +252,10 @@ void NewsFlashFetcher::takeCachedText(const std::optional<Bytes>& bytes) {
     report(Event::Fail);
     return;
   }
-  const Value cached = Value::parse(bytes->begin(), bytes->end(), nullptr, false);
+  const Value cached =
+      JsonText::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                      "the news cache file")
+          .value_or(Value());
   if (!cached.is_array()) {
     DebugLog::log("news: the cache file holds no news list");
     finish();
@@ -275,15 +278,13 @@ void NewsFlashFetcher::createNewsFile(std::vector<NewsItem> list) {
 }
 
 void NewsFlashFetcher::report(Event event) {
-  const std::weak_ptr<int> alive = _alive;
-  RunLoop::current().post([this, alive, event] {
-    if (alive.expired()) return;
+  RunLoop::current().post([self = shared_from_this(), event] {
     if (event == Event::Success) {
-      success.dispatch();
+      self->success.dispatch();
     } else {
-      fail.dispatch();
+      self->fail.dispatch();
     }
-    finish();
+    self->finish();
   });
 }
 

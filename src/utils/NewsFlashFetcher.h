@@ -57,7 +57,7 @@ class NewsFlashFetcher : public std::enable_shared_from_this<NewsFlashFetcher> {
   // Sends the request (or, without a usable host, goes to the cache); once only.
   void fetchNews();
   // Whether a fetch is under way (it keeps the fetcher alive).
-  [[nodiscard]] bool isRunning() const { return _keepAlive != nullptr; }
+  [[nodiscard]] bool isRunning() const { return _running; }
   // The list of the last success; empty until then.
   [[nodiscard]] const std::vector<NewsItem>& payload() const { return _payload; }
 
@@ -89,7 +89,7 @@ class NewsFlashFetcher : public std::enable_shared_from_this<NewsFlashFetcher> {
   void onFrame(double elapsedSeconds);
   void watchFrames();
   void stopWatchingFrames();
-  // The fetch has ended: the fetcher lets go of itself once the loop is back.
+  // The fetch has ended.
   void finish();
 
   void onReply(const WebRequest::Reply& reply);
@@ -107,12 +107,13 @@ class NewsFlashFetcher : public std::enable_shared_from_this<NewsFlashFetcher> {
   std::vector<NewsItem> _payload;
   bool _started = false;
   bool _watching = false;  // counting frames towards the time-out
-  std::shared_ptr<FrameClock> _frameClock;
+  // Weak: the clock's frame listener holds the fetcher, so a clock that is let go
+  // takes a fetch still waiting on it along.
+  std::weak_ptr<FrameClock> _frameClock;
   Signal<double>::Connection _frameConnection = 0;
-  std::shared_ptr<NewsFlashFetcher> _keepAlive;
+  bool _running = false;   // from fetchNews() until the fetch has ended
   bool _handled = false;   // reply, failure or time-out has ended the wait
   double _elapsed = 0;
-  std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 }  // namespace ossel

@@ -1,6 +1,6 @@
 #include "utils/SoundUtility.h"
 
-#include "manager/SettingsManager.h"
+#include "configurations/SettingsManager.h"
 #include "platform/SoundPlayer.h"
 #include "utils/DebugLog.h"
 

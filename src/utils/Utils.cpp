@@ -13,11 +13,14 @@
 
 #include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
-#include "mvc/model/RecordFields.h"
-#include "utils/BoundedXmlParser.h"
+#include "configurations/RecordFields.h"
+#include "mvc/model/User.h"
+#include "mvc/model/vODataObject.h"
+#include "platform/JsonText.h"
 #include "platform/display/Button.h"
 #include "platform/display/Texture.h"
 #include "platform/ui/ScrollBar.h"
+#include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {
@@ -291,8 +294,11 @@ User Utils::unPackUser(const Value& obj) {
 }
 
 Value Utils::normalizeChildTypes(const std::string& text) {
-  const Value parsed = Value::parse(text, nullptr, false);
-  if (!parsed.is_discarded()) return parsed.is_array() ? parsed : Value::array();
+  auto parsed = JsonText::read(text, "a child-types text");
+  if (parsed.status == JsonText::Status::Read) {
+    return parsed.value.is_array() ? std::move(parsed.value) : Value::array();
+  }
+  if (parsed.status == JsonText::Status::TooDeep) return Value::array();
   Value parts = Value::array();
   std::size_t start = 0;
   while (true) {

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "mvc/model/User.h"
-#include "mvc/model/vODataObject.h"
 #include "platform/Point.h"
 #include "platform/Value.h"
 #include "platform/display/DisplayObject.h"
 
 namespace ossel {
+
+class User;
+class vODataObject;
 
 class ScrollBar;
 
@@ -74,7 +75,9 @@ class Utils {
   static Value packUser(const User& user);
   static User unPackUser(const Value& obj);
 
-  // The child types of a stored unit from its non-empty column text.
+  // The child types of a stored unit from its non-empty column text: a JSON array as
+  // it stands, other JSON as no types, a text nested too deep as no types, and any
+  // other text split at its commas.
   static Value normalizeChildTypes(const std::string& text);
   // True for an on/off row of the Settings domain.
   static bool checkIsToggleSnippet(const vODataObject& data, const vODataObject& vo);

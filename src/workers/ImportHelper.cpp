@@ -6,6 +6,7 @@
 #include "configurations/OsselUtils.h"
 #include "manager/SettingsManager.h"
 #include "platform/FileSystem.h"
+#include "platform/JsonText.h"
 #include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
 #include "workers/WorkerDataManager.h"
@@ -35,32 +36,6 @@ bool isInside(const std::filesystem::path& file, const std::filesystem::path& fo
   return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
-// The deepest nesting of objects and arrays in a JSON text, strings skipped.
-std::size_t nestingOf(std::string_view text) {
-  std::size_t depth = 0;
-  std::size_t deepest = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      deepest = std::max(deepest, ++depth);
-    } else if ((c == '}' || c == ']') && depth > 0) {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 // A step of the held transaction that throws ends it, rolled back, rather than
 // leaving the store's queue held for ever.
 template <typename Transaction, typename Step>
@@ -88,7 +63,11 @@ ImportHelper::ImportHelper(WorkerDataManager& store) : _store(store) {}
 ImportHelper::~ImportHelper() { *_alive = false; }
 
 std::optional<nlohmann::json> ImportHelper::parseCompanion(const std::string& text) {
-  if (text.size() > BoundedXmlParser::MAX_BYTES || nestingOf(text) > COMPANION_MAX_DEPTH) return std::nullopt;
+  if (text.size() > BoundedXmlParser::MAX_BYTES) return std::nullopt;
+  if (JsonText::nestsDeeperThan(text, COMPANION_MAX_DEPTH)) {
+    DebugLog::log("the companion nests deeper than " + std::to_string(COMPANION_MAX_DEPTH) + " levels; it is read as none");
+    return std::nullopt;
+  }
   nlohmann::json companion = nlohmann::json::parse(text, nullptr, false);
   if (companion.is_discarded()) return std::nullopt;
   return companion;

@@ -6,6 +6,7 @@
 #include "configurations/EventConfig.h"
 #include "configurations/ImportOutcome.h"
 #include "mvc/model/RecordAliases.h"
+#include "platform/IntegerFit.h"
 #include "platform/MessageCodec.h"
 #include "platform/SqlConnection.h"
 #include "utils/DebugLog.h"
@@ -31,8 +32,8 @@ std::string childTypesText(const vODataObject& record) {
 std::int32_t intField(const Value& object, const char* key, std::int32_t fallback) {
   if (!object.is_object()) return fallback;
   const auto found = object.find(key);
-  if (found == object.end() || !found->is_number()) return fallback;
-  return found->get<std::int32_t>();
+  if (found == object.end()) return fallback;
+  return IntegerFit::of<std::int32_t>(*found).value_or(fallback);
 }
 
 std::string textArgument(const Value& argument) {
@@ -64,8 +65,8 @@ std::string describe(const std::exception_ptr& error) {
 
 }  // namespace
 
-OsselWorker::OsselWorker(WorkerChannel& channel)
-    : _channel(channel), _replies([this](const Value& message) { send(message); }) {
+OsselWorker::OsselWorker(WorkerChannel& channel, SqlConnection::OpenMode databaseMode)
+    : _channel(channel), _databaseMode(databaseMode), _replies([this](const Value& message) { send(message); }) {
   RecordAliases::registerAll();
   registerCommands();
   registerDataActions();
@@ -123,7 +124,7 @@ WorkerDataManager& OsselWorker::createDataManager(const Value& createCommandArra
                                                   const std::string& thumbnailPath) {
   _dataManager = std::make_unique<WorkerDataManager>(createCommandArray, dbPath, xmlSourcePath,
                                                      xmlDefaultName, thumbnailPath,
-                                                     std::make_shared<SqlConnection>());
+                                                     std::make_shared<SqlConnection>(_databaseMode));
   return *_dataManager;
 }
 
@@ -243,8 +244,8 @@ void OsselWorker::startUpDatabase(const Value& arguments, const PendingReply& re
   auto& store = createDataManager(argumentAt(arguments, 0), textArgument(argumentAt(arguments, 1)),
                                   textArgument(argumentAt(arguments, 2)), textArgument(argumentAt(arguments, 3)),
                                   textArgument(argumentAt(arguments, 4)));
-  _startUp.start(store, [reply](bool ready) {
-    if (!ready) return reply.fail();
+  _startUp.start(store, [reply](bool ready, const std::string& failure) {
+    if (!ready) return reply.answerValues({nullptr, failure});
     reply.answer(WorkerStartUp::HEAVY_TASK_DONE);
   });
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "mvc/model/vODataObject.h"
+#include "platform/SqlConnection.h"
 #include "platform/Value.h"
 #include "platform/WorkerThread.h"
 #include "workers/PendingReply.h"
@@ -42,7 +43,9 @@ class OsselWorker : public WorkerRoot {
   static constexpr const char* LOAD_PIXIES = "loadPixies";
   static constexpr const char* GET_IMAGE_SHOT = "getImageShot";
 
-  explicit OsselWorker(WorkerChannel& channel);
+  // databaseMode is how the store opens the database file (tests open it read-only).
+  explicit OsselWorker(WorkerChannel& channel,
+                       SqlConnection::OpenMode databaseMode = SqlConnection::OpenMode::ReadWrite);
   ~OsselWorker() override;
 
   OsselWorker(const OsselWorker&) = delete;
@@ -121,6 +124,7 @@ class OsselWorker : public WorkerRoot {
   [[nodiscard]] WorkerPixieFiles pixieFiles() const;
 
   WorkerChannel& _channel;
+  SqlConnection::OpenMode _databaseMode;
   bool _closing = false;
   ReplySequencer _replies;
   std::unordered_map<std::string, Command> _commands;

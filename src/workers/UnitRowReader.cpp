@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/JsonText.h"
+#include "platform/IntegerFit.h"
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
 
@@ -10,15 +12,10 @@ namespace ossel {
 
 namespace {
 
+// A stored number that does not fit 32 bits reads as 0, as a missing one does.
 std::int32_t readInt(const Value& value) {
-  if (value.is_number_integer()) return value.get<std::int32_t>();
-  if (value.is_number_float()) {
-    const double number = value.get<double>();
-    if (!std::isfinite(number)) return 0;
-    return static_cast<std::int32_t>(number);
-  }
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  return 0;
+  return IntegerFit::of<std::int32_t>(value).value_or(0);
 }
 
 double readReal(const Value& value) {
@@ -44,11 +41,6 @@ bool isEmptyText(const Value& value) {
   return !value.is_number();
 }
 
-std::optional<Value> parseJson(const std::string& text) {
-  Value parsed = Value::parse(text, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
-}
 
 enum class Column {
   Id, DomainId, TypeId, Name, Content, ParentId, Target, Enable, RegionId, Price,
@@ -129,20 +121,20 @@ std::optional<std::vector<vODataObject>> UnitRowReader::fromRows(const std::vect
 std::shared_ptr<PixieObject> UnitRowReader::readPixieList(const Value& column) {
   const std::string text = readText(column);
   if (text.empty()) return nullptr;
-  const auto parsed = parseJson(text);
-  if (!parsed) {
+  const auto parsed = JsonText::read(text, "a stored picture-list text");
+  if (parsed.status == JsonText::Status::NotJson) {
     DebugLog::log("stored picture lists are not JSON; read as no pictures");
-    return nullptr;
   }
-  return PixieObject::fromValue(*parsed);
+  if (parsed.status != JsonText::Status::Read) return nullptr;
+  return PixieObject::fromValue(parsed.value);
 }
 
 Value UnitRowReader::readChildTypes(const Value& column, ChildTypesRule rule) {
   const std::string text = readText(column);
   if (text.empty()) return Value::array();
   if (rule == ChildTypesRule::Parser) return Utils::normalizeChildTypes(text);
-  const auto parsed = parseJson(text);
-  return parsed && parsed->is_array() ? *parsed : Value::array();
+  auto parsed = JsonText::parse(text, "a stored child-types text");
+  return parsed && parsed->is_array() ? std::move(*parsed) : Value::array();
 }
 
 }  // namespace ossel

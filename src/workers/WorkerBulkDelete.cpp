@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/IntegerFit.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {
@@ -112,7 +114,10 @@ template <typename Number>
 Number numberOf(const Value& row, const char* key) {
   const auto found = row.is_object() ? row.find(key) : row.end();
   if (found == row.end()) return 0;
-  if (found->is_number()) return found->get<Number>();
+  if (found->is_number()) {
+    if constexpr (std::is_integral_v<Number>) return IntegerFit::of<Number>(*found).value_or(0);
+    return found->get<Number>();
+  }
   if (!found->is_string()) return 0;
   const std::string text = found->get<std::string>();
   Number number = 0;

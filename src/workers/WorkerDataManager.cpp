@@ -138,17 +138,29 @@ void WorkerDataManager::onSQLEmit(const std::string& name, const std::string& me
              name == WorkerSQLManager::DATABASE_ERROR_INITIALIZATION ||
              name == WorkerSQLManager::TABLE_CREATION_ERROR) {
     DebugLog::log("database not ready: " + name + " " + message);
+    if (_workerSQLManager) _databaseFailure = _workerSQLManager->failure();
     signal().dispatch(SYSTEM_FAIL);
   }
 }
 
 // ---- device account (outside the queue) ----
 
+// The account's transaction holds the queue, so that no queued statement becomes part
+// of it (and is rolled back with it).
 void WorkerDataManager::addUserApp(const User& userInfo, UserCallback callback) {
-  _workerUserManager->addUser(userInfo, [callback = std::move(callback)](std::optional<User> user) {
-    const bool stored = user && user->ProfileInfo() && user->ProfileInfo()->Id() > 0;
-    answer(callback, stored ? std::move(user) : std::nullopt);
+  runExclusive([this, userInfo, callback = std::move(callback)](const std::shared_ptr<SqlConnection>&,
+                                                                 Release release) {
+    _workerUserManager->addUser(userInfo, [release, callback](std::optional<User> user) {
+      release();
+      const bool stored = user && user->ProfileInfo() && user->ProfileInfo()->Id() > 0;
+      answer(callback, stored ? std::move(user) : std::nullopt);
+    });
   });
+}
+
+void WorkerDataManager::completeUserProfile(const std::string& deviceId, UserCallback callback) {
+  _workerUserManager->completeProfile(
+      deviceId, [callback = std::move(callback)](std::optional<User> user) { answer(callback, std::move(user)); });
 }
 
 void WorkerDataManager::getUserProfile(UserCallback callback) {

@@ -86,6 +86,8 @@ class WorkerDataManager : public WorkerBaseProcess {
 
   // "systemSuccess" once the database is ready, "systemFail" when it cannot be used.
   [[nodiscard]] Signal<const std::string&>& signal() { return *_signal; }
+  // Why the database cannot be used, once "systemFail" has been signalled.
+  [[nodiscard]] SqlFailure databaseFailure() const { return _databaseFailure; }
   void setSignal(std::shared_ptr<Signal<const std::string&>> signal) { _signal = std::move(signal); }
 
   [[nodiscard]] const std::string& xmlSourcePath() const { return _xmlSourcePath; }
@@ -95,10 +97,13 @@ class WorkerDataManager : public WorkerBaseProcess {
   [[nodiscard]] const std::string& thumbnailPath() const { return _thumbnailPath; }
   void setThumbnailPath(std::string path) { _thumbnailPath = std::move(path); }
 
-  // The device account, outside the queue: addUserApp answers the stored account
-  // only when its profile id is above 0.
+  // The device account: addUserApp answers the stored account only when its profile
+  // id is above 0; its transaction waits its turn in the queue and holds it. The
+  // reads run outside the queue.
   void addUserApp(const User& userInfo, UserCallback callback);
   void getUserProfile(UserCallback callback);
+  // Gives an account found without its profile row that profile, then reads it again.
+  void completeUserProfile(const std::string& deviceId, UserCallback callback);
 
   // Queued unit operations.
   void getDomainList(ListCallback callback);
@@ -217,6 +222,7 @@ class WorkerDataManager : public WorkerBaseProcess {
   std::string _xmlDefaultName;
   std::string _thumbnailPath;
   bool _hasProcess = false;
+  SqlFailure _databaseFailure = SqlFailure::None;
   std::deque<QueueEntry> _processQue;
   // The running import.
   std::unique_ptr<ImportHelper> _importHelper;

@@ -7,6 +7,7 @@
 #include "manager/SettingsManager.h"
 #include "platform/FileSystem.h"
 #include "utils/DebugLog.h"
+#include "utils/InfobaseFiles.h"
 #include "utils/Utils.h"
 
 namespace ossel {
@@ -20,10 +21,12 @@ std::string WorkerInfobaseExport::infobaseSerial() {
   return serial;
 }
 
+// Only a plain file name is used: a name with a folder part would write the export
+// outside the Infobase folder.
 std::string WorkerInfobaseExport::masterName(const WorkerDataManager& store) {
-  if (!store.xmlDefaultName().empty()) return store.xmlDefaultName();
+  if (InfobaseFiles::isPlainFileName(store.xmlDefaultName())) return store.xmlDefaultName();
   const Value stored = SettingsManager::getInstance().getProperty(SettingsManager::KEY_DEFAULT_XML, "");
-  if (stored.is_string() && !stored.get<std::string>().empty()) return stored.get<std::string>();
+  if (stored.is_string() && InfobaseFiles::isPlainFileName(stored.get<std::string>())) return stored.get<std::string>();
   return Utils::getXMLDefaultName(true);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PictureDecoder.h"
 #include "utils/DebugLog.h"
+#include "platform/IntegerFit.h"
 
 namespace ossel {
 namespace {
@@ -63,7 +64,8 @@ void WorkerPixieLoad::remember(PixieCaches::Cache& cache, const std::string& key
 void WorkerPixieLoad::loadPixies(const Value& arguments, const PendingReply& reply) {
   const std::string url = at(arguments, 0).is_string() ? at(arguments, 0).get<std::string>() : "";
   const bool isThumbnail = at(arguments, 1).is_boolean() && at(arguments, 1).get<bool>();
-  const double addWidth = at(arguments, 3).is_number() ? at(arguments, 3).get<double>() : 0;
+  // A width that does not fit an int adds nothing.
+  const int addWidth = IntegerFit::of<int>(at(arguments, 3)).value_or(0);
   const std::string uniqueId = at(arguments, 5).is_string() ? at(arguments, 5).get<std::string>() : "";
 
   PixieCaches::Cache& cache = isThumbnail ? _caches.bmdObjectThumbnail() : _caches.bmdObjectLarge();
@@ -78,7 +80,7 @@ void WorkerPixieLoad::loadPixies(const Value& arguments, const PendingReply& rep
   }
   PictureDecoder::Options options;
   // The cut width arrives as a whole number; the large picture never exceeds it.
-  const int targetWidth = static_cast<int>(STAGE_REFERENCE_WIDTH) + static_cast<int>(addWidth);
+  const int targetWidth = IntegerFit::addClamped(static_cast<int>(STAGE_REFERENCE_WIDTH), addWidth);
   if (!isThumbnail) options.maxWidth = std::max(1, targetWidth);
   const std::filesystem::path file = *path;
   const std::weak_ptr<bool> flag = _alive;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <filesystem>
 #include <set>
+
+#include <unistd.h>
 
 #include "platform/FileSystem.h"
 #include "utils/DebugLog.h"
+#include "workers/SqlTransaction.h"
 
 namespace ossel {
 
@@ -52,7 +56,11 @@ WorkerSQLManager::~WorkerSQLManager() = default;
 void WorkerSQLManager::onOpened(bool ok, const std::string& error, bool fileExisted) {
   if (!ok) {
     _sqlConnection->close();
-    report(CONNECTION_ERROR, error);
+    // A new file that cannot be made in its folder: the folder is read-only.
+    const auto folder = std::filesystem::path(_databasePath).parent_path();
+    const bool folderReadOnly = !fileExisted && !folder.empty() && std::filesystem::is_directory(folder) &&
+                                ::access(folder.c_str(), W_OK) != 0;
+    fail(CONNECTION_ERROR, error, folderReadOnly ? SqlFailure::ReadOnly : SqlFailure::Other);
     return;
   }
   if (fileExisted) {
@@ -75,7 +83,7 @@ void WorkerSQLManager::onTableList(const SqlResult& result) {
   if (!result.ok) {
     DebugLog::log("database file could not be read: " + result.error);
     _sqlConnection->close();
-    report(CONNECTION_ERROR, result.error);
+    fail(CONNECTION_ERROR, result.error, result.failure);
     return;
   }
   std::set<std::string> present;
@@ -87,7 +95,7 @@ void WorkerSQLManager::onTableList(const SqlResult& result) {
                                       return present.count(table) > 0;
                                     });
   if (complete) {
-    report(TABLE_CREATION_COMPLETE, "");
+    checkWritable();
     return;
   }
   DebugLog::log("database file lacks tables; applying the schema");
@@ -128,10 +136,43 @@ void WorkerSQLManager::onSchemaStatement(const SqlResult& result) {
   if (_finished) return;
   if (!result.ok) {
     DebugLog::log("schema statement failed: " + result.error);
-    report(TABLE_CREATION_ERROR, MESSAGE_DB_CONNECT);
+    fail(TABLE_CREATION_ERROR, MESSAGE_DB_CONNECT, result.failure);
     return;
   }
   if (--_pendingStatements == 0) report(TABLE_CREATION_COMPLETE, "");
+}
+
+// A page written inside a transaction that is rolled back at once: a read-only file or
+// folder fails it, and nothing changes. The write starts only once the transaction has.
+void WorkerSQLManager::checkWritable() {
+  const std::weak_ptr<WorkerSQLManager*> weak = _self;
+  _sqlConnection->execute(SqlTransaction::BEGIN, Value::object(), [weak](const SqlResult& begun) {
+    const auto alive = weak.lock();
+    if (!alive) return;
+    if (!begun.ok) return (**alive).onWriteChecked(begun);
+    (**alive)._sqlConnection->execute("PRAGMA user_version = 0", Value::object(), [weak](const SqlResult& written) {
+      const auto alive = weak.lock();
+      if (!alive) return;
+      (**alive)._sqlConnection->execute(SqlTransaction::ROLLBACK, Value::object(), [weak, written](const SqlResult&) {
+        if (const auto alive = weak.lock()) (**alive).onWriteChecked(written);
+      });
+    });
+  });
+}
+
+void WorkerSQLManager::onWriteChecked(const SqlResult& result) {
+  if (result.ok) {
+    report(TABLE_CREATION_COMPLETE, "");
+    return;
+  }
+  DebugLog::log("the database cannot be written: " + result.error);
+  _sqlConnection->close();
+  fail(CONNECTION_ERROR, result.error, result.failure);
+}
+
+void WorkerSQLManager::fail(const char* name, const std::string& message, SqlFailure reason) {
+  _failure = reason == SqlFailure::None ? SqlFailure::Other : reason;
+  report(name, message);
 }
 
 void WorkerSQLManager::report(const char* name, const std::string& message) {

@@ -20,6 +20,9 @@ namespace ossel {
 //   complete file:   "tableCreationComplete" alone; no schema statement runs
 //   file whose tables are missing (a first start cut short): treated as a new file
 //   open failure:    "connectionError" alone
+// A complete file must also take a write (a transaction rolled back at once): a file
+// or folder that cannot be written fails with "connectionError", so that no later
+// edit fails unseen. failure() tells a read-only file from a damaged one.
 // Opening starts in the constructor; every report comes later from the run loop,
 // so a listener added right after construction hears them all.
 class WorkerSQLManager : public WorkerBaseProcess {
@@ -42,10 +45,16 @@ class WorkerSQLManager : public WorkerBaseProcess {
 
   Signal<const std::string&, const std::string&> sqlSignal;
 
+  // Why the opening failed; None until a failure is reported.
+  [[nodiscard]] SqlFailure failure() const { return _failure; }
+
  private:
   void onOpened(bool ok, const std::string& error, bool fileExisted);
   void checkExistingTables();
   void onTableList(const SqlResult& result);
+  void checkWritable();
+  void onWriteChecked(const SqlResult& result);
+  void fail(const char* name, const std::string& message, SqlFailure reason);
   void applySchema();
   void onSchemaStatement(const SqlResult& result);
   void report(const char* name, const std::string& message);
@@ -55,6 +64,7 @@ class WorkerSQLManager : public WorkerBaseProcess {
   std::string _databasePath;
   std::size_t _pendingStatements = 0;
   bool _finished = false;
+  SqlFailure _failure = SqlFailure::None;
   // Completions that arrive after this manager is gone are dropped.
   std::shared_ptr<WorkerSQLManager*> _self;
 };

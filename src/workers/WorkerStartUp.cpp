@@ -1,12 +1,17 @@
 #include "workers/WorkerStartUp.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "configurations/OsselConfig.h"
 #include "manager/SettingsManager.h"
+#include "platform/IntegerFit.h"
 #include "utils/DebugLog.h"
+#include "utils/InfobaseFiles.h"
 #include "utils/Utils.h"
+#include "workers/WorkerInfobaseExport.h"
 
 namespace ossel {
 
@@ -17,6 +22,7 @@ constexpr int SNIPPET = 2;
 constexpr bool SOUND_ON = true;
 constexpr double SOUND_VOLUME = 0.5;
 constexpr const char* KEY_SOUNDS = "sounds";
+constexpr const char* SELECT_SETTINGS_ROWS = "select * from mainApp where nDomainId=5 order by nId;";
 
 // The on/off rows: their ids are kept in the worker's run-time state and under a
 // settings key, so the main thread can find them.
@@ -46,7 +52,7 @@ std::string textSetting(const char* key) {
 
 std::int32_t intSetting(const char* key) {
   const Value stored = SettingsManager::getInstance().getProperty(key, 0);
-  return stored.is_number() ? stored.get<std::int32_t>() : 0;
+  return IntegerFit::of<std::int32_t>(stored).value_or(0);
 }
 
 // The sound and notification switches the Settings rows show, stored with their
@@ -62,6 +68,45 @@ void readToggleDefaults() {
     settings.getProperty(key, SOUND_VOLUME);
   }
   settings.getProperty(SettingsManager::KEY_NOTIFICATIONS, true);
+}
+
+const char* failureText(SqlFailure failure) {
+  switch (failure) {
+    case SqlFailure::ReadOnly: return WorkerStartUp::FAILURE_READ_ONLY;
+    case SqlFailure::Damaged: return WorkerStartUp::FAILURE_DAMAGED;
+    default: return WorkerStartUp::FAILURE_UNAVAILABLE;
+  }
+}
+
+// The settings that seeding leaves, as the seeded rows of the Settings domain still
+// tell them: the three counts, the toggle rows' ids, and one snippet count per toggle row.
+Value seedingSettingsOf(const WorkerDataManager::UnitList& rows) {
+  std::int32_t trays = 0;
+  std::int32_t subTrays = 0;
+  std::int32_t snippets = 0;
+  for (const vODataObject& row : rows) {
+    if (row.typeId == TRAY) ++(row.parentId == 0 ? trays : subTrays);
+    if (row.typeId == SNIPPET) ++snippets;
+  }
+  Value settings{{SettingsManager::KEY_COUNT_DEFAULT_TAB, trays},
+                 {SettingsManager::KEY_COUNT_DEFAULT_SUBTABS, subTrays},
+                 {SettingsManager::KEY_COUNT_DEFAULT_SNIPPETS, snippets}};
+  std::int32_t toggles = 0;
+  for (const auto& toggle : toggleRows()) {
+    const auto found = std::find_if(rows.begin(), rows.end(), [&toggle](const vODataObject& row) {
+      return row.typeId == SNIPPET && row.name == toggle.name;
+    });
+    if (found == rows.end()) continue;
+    settings[toggle.key] = found->id;
+    ++toggles;
+  }
+  settings[SettingsManager::KEY_SNIPPET_COUNT] = toggles;
+  return settings;
+}
+
+bool allSet(const Value& keys) {
+  auto& settings = SettingsManager::getInstance();
+  return std::all_of(keys.begin(), keys.end(), [&settings](const Value& key) { return settings.isSet(key); });
 }
 
 bool isToggleRow(const FactoryRow& row) {
@@ -88,7 +133,7 @@ void WorkerStartUp::owesAccount(AccountAnswer answer) {
 
 void WorkerStartUp::start(WorkerDataManager& store, DatabaseAnswer answer) {
   if (_databaseAnswer || _store) {
-    answer(false);
+    answer(false, FAILURE_UNAVAILABLE);
     return;
   }
   _store = &store;
@@ -102,7 +147,7 @@ void WorkerStartUp::start(WorkerDataManager& store, DatabaseAnswer answer) {
     }
     DebugLog::log("start-up: the database cannot be used");
     answerAccount(std::nullopt);
-    processDone(false);
+    processDone(false, failureText(_store->databaseFailure()));
   });
 }
 
@@ -124,6 +169,10 @@ void WorkerStartUp::onAccountRead(const std::optional<User>& found) {
     createAccount(deviceId);
     return;
   }
+  if (!found->ProfileInfo() || found->ProfileInfo()->Id() <= 0) {
+    completeAccount(*found, storedDeviceId);
+    return;
+  }
   User account = *found;
   if (storedDeviceId.empty()) {
     // The settings were lost but the database kept its account: its device id stays
@@ -136,6 +185,27 @@ void WorkerStartUp::onAccountRead(const std::optional<User>& found) {
   }
   setUpDomains();
   answerAccount(Utils::packUser(account));
+}
+
+// An account stored without its profile row (an earlier start broken off between the
+// two inserts) gets its profile: the stored device id, else the one in its name.
+void WorkerStartUp::completeAccount(const User& account, const std::string& storedDeviceId) {
+  std::string deviceId = storedDeviceId;
+  const std::string& name = account.Username();
+  if (deviceId.empty() && name.starts_with(ACCOUNT_NAME_PREFIX)) deviceId = name.substr(std::strlen(ACCOUNT_NAME_PREFIX));
+  if (deviceId.empty()) deviceId = Utils::createUniqueId();
+  DebugLog::log("start-up: the device account has no profile; it is completed");
+  const std::weak_ptr<bool> alive = _alive;
+  _store->completeUserProfile(deviceId, [this, alive](std::optional<User> completed) {
+    if (alive.expired()) return;
+    if (completed && completed->ProfileInfo() && completed->ProfileInfo()->Id() > 0) {
+      onAccountRead(completed);
+      return;
+    }
+    DebugLog::log("start-up: the device account could not be completed");
+    setUpDomains();
+    answerAccount(completed ? std::optional<Value>(Utils::packUser(*completed)) : std::nullopt);
+  });
 }
 
 void WorkerStartUp::createAccount(const std::string& deviceId) {
@@ -168,10 +238,58 @@ void WorkerStartUp::onSeeded(const std::optional<FactorySeeding::Outcome>& outco
   }
   if (outcome->settingsSeeded) {
     constructSettings(*outcome);
-  } else {
-    initSettingsOssel();
+    processDone(true);
+    return;
   }
-  processDone(true);
+  recoverSettings([this] {
+    initSettingsOssel();
+    processDone(true);
+  });
+}
+
+// A later run whose settings were lost or damaged: the serial comes back from the
+// newest of the system's own exports that carries one, and the seeding's counts and
+// ids from the seeded rows. Only keys that are unset are written.
+void WorkerStartUp::recoverSettings(std::function<void()> next) {
+  recoverSerial();
+  const Value keys = Value::array({SettingsManager::KEY_COUNT_DEFAULT_TAB, SettingsManager::KEY_COUNT_DEFAULT_SUBTABS,
+                                   SettingsManager::KEY_COUNT_DEFAULT_SNIPPETS, SettingsManager::KEY_SNIPPET_COUNT,
+                                   SettingsManager::KEY_ENABLE_DISABLE_SNIPPET_ID,
+                                   SettingsManager::KEY_SOUND_SEARCH_SFX_SNIPPET_ID,
+                                   SettingsManager::KEY_SOUND_ROULETTE_SFX_SNIPPET_ID,
+                                   SettingsManager::KEY_SOUND_GENERAL_SFX_SNIPPET_ID,
+                                   SettingsManager::KEY_NOTIFICATION_SNIPPET_ID});
+  if (allSet(keys)) return next();
+  const std::weak_ptr<bool> alive = _alive;
+  _store->actionCommandString(
+      SELECT_SETTINGS_ROWS,
+      [alive, next = std::move(next)](std::optional<WorkerDataManager::UnitList> rows) {
+        if (alive.expired()) return;
+        if (rows) {
+          auto& settings = SettingsManager::getInstance();
+          const Value seeded = seedingSettingsOf(*rows);
+          for (const auto& [key, value] : seeded.items()) {
+            if (settings.isSet(key)) continue;
+            settings.saveProperty(key, value);
+            DebugLog::log("settings: " + key + " is recovered from the seeded rows: " + value.dump());
+          }
+        }
+        next();
+      },
+      true);
+}
+
+void WorkerStartUp::recoverSerial() {
+  auto& settings = SettingsManager::getInstance();
+  if (settings.isSet(SettingsManager::KEY_XML_SERIAL)) return;
+  const std::string master = _store->xmlDefaultName();
+  const auto serial = InfobaseFiles::newestSerial(
+      _store->xmlSourcePath(), {master + WorkerInfobaseExport::XML_TYPE,
+                                std::string(WorkerInfobaseExport::CURRENT_NAME) + WorkerInfobaseExport::XML_TYPE,
+                                std::string(WorkerInfobaseExport::BACKUP_NAME) + WorkerInfobaseExport::XML_TYPE});
+  if (!serial) return;
+  settings.saveProperty(SettingsManager::KEY_XML_SERIAL, *serial);
+  DebugLog::log("settings: the Infobase serial is recovered from the exports");
 }
 
 void WorkerStartUp::initSettingsOssel() {
@@ -221,10 +339,10 @@ void WorkerStartUp::answerAccount(const std::optional<Value>& packedAccount) {
   (*_accountAnswer)(packedAccount);
 }
 
-void WorkerStartUp::processDone(bool ready) {
+void WorkerStartUp::processDone(bool ready, const std::string& failure) {
   if (_done) return;
   _done = true;
-  if (_databaseAnswer) (*_databaseAnswer)(ready);
+  if (_databaseAnswer) (*_databaseAnswer)(ready, ready ? std::string() : failure);
 }
 
 }  // namespace ossel

@@ -19,11 +19,16 @@ class WorkerStartUp {
  public:
   static constexpr const char* HEAVY_TASK_DONE = "HEAVY TASK DONE";
   static constexpr const char* ACCOUNT_NAME_PREFIX = "system";
+  // Why the data service cannot be used: the value after null in a failed answer.
+  static constexpr const char* FAILURE_READ_ONLY = "databaseReadOnly";
+  static constexpr const char* FAILURE_DAMAGED = "databaseDamaged";
+  static constexpr const char* FAILURE_UNAVAILABLE = "databaseUnavailable";
 
   // The packed device account, or nothing when there is none.
   using AccountAnswer = std::function<void(const std::optional<Value>& packedAccount)>;
-  // true: the data service is ready ("HEAVY TASK DONE"); false: it cannot be used.
-  using DatabaseAnswer = std::function<void(bool ready)>;
+  // true: the data service is ready ("HEAVY TASK DONE"); false: it cannot be used,
+  // for the reason given (one of the FAILURE_ texts).
+  using DatabaseAnswer = std::function<void(bool ready, const std::string& failure)>;
 
   WorkerStartUp();
   ~WorkerStartUp();
@@ -41,12 +46,15 @@ class WorkerStartUp {
   void initUser();
   void onAccountRead(const std::optional<User>& found);
   void createAccount(const std::string& deviceId);
+  void completeAccount(const User& account, const std::string& storedDeviceId);
   void setUpDomains();
   void onSeeded(const std::optional<FactorySeeding::Outcome>& outcome);
   void initSettingsOssel();
+  void recoverSettings(std::function<void()> next);
+  void recoverSerial();
   void constructSettings(const FactorySeeding::Outcome& outcome);
   void answerAccount(const std::optional<Value>& packedAccount);
-  void processDone(bool ready);
+  void processDone(bool ready, const std::string& failure = FAILURE_UNAVAILABLE);
 
   WorkerDataManager* _store = nullptr;
   std::optional<AccountAnswer> _accountAnswer;

@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "mvc/model/RecordFields.h"
+#include "configurations/RecordFields.h"
 #include "utils/DebugLog.h"
+#include "workers/SqlTransaction.h"
 
 namespace ossel {
 
@@ -17,6 +18,9 @@ constexpr const char* INSERT_ACCOUNT =
 constexpr const char* INSERT_PROFILE =
     "INSERT INTO userProfile (nUserAccId, sFname, sLname, sMname, sEmail, sDeviceId) "
     "VALUES (:puserId, :pfname, :plname, :pmname, :pemail, :pdeviceId)";
+constexpr const char* COMPLETE_PROFILES =
+    "INSERT INTO userProfile (nUserAccId, sDeviceId) SELECT nId, :pdeviceId FROM userAccount "
+    "WHERE nId NOT IN (SELECT nUserAccId FROM userProfile)";
 
 User accountFromRow(const Value& row) {
   User user(RecordFields::readText(row, "sUsername", ""),
@@ -92,43 +96,49 @@ void WorkerUserManager::readAccount(const std::shared_ptr<Queue>& queue,
                              });
 }
 
+void WorkerUserManager::completeProfile(const std::string& deviceId, UserCallback callback) {
+  enqueue([deviceId, callback = std::move(callback)](const std::shared_ptr<Queue>& queue,
+                                                     std::function<void()> done) {
+    completeProfiles(queue, deviceId, callback, done);
+  });
+}
+
 void WorkerUserManager::insertAccount(const std::shared_ptr<Queue>& queue, const User& userInfo,
                                       const UserCallback& callback,
                                       const std::function<void()>& done) {
-  const Value parameters{{":pusername", userInfo.Username()}, {":ppassword", userInfo.Password()}};
-  queue->connection->execute(
-      INSERT_ACCOUNT, parameters, [queue, userInfo, callback, done](const SqlResult& result) {
-        if (!result.ok) {
-          DebugLog::log("account insert failed: " + result.error);
-          done();
-          callback(std::nullopt);
-          return;
-        }
-        User account = userInfo;
-        Profile profile = account.ProfileInfo().value_or(Profile{});
-        profile.setId(static_cast<std::int32_t>(result.lastInsertRowId));
-        account.setProfileInfo(profile);
-        insertProfile(queue, std::move(account), callback, done);
+  auto account = std::make_shared<User>(userInfo);
+  SqlTransaction::run(
+      queue->connection,
+      [account](const std::shared_ptr<SqlTransaction>& transaction) {
+        const Value parameters{{":pusername", account->Username()}, {":ppassword", account->Password()}};
+        transaction->execute(INSERT_ACCOUNT, parameters, [transaction, account](const SqlResult& inserted) {
+          Profile profile = account->ProfileInfo().value_or(Profile{});
+          profile.setId(static_cast<std::int32_t>(inserted.lastInsertRowId));
+          account->setProfileInfo(profile);
+          const Value profileParameters{{":puserId", profile.Id()},
+                                        {":pfname", RecordFields::optionalTextValue(profile.FirstName())},
+                                        {":plname", RecordFields::optionalTextValue(profile.LastName())},
+                                        {":pmname", RecordFields::optionalTextValue(profile.MiddleName())},
+                                        {":pemail", RecordFields::optionalTextValue(profile.Email())},
+                                        {":pdeviceId", RecordFields::optionalTextValue(profile.DeviceId())}};
+          transaction->execute(INSERT_PROFILE, profileParameters,
+                               [transaction](const SqlResult&) { transaction->commit(); });
+        });
+      },
+      [account, callback, done](bool committed) {
+        if (!committed) DebugLog::log("the device account could not be stored; nothing of it is kept");
+        done();
+        callback(committed ? std::optional<User>(*account) : std::nullopt);
       });
 }
 
-void WorkerUserManager::insertProfile(const std::shared_ptr<Queue>& queue, User account,
-                                      const UserCallback& callback,
-                                      const std::function<void()>& done) {
-  const Profile& profile = *account.ProfileInfo();
-  const Value parameters{{":puserId", profile.Id()},
-                         {":pfname", RecordFields::optionalTextValue(profile.FirstName())},
-                         {":plname", RecordFields::optionalTextValue(profile.LastName())},
-                         {":pmname", RecordFields::optionalTextValue(profile.MiddleName())},
-                         {":pemail", RecordFields::optionalTextValue(profile.Email())},
-                         {":pdeviceId", RecordFields::optionalTextValue(profile.DeviceId())}};
-  queue->connection->execute(
-      INSERT_PROFILE, parameters,
-      [account = std::move(account), callback, done](const SqlResult& result) {
-        if (!result.ok) DebugLog::log("profile insert failed: " + result.error);
-        done();
-        callback(result.ok ? std::optional<User>(account) : std::nullopt);
-      });
+void WorkerUserManager::completeProfiles(const std::shared_ptr<Queue>& queue, const std::string& deviceId,
+                                         const UserCallback& callback, const std::function<void()>& done) {
+  queue->connection->execute(COMPLETE_PROFILES, Value{{":pdeviceId", deviceId}},
+                             [queue, callback, done](const SqlResult& result) {
+                               if (!result.ok) DebugLog::log("profile completion failed: " + result.error);
+                               readAccount(queue, callback, done);
+                             });
 }
 
 }  // namespace ossel

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "mvc/model/User.h"
 #include "platform/SqlConnection.h"
@@ -22,10 +23,13 @@ class WorkerUserManager : public WorkerBaseProcess {
 
   // The device account with its profile; nothing when there is none.
   void getUserApp(UserCallback callback);
-  // Stores the account and then its profile; answers the account with the profile's
-  // id set to the new account id. When the profile insert fails the account row
+  // Stores the account and its profile in one transaction; answers the account with
+  // the profile's id set to the new account id. When either insert fails neither row
   // stays and the answer is nothing.
   void addUser(const User& userInfo, UserCallback callback);
+  // Gives every account without a profile row (an insert broken off before the two
+  // were one transaction) its profile with the device id, then reads the account.
+  void completeProfile(const std::string& deviceId, UserCallback callback);
 
  private:
   // Shared with the completions, so that an answer still arrives when the store is
@@ -43,8 +47,8 @@ class WorkerUserManager : public WorkerBaseProcess {
                           const std::function<void()>& done);
   static void insertAccount(const std::shared_ptr<Queue>& queue, const User& userInfo,
                             const UserCallback& callback, const std::function<void()>& done);
-  static void insertProfile(const std::shared_ptr<Queue>& queue, User account,
-                            const UserCallback& callback, const std::function<void()>& done);
+  static void completeProfiles(const std::shared_ptr<Queue>& queue, const std::string& deviceId,
+                               const UserCallback& callback, const std::function<void()>& done);
 
   std::shared_ptr<Queue> _queue;
 };

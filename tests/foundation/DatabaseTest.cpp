@@ -206,16 +206,30 @@ TEST_F(UserManagerTest, OperationsRunOneAtATimeInOrder) {
   EXPECT_EQ(answers, (std::vector<std::string>{"none", "added", "user"}));
 }
 
-TEST_F(UserManagerTest, FailedProfileInsertAnswersNothingAndKeepsTheAccount) {
+TEST_F(UserManagerTest, AFailedProfileInsertKeepsNeitherRow) {
   run("DROP TABLE userProfile");
   EXPECT_FALSE(add(deviceAccount()).has_value());
   run("CREATE TABLE userProfile (nUserAccId INTEGER NOT NULL, sFname TEXT, sLname TEXT, "
       "sMname TEXT, sEmail TEXT, sDeviceId TEXT)");
-  const std::optional<User> stored = read();
-  ASSERT_TRUE(stored.has_value());
-  EXPECT_EQ(stored->Username(), "systemDEV-1");
-  EXPECT_EQ(stored->ProfileInfo()->Id(), 0);
-  EXPECT_FALSE(stored->ProfileInfo()->DeviceId().has_value());
+  EXPECT_FALSE(read().has_value());
+  // The next attempt stores both.
+  const std::optional<User> added = add(deviceAccount());
+  ASSERT_TRUE(added.has_value());
+  EXPECT_EQ(read()->ProfileInfo()->DeviceId(), "DEV-1");
+}
+
+TEST_F(UserManagerTest, AnAccountWithoutItsProfileIsCompleted) {
+  run("INSERT INTO userAccount (sUsername, sPassword) VALUES ('systemDEV-9', '31415')");
+  const std::optional<User> torn = read();
+  ASSERT_TRUE(torn.has_value());
+  EXPECT_EQ(torn->ProfileInfo()->Id(), 0);
+  const std::optional<User> completed =
+      await([this](auto callback) { _users->completeProfile("DEV-9", std::move(callback)); }).value();
+  ASSERT_TRUE(completed.has_value());
+  EXPECT_EQ(completed->ProfileInfo()->Id(), 1);
+  EXPECT_EQ(completed->deviceId(), "DEV-9");
+  EXPECT_EQ(completed->ProfileInfo()->DeviceId(), "DEV-9");
+  EXPECT_EQ(read()->ProfileInfo()->Id(), 1);
 }
 
 TEST_F(UserManagerTest, StatementErrorAnswersNothing) {

@@ -194,6 +194,25 @@ TEST_F(NewsFlashFetcherTest, AFetchLetGoByItsOwnerRunsToItsEnd) {
   EXPECT_EQ(cacheText(), CACHED_NEWS);  // read and written again
 }
 
+// What the fetch waits on is all that holds it: when the thread's clock goes (as at
+// the end of the program) a fetch still waiting goes with it instead of leaking.
+TEST_F(NewsFlashFetcherTest, AFetchWaitingOnAClockThatIsLetGoGoesWithIt) {
+  _server.hold();
+  auto clock = std::make_shared<ManualFrameClock>();
+  FrameClock::setCurrent(clock);
+  std::weak_ptr<NewsFlashFetcher> running;
+  {
+    auto news = NewsFlashFetcher::create();
+    news->fetchNews();
+    running = news;
+  }
+  ASSERT_TRUE(waitForRequests(1));
+  EXPECT_FALSE(running.expired());
+  FrameClock::setCurrent(_frames);
+  clock.reset();
+  EXPECT_TRUE(running.expired());
+}
+
 TEST_F(NewsFlashFetcherTest, WithoutFramesTheRequestsOwnTimeOutShowsTheCache) {
   writeCache(CACHED_NEWS);
   _server.hold();

@@ -57,6 +57,10 @@ TEST_F(PixieLoadTest, ALargePictureIsScaledDownToTheStageWidthButNeverShrunkBelo
     ASSERT_TRUE(answer[0].is_binary());
     EXPECT_EQ(answer[0].get_binary().size(), static_cast<std::size_t>(row.expectedWidth) * row.expectedHeight * 4);
   }
+  // An added width that does not fit an int adds nothing.
+  const Value answer = load(FileSystem::pathToUrl(gallery() / "p4000.jpg"), false, "page", 1e20);
+  ASSERT_EQ(answer.size(), 4u);
+  EXPECT_EQ(answer[1], 1080);
 }
 
 TEST_F(PixieLoadTest, RefusedLoadsAnswerNullWithTheAskersTag) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,6 +33,32 @@ TEST(FileSystemTest, AtomicWriteReplacesTheContentAndLeavesNoTemporaryFile) {
   // A folder that does not exist: nothing written, nothing left behind.
   EXPECT_FALSE(FileSystem::writeTextAtomically(folder / "missing/x.json", "x"));
   EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"settings.json"});
+}
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(FileSystemTest, TemporaryFilesOfEndedWritersAreRemovedAndOthersStay) {
+  const TemporaryFolder folder;
+  const std::string ended = std::to_string(endedProcess());
+  const std::string running = std::to_string(::getpid());
+  const std::vector<std::string> stale{".osselV1.0.0." + ended + ".3.tmp", ".Ossel_Current.xml." + ended + ".12.tmp"};
+  const std::vector<std::string> kept{".osselV1.0.0." + running + ".4.tmp",  // this process writes it now
+                                      ".osselV1.0.0.1.tmp", "osselV1.0.0." + ended + ".3.tmp",
+                                      ".x." + ended + ".a.tmp", "notes.tmp", "osselV1.0.0"};
+  for (const auto& names : {stale, kept}) {
+    for (const auto& name : names) ASSERT_TRUE(FileSystem::writeTextAtomically(folder / name, "x"));
+  }
+  EXPECT_EQ(FileSystem::removeStaleTemporaries(folder.path()), stale.size());
+  for (const auto& name : stale) EXPECT_FALSE(FileSystem::exists(folder / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(FileSystem::exists(folder / name)) << name;
+  EXPECT_EQ(FileSystem::removeStaleTemporaries(folder / "missing"), 0U);
 }
 
 TEST(FileSystemTest, FolderOperations) {

@@ -50,15 +50,48 @@ TEST_F(KeyValueStoreTest, InstancesOnTwoThreadsNeverLoseEachOthersKeys) {
   }
 }
 
-TEST_F(KeyValueStoreTest, CorruptOrMissingFileReadsAsEmptyAndIsRebuiltOnWrite) {
+TEST_F(KeyValueStoreTest, CorruptOrMissingFileReadsAsEmptyIsKeptAsideAndIsRebuiltOnWrite) {
+  const std::filesystem::path kept = file.string() + ".corrupt";
   EXPECT_EQ(KeyValueStore(file).get("anything"), std::nullopt);  // missing
+  EXPECT_FALSE(KeyValueStore(file).foundDamaged());
   ASSERT_TRUE(FileSystem::writeTextAtomically(file, "{\"half\": [1, 2"));
   KeyValueStore store(file);
+  EXPECT_TRUE(store.foundDamaged());
+  EXPECT_EQ(FileSystem::readText(kept), "{\"half\": [1, 2");
+  EXPECT_FALSE(FileSystem::exists(file));
   EXPECT_EQ(store.get("half"), std::nullopt);
   ASSERT_TRUE(store.set("volume", 0.5));
   EXPECT_EQ(KeyValueStore(file).get("volume"), Value(0.5));
   ASSERT_TRUE(FileSystem::writeTextAtomically(file, "[1, 2]"));  // valid JSON, not a store
   EXPECT_EQ(KeyValueStore(file).get("volume"), std::nullopt);
+  EXPECT_EQ(FileSystem::readText(kept), "[1, 2]");
+  // Damaged while open: the write keeps the damaged file aside and rebuilds from memory.
+  ASSERT_TRUE(store.set("other", 1));
+  ASSERT_TRUE(FileSystem::writeTextAtomically(file, ""));
+  ASSERT_TRUE(store.set("third", 3));
+  EXPECT_EQ(FileSystem::readText(kept), "");
+  EXPECT_EQ(KeyValueStore(file).get("volume"), Value(0.5));
+}
+
+std::filesystem::perms permissionsOf(const std::filesystem::path& path) {
+  return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+}
+
+TEST_F(KeyValueStoreTest, TheStoreIsCreatedPrivateAndAReplaceKeepsTheFilesMode) {
+  using std::filesystem::perms;
+  ASSERT_TRUE(KeyValueStore(file).set("key", 1));
+  EXPECT_EQ(permissionsOf(file), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(permissionsOf(file.string() + ".lock"), perms::owner_read | perms::owner_write);
+  std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read);
+  ASSERT_TRUE(KeyValueStore(file).set("key", 2));
+  EXPECT_EQ(permissionsOf(file), perms::owner_read | perms::owner_write | perms::group_read);
+
+  const auto other = folder / "plain.txt";
+  ASSERT_TRUE(FileSystem::writeTextAtomically(other, "a", 0640));
+  EXPECT_EQ(permissionsOf(other) & ~perms::group_read, perms::owner_read | perms::owner_write);
+  std::filesystem::permissions(other, perms::owner_read | perms::owner_write | perms::others_read);
+  ASSERT_TRUE(FileSystem::writeTextAtomically(other, "b"));
+  EXPECT_EQ(permissionsOf(other), perms::owner_read | perms::owner_write | perms::others_read);
 }
 
 TEST_F(KeyValueStoreTest, ValuesKeepTheirTypesAndAFailedWriteSaysSo) {

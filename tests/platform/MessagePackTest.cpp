@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -190,6 +191,68 @@ TEST(MessagePackTest, RandomValuesAndDamagedBytesMatchNlohmann) {
     damaged.resize(std::uniform_int_distribution<std::size_t>(0, damaged.size())(random));
     expectReadLikeNlohmann(damaged);
   }
+}
+
+// n nested one-element arrays (or one-key maps) around a nil.
+Bytes nested(std::size_t levels, bool maps) {
+  Bytes bytes;
+  for (std::size_t level = 0; level < levels; ++level) {
+    if (maps) {
+      bytes.insert(bytes.end(), {0x81, 0xa1, 'k'});
+    } else {
+      bytes.push_back(0x91);
+    }
+  }
+  bytes.push_back(0xc0);
+  return bytes;
+}
+
+TEST(MessagePackTest, NestingBeyondTheLimitIsRefusedInsteadOfOverflowingTheStack) {
+  struct Case {
+    std::size_t levels;
+    bool maps;
+    bool reads;
+  };
+  constexpr std::size_t LIMIT = MessagePackReader::MAX_DEPTH;
+  for (const Case& c : {Case{LIMIT, false, true}, Case{LIMIT + 1, false, false}, Case{58000, false, false},
+                        Case{LIMIT, true, true}, Case{LIMIT + 1, true, false}, Case{400000, true, false}}) {
+    const auto read = MessagePackReader::read(nested(c.levels, c.maps));
+    EXPECT_EQ(read.has_value(), c.reads) << c.levels << (c.maps ? " maps" : " arrays");
+  }
+  // The limit counts levels, not containers: many arrays side by side read.
+  Bytes wide{0xdc, 0x27, 0x10};  // array 16 of 10,000 one-element arrays
+  for (int i = 0; i < 10000; ++i) wide.insert(wide.end(), {0x91, 0x01});
+  const auto read = MessagePackReader::read(wide);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->size(), 10000U);
+}
+
+TEST(MessagePackTest, RepeatedKeysOfALargeMapKeepTheirFirstPlaceAndLastValue) {
+  // 5,000 distinct keys, then keys 3, 4,000 and 3 again with new values.
+  Bytes bytes{0xde, 0x13, 0x8b};  // map 16 of 5,003 entries
+  const auto key = [&bytes](int number) {
+    const std::string text = "key" + std::to_string(number);
+    bytes.push_back(static_cast<std::uint8_t>(0xa0 | text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+  };
+  for (int i = 0; i < 5000; ++i) {
+    key(i);
+    bytes.push_back(0x00);
+  }
+  key(3);
+  bytes.push_back(0x01);
+  key(4000);
+  bytes.push_back(0x02);
+  key(3);
+  bytes.push_back(0x03);
+  expectReadLikeNlohmann(bytes);
+  const auto read = MessagePackReader::read(bytes);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), 5000U);
+  EXPECT_EQ((*read)["key3"], 3);
+  EXPECT_EQ((*read)["key4000"], 2);
+  EXPECT_EQ(read->begin().key(), "key0");
+  EXPECT_EQ(std::next(read->begin(), 3).key(), "key3");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,17 @@ class SqlConnectionTest : public ::testing::Test {
   TemporaryFolder folder;
   SqlConnection connection;
 };
+
+TEST_F(SqlConnectionTest, TheDatabaseAndItsLogAreCreatedPrivate) {
+  using std::filesystem::perms;
+  const auto modeOf = [](const std::filesystem::path& path) {
+    return std::filesystem::status(path).permissions() & perms::all;
+  };
+  ASSERT_TRUE(run("INSERT INTO item (label) VALUES ('x')").ok);
+  EXPECT_EQ(modeOf(folder / "Ossel.db"), perms::owner_read | perms::owner_write);
+  ASSERT_TRUE(std::filesystem::exists(folder / "Ossel.db-wal"));
+  EXPECT_EQ(modeOf(folder / "Ossel.db-wal"), perms::owner_read | perms::owner_write);
+}
 
 TEST_F(SqlConnectionTest, NamedParametersBindEveryTypeAndRowsComeBackTyped) {
   const std::string hostile = "x'); DROP TABLE item; --";

@@ -102,6 +102,25 @@ TEST_F(TrayTest, RemovingASnippetStoresTheNewPriceAndPrunesItsCode) {
   EXPECT_EQ(OsselPoolManager::getInstance().snippetPool().size(), 1U);
 }
 
+// A damaged row or settings file may hold numbers no int holds: such a code is no
+// code (and stays stored), such a tutorial flag reads as seen.
+TEST_F(TrayTest, CodesAndTutorialFlagsPastTheIntegerRangeNeitherMatchNorCountAsUnseen) {
+  OsselConfig::hasTutorial = true;
+  SettingsManager::getInstance().saveProperty("helpTabTutorial", 1e20);
+  SettingsManager::getInstance().saveProperty("helpActiveTabTutorial", -1e20);
+  auto record = addTrayRow(4, "Bills");
+  addRow(2, 4, record.id, record.id, "Rent", 500);
+  setChildTypes(record, Value::array({1e20, 2, -1e20, 4294967298LL}));
+  log.clear();
+  const auto tray = openOne(record);
+  ASSERT_EQ(tray->items().size(), 1U);
+  EXPECT_FALSE(tray->hasSubTabs());
+  EXPECT_EQ(log.count(ModelEvents::GLOBAL_SHOW_TUTORIAL), 0);
+  snippetNamed(*tray, "Rent")->dispatchEventWith(ComponentEvents::COMPONENT_DELETE);
+  settle();
+  EXPECT_EQ(codesOf(*row(record.id)), Value::array({1e20, -1e20, 4294967298LL}));
+}
+
 TEST_F(TrayTest, ItemsStackByKindAndIdAndASwipeSortsThemByNameThenByIdAsText) {
   auto record = addTrayRow(2, "Mixed");
   // Ids grow in insertion order: the jot first, then snippets "b", "a" and "c".

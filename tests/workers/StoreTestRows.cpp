@@ -10,6 +10,12 @@ namespace {
 
 using StoreRowsTest = StoreFixture;
 
+// A text nested far deeper than any stored value, as a damaged or hostile file may hold.
+std::string deepText(bool closed) {
+  constexpr std::size_t LEVELS = 400000;
+  return std::string(LEVELS, '[') + (closed ? std::string(LEVELS, ']') : std::string());
+}
+
 // Writes the two JSON columns of a row directly, as an older or damaged file may hold them.
 void storeColumns(StoreFixture& fixture, std::int32_t id, const Value& pixieList,
                   const Value& childTypes) {
@@ -31,6 +37,7 @@ TEST_F(StoreRowsTest, StoredPictureListsReadAsTheirObjectOrAsNoPictures) {
       {"null", false, 0},
       {"{not json", false, 0},  // damaged text: no pictures, never a failed read
       {"[1,2]", false, 0},
+      {deepText(true), false, 0},
       {"{}", true, 0},
       {R"({"smallThumbnailURL":["s"],"largeThumbnailURL":["l"],"maxPictureURL":["m"]})", true, 1},
   };
@@ -58,6 +65,8 @@ TEST_F(StoreRowsTest, StoredChildTypesReadThroughTheParserAndForTheSearchAsJsonO
       {"[2,1]", Value::array({2, 1}), Value::array({2, 1})},
       {"5", Value::array(), Value::array()},
       {"0,2", Value::array({"0", "2"}), Value::array()},
+      {deepText(true), Value::array(), Value::array()},
+      {deepText(false), Value::array(), Value::array()},
   };
   const auto id = insert(0, 1, 0, 0, "tray");
   for (const Case& testCase : cases) {

@@ -22,6 +22,7 @@
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
 #include "workers/WorkerManager.h"
+#include "platform/IntegerFit.h"
 
 namespace ossel {
 namespace {
@@ -32,7 +33,7 @@ constexpr const char* KEY_SETTINGS_TUTORIAL = "settingsTutorial";
 
 int intSetting(const char* key) {
   const Value stored = SettingsManager::getInstance().getProperty(key, 0);
-  return stored.is_number() ? stored.get<int>() : 0;
+  return IntegerFit::of<int>(stored).value_or(0);
 }
 
 bool boolSetting(const char* key, bool fallback) {

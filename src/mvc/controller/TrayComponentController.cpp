@@ -19,6 +19,7 @@
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/TrayComponent.h"
+#include "platform/IntegerFit.h"
 #include "platform/MessageCodec.h"
 #include "platform/display/Button.h"
 #include "platform/display/Quad.h"
@@ -60,7 +61,7 @@ bool answeredSuccess(const Value& values) {
 
 int intSetting(const char* key) {
   const Value value = SettingsManager::getInstance().getProperty(key, 0);
-  return value.is_number() ? value.get<int>() : 0;
+  return IntegerFit::clamped<int>(value).value_or(0);
 }
 
 }  // namespace
@@ -374,7 +375,7 @@ void TrayComponentController::updateChildType(int type) {
   auto& record = *_tray->data();
   if (!record.childTypes || !record.childTypes->is_array()) record.childTypes = std::make_shared<Value>(Value::array());
   for (const Value& code : *record.childTypes) {
-    if (code.is_number() && code.get<int>() == type) return;
+    if (IntegerFit::of<int>(code) == type) return;
   }
   // A new list, so that clones made earlier keep theirs.
   Value codes = *record.childTypes;

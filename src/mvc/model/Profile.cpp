@@ -1,6 +1,6 @@
 #include "mvc/model/Profile.h"
 
-#include "mvc/model/RecordFields.h"
+#include "configurations/RecordFields.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {

@@ -194,6 +194,12 @@ void Ossel::onAppInvoked() {
 
 // ---------------------------------------------------------------- failure
 
+const char* Ossel::failureMessage(const std::string& reason) {
+  if (reason == OsselApplication::FAILURE_DATABASE_READ_ONLY) return FAILURE_MESSAGE_READ_ONLY;
+  if (reason == OsselApplication::FAILURE_DATABASE_DAMAGED) return FAILURE_MESSAGE_DAMAGED;
+  return FAILURE_MESSAGE;
+}
+
 void Ossel::failStartUp(const std::string& reason) {
   if (_failed) return;
   _failed = true;
@@ -214,7 +220,7 @@ void Ossel::failStartUp(const std::string& reason) {
     format.horizontalAlign = TextAlign::Center;
     format.verticalAlign = VerticalAlign::Center;
     const double margin = width * FAILURE_MARGIN_SHARE;
-    auto message = std::make_shared<TextField>(width - 2 * margin, height, FAILURE_MESSAGE, format);
+    auto message = std::make_shared<TextField>(width - 2 * margin, height, failureMessage(reason), format);
     message->setName(FAILURE_NAME + std::string("Text"));
     message->setX(margin);
     _failureScreen->addChild(message);

@@ -32,6 +32,12 @@ class Ossel : public BaseSprite {
   static constexpr const char* NAME = "ossel";
   static constexpr const char* FAILURE_NAME = "startUpFailure";
   static constexpr const char* FAILURE_MESSAGE = "Ossel could not open its data. Please restart the app.";
+  static constexpr const char* FAILURE_MESSAGE_READ_ONLY =
+      "Ossel cannot save its data: its storage is read-only. Please allow Ossel to write there, then restart the app.";
+  static constexpr const char* FAILURE_MESSAGE_DAMAGED =
+      "Ossel's data file is damaged, so restarting will not help. The file has been left as it is.";
+  // The message shown for a reason the root application reports.
+  [[nodiscard]] static const char* failureMessage(const std::string& reason);
   static constexpr const char* ASSET_FOLDER_TEXTURES = "assets/textures/";
   static constexpr const char* ASSET_FOLDER_DATA = "assets/data";
   static constexpr const char* ASSET_FOLDER_AUDIO = "assets/audio";

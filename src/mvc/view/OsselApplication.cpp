@@ -32,6 +32,7 @@
 #include "mvc/view/popups/PopupRequest.h"
 #include "mvc/view/popups/RatingPromptPopup.h"
 #include "platform/RatingPrompt.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageCodec.h"
 #include "platform/StorageDirectory.h"
 #include "platform/display/AppLifecycle.h"
@@ -40,6 +41,7 @@
 #include "platform/display/FrameClock.h"
 #include "platform/display/Image.h"
 #include "utils/DebugLog.h"
+#include "utils/InfobaseFiles.h"
 #include "utils/MyResource.h"
 #include "utils/SoundUtility.h"
 #include "utils/Utils.h"
@@ -72,6 +74,14 @@ std::optional<double> numberOf(const std::any& dataObject) {
     return value->get<double>();
   }
   return std::nullopt;
+}
+
+// The reason the worker gives after its null answer to the database start-up.
+const char* databaseFailure(const Value& values) {
+  const Value reason = values.size() > 1 ? values[1] : Value();
+  if (reason == WorkerStartUp::FAILURE_READ_ONLY) return OsselApplication::FAILURE_DATABASE_READ_ONLY;
+  if (reason == WorkerStartUp::FAILURE_DAMAGED) return OsselApplication::FAILURE_DATABASE_DAMAGED;
+  return OsselApplication::FAILURE_DATABASE;
 }
 
 bool settingFlag(const char* key, bool fallback) {
@@ -228,9 +238,7 @@ void OsselApplication::initManagers() {
 
 void OsselApplication::initGlobals() {
   initTrayGeometry();
-  if (settingText(SettingsManager::KEY_DEFAULT_XML).empty()) {
-    SettingsManager::getInstance().saveProperty(SettingsManager::KEY_DEFAULT_XML, Utils::getXMLDefaultName(true));
-  }
+  initMasterName();
   initDirectories();
   OsselConfig::standardFontSize = OsselFormats::DEFAULT_FONT_SIZE * Config::scaleWidth;
   OsselFormats::build();
@@ -258,14 +266,39 @@ void OsselApplication::initTrayGeometry() {
   OsselConfig::setTrayAreas(OsselConfig::trayConfigObject, tray->width(), tray->height());
 }
 
+// The master export's name is used as a file name in the Infobase folder, so only a
+// plain file name is kept. When the setting is lost, the master export that the folder
+// still holds gives it back; otherwise (the first start, or a stored name with a
+// folder part) a fresh name is made.
+void OsselApplication::initMasterName() {
+  const std::string stored = settingText(SettingsManager::KEY_DEFAULT_XML);
+  if (InfobaseFiles::isPlainFileName(stored)) return;
+  std::string name;
+  if (stored.empty()) {
+    const auto found = InfobaseFiles::newestMasterName(StorageDirectory::root() / OsselConfig::XMLSOURCE_FOLDER);
+    if (found) {
+      name = *found;
+      DebugLog::log("settings: the master export name " + name + " is recovered from the Infobase folder");
+    }
+  } else {
+    DebugLog::log("settings: the master export name is not a plain file name; a fresh one replaces it");
+  }
+  if (name.empty()) name = Utils::getXMLDefaultName(true);
+  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_DEFAULT_XML, name);
+}
+
+// The folders exist; what writes that a crash interrupted left in them goes.
 void OsselApplication::initDirectories() {
   const std::filesystem::path root = StorageDirectory::root();
+  std::size_t leftOvers = FileSystem::removeStaleTemporaries(root);
   for (const char* folder : {OsselConfig::DEFAULT_DIRECTORY, OsselConfig::XMLSOURCE_FOLDER, OsselConfig::IMAGES_FOLDER,
                              OsselConfig::JOTTEXTURES_FOLDER}) {
     std::error_code error;
     std::filesystem::create_directories(root / folder, error);
     if (error) DebugLog::log("could not create the folder " + (root / folder).string() + ": " + error.message());
+    leftOvers += FileSystem::removeStaleTemporaries(root / folder);
   }
+  if (leftOvers > 0) DebugLog::log(std::to_string(leftOvers) + " files of interrupted writes removed");
   OsselConfig::setStoragePaths(root);
   OsselConfig::XML_DEFAULT_NAME = settingText(SettingsManager::KEY_DEFAULT_XML);
 }
@@ -320,7 +353,7 @@ void OsselApplication::onStartUpDatabase(const Value& values) {
   if (_startUpAnswered) return;
   _startUpAnswered = true;
   const bool ready = !values.empty() && values[0].is_string() && values[0].get<std::string>() == HEAVY_TASK_DONE;
-  if (!ready) return failStartUp(FAILURE_DATABASE);
+  if (!ready) return failStartUp(databaseFailure(values));
   exportDefaults();
   onStartApp();
   // The first start is complete: later starts keep the user's tutorial choice.

@@ -48,6 +48,8 @@ class OsselApplication : public ApplicationView {
   // Why the start-up could not go on, as startUpFailed reports it.
   static constexpr const char* FAILURE_WORKER_NOT_RUNNING = "the worker is not running";
   static constexpr const char* FAILURE_DATABASE = "the database could not be opened";
+  static constexpr const char* FAILURE_DATABASE_READ_ONLY = "the database cannot be written";
+  static constexpr const char* FAILURE_DATABASE_DAMAGED = "the database file is damaged";
 
   OsselApplication();
   ~OsselApplication() override;
@@ -106,6 +108,7 @@ class OsselApplication : public ApplicationView {
   void buildAndStartUp();
   void initGlobals();
   void initTrayGeometry();
+  void initMasterName();
   void initDirectories();
   void initTutorialSwitch();
   void initSounds();

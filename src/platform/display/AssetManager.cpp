@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "platform/JsonText.h"
+
 namespace ossel {
 
 namespace {
@@ -119,9 +121,10 @@ std::string AssetManager::loadFile(const QueuedFile& file) {
     QFile input(QString::fromStdString(file.path));
     if (!input.open(QIODevice::ReadOnly)) return "could not open " + file.path;
     const QByteArray bytes = input.readAll();
-    Value value = Value::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (value.is_discarded()) return "not valid JSON: " + file.path;
-    _objects[QFileInfo(QString::fromStdString(file.path)).completeBaseName().toStdString()] = std::move(value);
+    auto value = JsonText::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                 file.path);
+    if (!value) return "not valid JSON: " + file.path;
+    _objects[QFileInfo(QString::fromStdString(file.path)).completeBaseName().toStdString()] = std::move(*value);
     return {};
   }
   if (extension == "mp3" || extension == "wav" || extension == "ogg") {

@@ -203,8 +203,7 @@ void OsselSearchComponent::requestSearchTutorial() {
   if (!OsselConfig::hasTutorial || !model()) return;
   const auto* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_SEARCH);
   if (entry == nullptr) return;
-  const Value seen = SettingsManager::getInstance().getProperty(entry->name, 0);
-  if (!seen.is_number() || seen.get<int>() != 0) return;
+  if (!OsselConfig::isTutorialDue(entry->name)) return;
   const Point corner = _bar->localToGlobal({0, 0});
   const double width = barWidth();
   const double height = barHeight();

@@ -2,6 +2,7 @@
 
 #include "platform/Value.h"
 #include "platform/display/Texture.h"
+#include "platform/IntegerFit.h"
 
 namespace ossel {
 
@@ -25,8 +26,8 @@ PixieLoadedData PixieLoadedData::fromReply(const Value& values) {
   if (!values[0].is_binary() || !values[1].is_number_integer() || !values[2].is_number_integer()) return loaded;
   const auto& bytes = values[0].get_binary();
   auto bitmap = std::make_shared<BitmapData>();
-  bitmap->width = values[1].get<int>();
-  bitmap->height = values[2].get<int>();
+  bitmap->width = IntegerFit::of<int>(values[1]).value_or(0);
+  bitmap->height = IntegerFit::of<int>(values[2]).value_or(0);
   if (bitmap->width <= 0 || bitmap->height <= 0 ||
       bytes.size() != static_cast<std::size_t>(bitmap->width) * static_cast<std::size_t>(bitmap->height) * 4) {
     return loaded;

@@ -20,6 +20,7 @@
 #include "mvc/view/components/JotComponentOssel.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
+#include "platform/IntegerFit.h"
 #include "platform/display/Button.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
@@ -72,7 +73,7 @@ std::shared_ptr<Image> hiddenImage(const std::string& name) {
 
 int intSetting(const char* key) {
   const Value value = SettingsManager::getInstance().getProperty(key, 0);
-  if (value.is_number()) return value.get<int>();
+  if (const auto number = IntegerFit::clamped<int>(value)) return *number;
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
   return 0;
 }
@@ -80,7 +81,7 @@ int intSetting(const char* key) {
 bool hasCode(const vODataObject& record, int code) {
   if (!record.childTypes || !record.childTypes->is_array()) return false;
   return std::any_of(record.childTypes->begin(), record.childTypes->end(), [code](const Value& entry) {
-    if (entry.is_number()) return entry.get<int>() == code;
+    if (entry.is_number()) return IntegerFit::of<int>(entry) == code;
     return entry.is_string() && entry.get<std::string>() == std::to_string(code);
   });
 }
@@ -89,7 +90,7 @@ void removeCode(vODataObject& record, int code) {
   if (!record.childTypes || !record.childTypes->is_array()) return;
   Value kept = Value::array();
   for (const Value& entry : *record.childTypes) {
-    const bool same = (entry.is_number() && entry.get<int>() == code) ||
+    const bool same = (entry.is_number() && IntegerFit::of<int>(entry) == code) ||
                       (entry.is_string() && entry.get<std::string>() == std::to_string(code));
     if (!same) kept.push_back(entry);
   }

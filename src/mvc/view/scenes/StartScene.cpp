@@ -27,6 +27,7 @@
 #include "utils/DebugLog.h"
 #include "utils/MyResource.h"
 #include "workers/WorkerManager.h"
+#include "platform/IntegerFit.h"
 
 namespace ossel {
 namespace {
@@ -39,10 +40,8 @@ std::shared_ptr<vODataObject> recordOf(const std::any& dataObject) {
 
 std::optional<int> idOf(const std::any& dataObject) {
   if (const auto* whole = std::any_cast<int>(&dataObject)) return *whole;
-  if (const auto* real = std::any_cast<double>(&dataObject)) return static_cast<int>(*real);
-  if (const auto* value = std::any_cast<Value>(&dataObject); value != nullptr && value->is_number()) {
-    return value->get<int>();
-  }
+  if (const auto* real = std::any_cast<double>(&dataObject)) return IntegerFit::of<int>(Value(*real));
+  if (const auto* value = std::any_cast<Value>(&dataObject); value != nullptr) return IntegerFit::of<int>(*value);
   return std::nullopt;
 }
 
@@ -305,7 +304,7 @@ void StartScene::firstClick() {
   const auto* entry = OsselConfig::getTutorialDataById(OsselConfig::TUTORIAL_ID_QUICKHELP);
   if (entry == nullptr || !model()) return;
   const Value seen = settings.getProperty(entry->name, 0);
-  if (seen.is_number() && seen.get<int>() != 0) return;
+  if (seen.is_number() && seen.get<double>() != 0) return;
   RurarudController::requestTutorial(*model(), OsselConfig::TUTORIAL_ID_QUICKHELP);
 }
 

@@ -1,4 +1,6 @@
-#include "mvc/model/RecordFields.h"
+#include "configurations/RecordFields.h"
+
+#include "platform/IntegerFit.h"
 
 namespace ossel {
 
@@ -14,9 +16,8 @@ const Value* findField(const Value& value, const char* key) {
 
 std::int32_t RecordFields::readInt(const Value& value, const char* key, std::int32_t fallback) {
   const Value* field = findField(value, key);
-  if (field == nullptr || !field->is_number()) return fallback;
-  if (field->is_number_float()) return static_cast<std::int32_t>(field->get<double>());
-  return static_cast<std::int32_t>(field->get<std::int64_t>());
+  if (field == nullptr) return fallback;
+  return IntegerFit::of<std::int32_t>(*field).value_or(fallback);
 }
 
 double RecordFields::readReal(const Value& value, const char* key, double fallback) {

@@ -10,7 +10,8 @@
 namespace ossel {
 
 // Tolerant readers of one field of a record's value form: a field that is absent or
-// of another type gives the fallback, so a record always comes back whole.
+// of another type gives the fallback, so a record always comes back whole. A number
+// that does not fit 32 bits gives the fallback too.
 class RecordFields {
  public:
   static std::int32_t readInt(const Value& value, const char* key, std::int32_t fallback);

@@ -1,8 +1,9 @@
-#include "manager/SettingsManager.h"
+#include "configurations/SettingsManager.h"
 
 #include <exception>
 
 #include "configurations/OsselConfig.h"
+#include "platform/IntegerFit.h"
 #include "platform/StorageDirectory.h"
 #include "utils/DebugLog.h"
 
@@ -12,11 +13,8 @@ namespace {
 
 thread_local std::unique_ptr<SettingsManager> threadInstance;
 
-std::int32_t asCounter(const Value& value) {
-  if (!value.is_number()) return 0;
-  if (value.is_number_float()) return static_cast<std::int32_t>(value.get<double>());
-  return static_cast<std::int32_t>(value.get<std::int64_t>());
-}
+// A stored counter that is not a 32-bit number (damaged, or past its range) counts 0.
+std::int32_t asCounter(const Value& value) { return IntegerFit::of<std::int32_t>(value).value_or(0); }
 
 }  // namespace
 
@@ -73,12 +71,14 @@ bool SettingsManager::saveProperty(const std::string& name, const Value& val) {
   return store(name, val);
 }
 
+bool SettingsManager::isSet(const std::string& name) const { return !storedValue(name).is_null(); }
+
 std::int32_t SettingsManager::counter(const std::string& name) {
   return asCounter(getProperty(name, 0));
 }
 
 void SettingsManager::addSnippetCount(std::int32_t val) {
-  const std::int32_t total = counter(KEY_SNIPPET_COUNT) + val;
+  const std::int32_t total = IntegerFit::addClamped(counter(KEY_SNIPPET_COUNT), val);
   store(KEY_SNIPPET_COUNT, total);
 }
 
