@@ -1,6 +1,7 @@
 #include "utils/DisplayUtils.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/BitmapPainter.h"
 #include "platform/display/TextField.h"
@@ -17,15 +18,16 @@ constexpr double FIT_SLACK = 0.95;
 // Text widths do not shrink quite in proportion to the size: aim a little lower.
 constexpr double SHRINK_AIM = 0.97;
 
-std::string withoutTrailingSpaces(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+// "Lawn mower,..." reads better as "Lawn mower...": the blanks and separators before the cut go.
+std::string withoutTrailingSeparators(std::string text) {
+  while (!text.empty() && std::string_view(" ,;:-").find(text.back()) != std::string_view::npos) text.pop_back();
   return text;
 }
 
 // The text with its characters after the first `kept` (End) or around its middle
 // (Middle) replaced by an ellipsis.
 std::string shortened(const std::string& text, int characters, int kept, DisplayUtils::LabelCut cut) {
-  if (cut == DisplayUtils::LabelCut::End) return withoutTrailingSpaces(TextCharacters::left(text, kept)) + ELLIPSIS;
+  if (cut == DisplayUtils::LabelCut::End) return withoutTrailingSeparators(TextCharacters::left(text, kept)) + ELLIPSIS;
   const int head = (kept + 1) / 2;
   const std::string start = TextCharacters::left(text, head);
   const std::string end = text.substr(TextCharacters::left(text, characters - (kept - head)).size());

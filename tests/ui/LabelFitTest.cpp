@@ -68,7 +68,7 @@ TEST_F(LabelFit, AShortTextStaysWholeALongerOneShrinksTheLongestLosesItsEnd) {
     EXPECT_TRUE(label->text().ends_with(ELLIPSIS)) << label->text();
     const std::string kept = label->text().substr(0, label->text().size() - std::string(ELLIPSIS).size());
     EXPECT_EQ(text.rfind(kept, 0), 0U) << "the start stays: " << label->text();
-    EXPECT_NE(kept.back(), ' ') << "no space before the ellipsis";
+    EXPECT_NE(kept.back(), ' ') << "no blank before the ellipsis";
   }
 }
 

@@ -55,7 +55,7 @@ void TextInput::attachEditor(const std::shared_ptr<TextEditor>& editor) {
       if (std::string(type) == Event::CHANGE) updatePrompt();
       if (std::string(type) == Event::CHANGE || std::string(type) == TextEditor::FOCUS_IN ||
           std::string(type) == TextEditor::FOCUS_OUT) {
-        updateRestingLabel();
+        markRestingLabel();
       }
       dispatchEventWith(type, false, event.data());
     }));
@@ -92,12 +92,33 @@ void TextInput::setPrompt(std::string prompt) {
 
 void TextInput::setRestingFit(RestingFit fit) {
   _restingFit = std::move(fit);
-  updateRestingLabel();
+  markRestingLabel();
 }
 
-bool TextInput::showsRestingLabel() const { return _restingLabel->visible(); }
+const std::shared_ptr<TextField>& TextInput::restingLabel() const {
+  refreshRestingLabel();
+  return _restingLabel;
+}
 
-void TextInput::updateRestingLabel() {
+bool TextInput::showsRestingLabel() const {
+  refreshRestingLabel();
+  return _restingLabel->visible();
+}
+
+void TextInput::markRestingLabel() {
+  if (!_restingFit && !_restingLabel->visible()) return;
+  _restingStale = true;
+  invalidateContent();
+}
+
+void TextInput::render(const RenderContext& context) {
+  refreshRestingLabel();
+  DisplayObjectContainer::render(context);
+}
+
+void TextInput::refreshRestingLabel() const {
+  if (!_restingStale) return;
+  _restingStale = false;
   const bool resting = _restingFit && !_editor->multiline() && !_editor->hasFocus() && _editor->length() > 0;
   bool shows = false;
   if (resting) {
@@ -181,7 +202,7 @@ void TextInput::validate() {
   _promptField->setPosition(_padding[3], editorY);
   _promptField->setAlpha(_promptFormat ? 1.0 : 0.5);
   updatePrompt();
-  updateRestingLabel();
+  markRestingLabel();
 }
 
 void TextInput::updatePrompt() { _promptField->setVisible(!_prompt.empty() && _editor->length() == 0); }

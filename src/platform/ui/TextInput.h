@@ -47,10 +47,12 @@ class TextInput : public DisplayObjectContainer {
   // gets the label in the editor's box and format and the text, and sets what the
   // label shows (a long text smaller or shortened). Where that differs from the text
   // the label is shown and the editor hidden until the input takes the focus. The
-  // text itself never changes. An empty function shows the editor always.
+  // text itself never changes. An empty function shows the editor always. The label
+  // is fitted when the input is next drawn (or asked about), so that inputs kept off
+  // the screen cost nothing.
   using RestingFit = std::function<void(TextField& label, const std::string& text)>;
   void setRestingFit(RestingFit fit);
-  [[nodiscard]] const std::shared_ptr<TextField>& restingLabel() const { return _restingLabel; }
+  [[nodiscard]] const std::shared_ptr<TextField>& restingLabel() const;
   [[nodiscard]] bool showsRestingLabel() const;
 
   // --- typing
@@ -92,6 +94,7 @@ class TextInput : public DisplayObjectContainer {
 
   [[nodiscard]] Rectangle getBounds(const DisplayObject* targetSpace) const override;
   [[nodiscard]] DisplayObject* hitTest(const Point& localPoint) override;
+  void render(const RenderContext& context) override;
 
  protected:
   // One line (TextInput) or several (TextArea).
@@ -101,7 +104,8 @@ class TextInput : public DisplayObjectContainer {
   void attachEditor(const std::shared_ptr<TextEditor>& editor);
   void onTouch(TouchEvent& event);
   void updatePrompt();
-  void updateRestingLabel();
+  void markRestingLabel();
+  void refreshRestingLabel() const;
 
   double _width;
   double _height;
@@ -113,6 +117,7 @@ class TextInput : public DisplayObjectContainer {
   std::optional<TextFormat> _promptFormat;
   std::shared_ptr<TextField> _restingLabel;
   RestingFit _restingFit;
+  mutable bool _restingStale = false;
   Point _touchStart;
   std::vector<std::pair<const char*, ListenerId>> _editorListeners;
 };
