@@ -1,13 +1,17 @@
-// Pictures of one file name from different folders, added through the add bar of
-// different trays: each keeps thumbnails of its own across restarts and deletes.
-#include <QImage>
+// Pictures added through the add bar of trays, as a user adds them: pictures of one
+// file name from different folders keep thumbnails of their own across restarts and
+// deletes, and a small file that claims a huge picture is refused as unsupported.
+#include <gtest/gtest.h>
 
+#include <QImage>
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
+#include "PictureFixtures.h"
+#include "mvc/controller/PixieStoreRequest.h"
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
+#include "mvc/view/popups/PopupRequest.h"
 #include "platform/FileSystem.h"
 #include "platform/MediaFile.h"
 #include "platform/ScriptedGalleryPicker.h"
@@ -21,7 +25,7 @@ namespace {
 using traytest::TrayFixture;
 constexpr int GALLERY = 3;
 
-class SameNamedPicturesTest : public TrayFixture {
+class TrayPicturesTest : public TrayFixture {
  protected:
   // A circle.png of its own colour in a folder of its own.
   MediaFile circleIn(const std::string& folderName, QRgb colour) {
@@ -69,7 +73,7 @@ class SameNamedPicturesTest : public TrayFixture {
   }
 };
 
-TEST_F(SameNamedPicturesTest, EachPictureKeepsItsOwnThumbnailsAcrossARestartAndADelete) {
+TEST_F(TrayPicturesTest, EachPictureKeepsItsOwnThumbnailsAcrossARestartAndADelete) {
   const auto shop = addTrayRow(3, "Weekly shop");
   const auto garden = addTrayRow(2, "Garden");
   const QRgb red = qRgb(220, 20, 20);
@@ -120,6 +124,29 @@ TEST_F(SameNamedPicturesTest, EachPictureKeepsItsOwnThumbnailsAcrossARestartAndA
   ASSERT_NE(shopTray, nullptr);
   if (!shopTray->isSelected()) tapTray(*shopTray);
   EXPECT_TRUE(harness->waitUntil([&] { return allShown(*shopTray, 1); }));
+}
+
+TEST_F(TrayPicturesTest, ASmallFileThatClaimsAHugePictureIsRefusedAsUnsupported) {
+  addTrayRow(2, "Garden");
+  const auto layer = tapSlice(2);
+  ASSERT_NE(layer, nullptr);
+  const auto tray = trayNamed("Garden");
+  ASSERT_TRUE(tray && tray->isSelected());
+  const auto folder = harness->storage() / "Downloads";
+  std::filesystem::create_directories(folder);
+  writeScreenBomb(folder / "screen.gif");
+  log.clear();
+  harness->gallery().queuePick(MediaFile::fromPath(folder / "screen.gif"));
+  harness->tap(*layer->addButtons().at(GALLERY));
+  ASSERT_TRUE(harness->waitUntil([&] { return log.count(ModelEvents::POPUPEVENT_SHOW_POPUP) > 0; }));
+  settle();
+  const auto* shown = log.last(ModelEvents::POPUPEVENT_SHOW_POPUP);
+  const auto* request = std::any_cast<PopupRequest>(&shown->data);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->textureName.value_or(""), PixieStoreRequest::UNSUPPORTED_TEXTURE);
+  EXPECT_EQ(tray->getPix(), nullptr) << "no group is left behind";
+  EXPECT_FALSE(groupOf(tray->data()->id).has_value());
+  EXPECT_TRUE(FileSystem::listFolder(harness->storage() / "ossel" / "images").empty());
 }
 
 }  // namespace
