@@ -1,20 +1,30 @@
 // The picture commands of the worker, each through the real worker thread from the
 // request to its answer: encodeAndSave1 of a 12-megapixel JPEG (4000 x 3000) until
-// both thumbnails are written and the group stored, with the process's peak memory
-// above its level before the add; loadPixies of that picture at the stage width;
-// and getImageShot of a 1080 x 1920 snapshot with the wheel's decagon, on the
-// worker alone and from the request to the answer.
+// both thumbnails are written and the group stored, beside the same thumbnails made
+// bare (QImageReader at a reduced size, QPainter, QImage::save); the peak memory of
+// one add in a fresh process for the photo, a 35-byte GIF with a 10000 x 10000 screen
+// and a 12 KB PNG of 10000 x 10000 pixels, beside the process's own resident memory
+// before the add; loadPixies of the photo at the stage width; and getImageShot of a
+// 1080 x 1920 snapshot with the wheel's decagon, on the worker alone and from the
+// request to the answer.
 
 #include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "BenchChild.h"
 #include "BenchFolder.h"
 #include "BenchPictures.h"
 #include "BenchWorker.h"
+#include "configurations/OsselConfig.h"
 #include "mvc/model/CameraObject.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageCodec.h"
@@ -60,11 +70,74 @@ void BM_EncodeAndSave12Megapixels(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeAndSave12Megapixels)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// The same two framed thumbnails with Qt alone: the picture read at a reduced size,
+// each square cut, scaled and framed with QPainter, written as uncompressed PNG.
+void BM_BareThumbnails12Megapixels(benchmark::State& state) {
+  const BenchFolder folder("pictures-bare", {"out"});
+  const auto picture = folder.path() / "holiday.jpg";
+  writePhoto(picture);
+  for (auto _ : state) {
+    QImageReader reader(QString::fromStdString(picture.string()));
+    reader.setScaledSize(QSize(605, 454));
+    const QImage decoded = reader.read();
+    for (const auto& [outer, inner] : {std::pair{229, 225}, std::pair{458, 454}}) {
+      QImage frame(outer, outer, QImage::Format_RGB32);
+      frame.fill(Qt::white);
+      QPainter painter(&frame);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      const QImage square = decoded.copy((decoded.width() - decoded.height()) / 2, 0, decoded.height(),
+                                         decoded.height());
+      painter.drawImage(QRect((outer - inner) / 2, (outer - inner) / 2, inner, inner), square);
+      painter.end();
+      const auto file = folder.path() / "out" / ("holiday_" + std::to_string(outer) + ".png");
+      if (!frame.save(QString::fromStdString(file.string()), "PNG", 100)) state.SkipWithError("not written");
+    }
+  }
+}
+BENCHMARK(BM_BareThumbnails12Megapixels)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A child process: the worker started over a fresh folder, then one add of the case.
+int addPeakMain(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  QGuiApplication application(argc, argv);
+  const auto picture = argc > 3 ? caseOfLabel(argv[3]) : std::nullopt;
+  if (!picture) return 2;
+  const BenchFolder folder("pictures-add-peak", {"ossel/ossel_data", "ossel/images", "Pictures"});
+  const auto file = folder.path() / "Pictures" / caseFileName(*picture);
+  writeCase(*picture, file);
+  BenchWorker worker(folder.path());
+  RunLoop::current().runUntil([] { return false; }, std::chrono::milliseconds(300));  // the start's own work ends
+  PeakFigures figures;
+  const double before = statusKilobytes("VmRSS");
+  figures.ownMegabytes = before / 1024;
+  resetPeak();
+  const auto [seconds, answer] = worker.timed(OsselWorker::ENCODE_AND_SAVE, addRequest(file), false, 1.0);
+  figures.peakAboveMegabytes = (statusKilobytes("VmHWM") - before) / 1024;
+  figures.refused = !answer.is_array() || answer.empty() || answer[0].is_null();
+  reportPeak(figures);
+  return 0;
+}
+const BenchChild addPeak("pictures-add-peak", &addPeakMain);
+
+void BM_AddPeakInAFreshProcess(benchmark::State& state) {
+  const PictureCase picture = PICTURE_CASES[state.range(0)];
+  state.SetLabel(caseLabel(picture));
+  std::optional<PeakFigures> figures;
+  for (auto _ : state) figures = peakInFreshProcess("pictures-add-peak", picture);
+  if (!figures) return state.SkipWithError("the child reported nothing");
+  state.counters["own_MB"] = figures->ownMegabytes;
+  state.counters["peak_above_MB"] = figures->peakAboveMegabytes;
+  state.counters["refused"] = figures->refused ? 1 : 0;
+}
+BENCHMARK(BM_AddPeakInAFreshProcess)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_LoadPixiesLargeAtStageWidth(benchmark::State& state) {
   const BenchFolder folder("pictures-load", {"ossel/ossel_data", "ossel/images", "Pictures"});
   const auto picture = folder.path() / "Pictures" / "holiday.jpg";
   writePhoto(picture);
   BenchWorker worker(folder.path());
+  // The viewer shows the pictures of stored groups.
+  worker.timed(OsselWorker::ENCODE_AND_SAVE, addRequest(picture), false, 1.0);
   const std::string url = FileSystem::pathToUrl(picture);
   for (auto _ : state) {
     auto [seconds, answer] = worker.timed(OsselWorker::LOAD_PIXIES, url, false, 1.0, 0, 0, "page-1");

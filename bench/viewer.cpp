@@ -5,9 +5,14 @@
 //   drawn with the first page's picture;
 // - the process's resident memory once every page has been scrolled into view once
 //   (pages far from the screen give their pictures back), and its peak meanwhile,
-//   beside the resident memory before the viewer opened.
+//   beside the resident memory before the viewer opened;
+// - in a fresh process per picture, the peak memory of opening the viewer on one
+//   picture until its page shows it (or has given up on it), beside the process's
+//   own resident memory before: the photo, a 35-byte GIF with a 10000 x 10000 screen
+//   and a 12 KB PNG of 10000 x 10000 pixels.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchChild.h"
 #include "BenchFolder.h"
 #include "BenchPictures.h"
 #include "BenchScreen.h"
@@ -32,6 +38,7 @@
 #include "mvc/view/components/OsselILPhoto.h"
 #include "mvc/view/popups/PhotoSlidePopup.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageCodec.h"
 #include "platform/RunLoop.h"
 #include "platform/display/Event.h"
 #include "platform/display/Image.h"
@@ -53,7 +60,8 @@ constexpr int PICTURES = 30;
 // the stage's frames, a worker over a folder of 30 pictures, and the group's request.
 class ViewerStage {
  public:
-  ViewerStage() : _folder("viewer", {"ossel/ossel_data", "ossel/images", "Pictures"}), _worker(_folder.path()) {
+  explicit ViewerStage(PictureCase picture = PictureCase::Photo12Megapixels, int count = PICTURES)
+      : _folder("viewer", {"ossel/ossel_data", "ossel/images", "Pictures"}), _worker(_folder.path()) {
     FrameClock::setCurrent(_clock);
     MyResource::setAssetStore(loadShippedAssets());
     MyResource::setAnimationClock(_animation);
@@ -68,7 +76,7 @@ class ViewerStage {
       if (auto* frame = dynamic_cast<EnterFrameEvent*>(&event)) _animation->update(frame->passedTime());
       _popups->onUpdate();
     });
-    writePictures();
+    writePictures(picture, count);
   }
   ~ViewerStage() {
     _popups->forceCloseOnBackPress();
@@ -127,24 +135,32 @@ class ViewerStage {
   }
 
  private:
-  void writePictures() {
+  // The group's pictures, stored as the tray stores them: the viewer shows the
+  // pictures of stored groups only.
+  void writePictures(PictureCase picture, int count) {
     const auto pictures = _folder.path() / "Pictures";
-    writePhoto(pictures / "photo0.jpg");
+    const auto first = pictures / ("0-" + std::string(caseFileName(picture)));
+    writeCase(picture, first);
     vODataObject group;
-    group.id = 1;
     group.typeId = 3;
     group.domainId = 2;
     group.parentId = 7;
+    group.region = 7;
     group.name = "Holiday";
+    group.isEnabled = true;
     group.pixieObject = std::make_shared<PixieObject>();
-    for (int i = 0; i < PICTURES; ++i) {
-      const auto file = pictures / ("photo" + std::to_string(i) + ".jpg");
-      if (i > 0) std::filesystem::copy_file(pictures / "photo0.jpg", file);
+    for (int i = 0; i < count; ++i) {
+      const auto file = pictures / (std::to_string(i) + "-" + caseFileName(picture));
+      if (i > 0) std::filesystem::copy_file(first, file);
       const std::string url = FileSystem::pathToUrl(file);
       group.pixieObject->smallThumbnailURL.push_back(url);
       group.pixieObject->largeThumbnailURL.push_back(url);
       group.pixieObject->maxPictureURL.push_back(url);
     }
+    const auto [seconds, answer] = _worker.timed("dataQuery", ModelEvents::DATA_REQUEST_ADD_UNIT,
+                                                 MessageCodec::toByteArray(group.toValue()));
+    const auto stored = answer.is_array() && !answer.empty() ? MessageCodec::fromByteArray(answer[0]) : std::nullopt;
+    if (stored) group = vODataObject::fromValue(*stored);
     _request.vo = group;
     _request.name = voPhotoObject::POPUP_PHOTO_SLIDE;
     _request.page = 0;
@@ -207,6 +223,45 @@ void BM_ViewerEveryPageVisitedOnce(benchmark::State& state) {
   state.counters["pages_holding_pictures"] = holding;
 }
 BENCHMARK(BM_ViewerEveryPageVisitedOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A child process: the viewer opened on one picture of the case, until its page
+// shows the picture or has given up on it.
+int viewPeakMain(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  QGuiApplication application(argc, argv);
+  const auto picture = argc > 3 ? caseOfLabel(argv[3]) : std::nullopt;
+  if (!picture) return 2;
+  ViewerStage scene(*picture, 1);
+  scene.framesUntil([] { return false; }, 30);
+  PeakFigures figures;
+  const double before = statusKilobytes("VmRSS");
+  figures.ownMegabytes = before / 1024;
+  resetPeak();
+  scene.tap();
+  const auto ended = [&] {
+    return !scene.pages().empty() && (scene.pages()[0]->loaded() || scene.pages()[0]->hasFailed());
+  };
+  scene.framesUntil(ended);
+  QImage image = scene.draw();
+  benchmark::DoNotOptimize(image.constBits());
+  figures.peakAboveMegabytes = (statusKilobytes("VmHWM") - before) / 1024;
+  figures.refused = !scene.pages().empty() && scene.pages()[0]->hasFailed();
+  reportPeak(figures);
+  return 0;
+}
+const BenchChild viewPeak("viewer-view-peak", &viewPeakMain);
+
+void BM_ViewPeakInAFreshProcess(benchmark::State& state) {
+  const PictureCase picture = PICTURE_CASES[state.range(0)];
+  state.SetLabel(caseLabel(picture));
+  std::optional<PeakFigures> figures;
+  for (auto _ : state) figures = peakInFreshProcess("viewer-view-peak", picture);
+  if (!figures) return state.SkipWithError("the child reported nothing");
+  state.counters["own_MB"] = figures->ownMegabytes;
+  state.counters["peak_above_MB"] = figures->peakAboveMegabytes;
+  state.counters["refused"] = figures->refused ? 1 : 0;
+}
+BENCHMARK(BM_ViewPeakInAFreshProcess)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace ossel

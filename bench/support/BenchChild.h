@@ -15,6 +15,8 @@ class BenchChild {
   BenchChild(const char* name, Main main);
   // Null when nothing is registered under the name.
   static Main find(const std::string& name);
+  // Writes one line to the pipe the parent named in the environment variable.
+  static void report(const char* variable, const std::string& line);
 };
 
 }  // namespace ossel

@@ -81,6 +81,21 @@ std::optional<double> BenchProcess::waitForReport(std::chrono::seconds timeout) 
   return std::chrono::duration<double>(reported - _started).count();
 }
 
+std::optional<std::string> BenchProcess::readReportLine(std::chrono::seconds timeout) {
+  if (_pid <= 0) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string line;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd waiting{_readEnd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&waiting, 1, static_cast<int>(left.count())) != 1) return std::nullopt;
+    char byte = 0;
+    if (::read(_readEnd, &byte, 1) != 1) return std::nullopt;
+    if (byte == '\n') return line;
+    line.push_back(byte);
+  }
+}
+
 double BenchProcess::residentMegabytes() const {
   std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
   std::string line;

@@ -81,10 +81,11 @@ std::optional<pid_t> temporaryWriter(const std::string& name) {
   const std::string_view counter = std::string_view(stem).substr(counterDot + 1);
   const std::string_view pid = std::string_view(stem).substr(pidDot + 1, counterDot - pidDot - 1);
   if (!digitsOnly(counter) || !digitsOnly(pid) || pid.size() > 9) return std::nullopt;
-  return static_cast<pid_t>(std::stol(std::string(pid)));
+  const auto writer = static_cast<pid_t>(std::stol(std::string(pid)));
+  if (writer <= 0) return std::nullopt;  // no process has that id
+  return writer;
 }
 
-bool isRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // Makes a rename in the folder survive a power cut.
 void syncFolder(const FileSystem::Path& folder) {
@@ -220,12 +221,30 @@ bool FileSystem::createFolders(const Path& folder) {
   return !error && std::filesystem::is_directory(folder, error);
 }
 
+bool FileSystem::restrictMode(const Path& path, unsigned mode) {
+  // Through a descriptor that did not follow a link, so a link swapped in meanwhile
+  // changes nothing.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat status {};
+  if (!fd.isValid() || ::fstat(fd.get(), &status) != 0) return false;
+  if (status.st_uid != ::geteuid() || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) return false;
+  const mode_t wanted = status.st_mode & static_cast<mode_t>(mode) & 07777;
+  if ((status.st_mode & 07777) == wanted) return true;
+  return ::fchmod(fd.get(), wanted) == 0;
+}
+
+bool FileSystem::isProcessRunning(long pid) {
+  if (pid <= 0) return false;
+  const auto id = static_cast<pid_t>(pid);
+  return id == ::getpid() || ::kill(id, 0) == 0 || errno == EPERM;
+}
+
 std::size_t FileSystem::removeStaleTemporaries(const Path& folder) {
   std::size_t removed = 0;
   for (const Path& entry : listFolder(folder)) {
     const auto writer = temporaryWriter(entry.filename().string());
     std::error_code error;
-    if (!writer || isRunning(*writer) || !std::filesystem::is_regular_file(entry, error)) continue;
+    if (!writer || isProcessRunning(*writer) || !std::filesystem::is_regular_file(entry, error)) continue;
     if (std::filesystem::remove(entry, error)) ++removed;
   }
   return removed;
@@ -254,9 +273,9 @@ void FileSystem::readFileAsync(const Path& path, std::function<void(std::optiona
   runInBackground<std::optional<Bytes>>([path] { return readFile(path); }, std::move(done));
 }
 
-void FileSystem::writeFileAsync(const Path& path, Bytes data, std::function<void(bool)> done) {
+void FileSystem::writeFileAsync(const Path& path, Bytes data, std::function<void(bool)> done, unsigned newFileMode) {
   runInBackground<bool>(
-      [path, data = std::move(data)] { return writeFileAtomically(path, data); },
+      [path, data = std::move(data), newFileMode] { return writeFileAtomically(path, data, newFileMode); },
       std::move(done));
 }
 

@@ -43,6 +43,15 @@ class FileSystem {
   static bool exists(const Path& path);
   static std::optional<std::uintmax_t> size(const Path& path);
   static bool createFolders(const Path& folder);
+  // The mode of the user's private files and folders.
+  static constexpr unsigned PRIVATE_FILE_MODE = 0600;
+  static constexpr unsigned PRIVATE_FOLDER_MODE = 0700;
+  // Takes away from a file or folder of this user every permission beyond `mode`;
+  // a link, or what another user owns, is left as it is. False when nothing could be
+  // looked at or changed.
+  static bool restrictMode(const Path& path, unsigned mode);
+  // Whether the process of that id still runs (this process included).
+  static bool isProcessRunning(long pid);
   // Removes what interrupted atomic writes left in the folder: temporary files
   // (".<name>.<pid>.<n>.tmp") of processes that no longer run. Files of this process
   // and of any other running one are left alone. Gives how many went.
@@ -53,7 +62,8 @@ class FileSystem {
   static std::optional<Path> urlToPath(const std::string& url);
 
   static void readFileAsync(const Path& path, std::function<void(std::optional<Bytes>)> done);
-  static void writeFileAsync(const Path& path, Bytes data, std::function<void(bool)> done);
+  static void writeFileAsync(const Path& path, Bytes data, std::function<void(bool)> done,
+                             unsigned newFileMode = DEFAULT_MODE);
   static void removeAsync(const Path& path, std::function<void(bool)> done);
   static void listEntriesAsync(const Path& folder, std::function<void(FolderListing)> done);
 };

@@ -2,26 +2,80 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace ossel {
 namespace {
 
-// Large enough for any picture that passes the header check.
-constexpr int ALLOCATION_LIMIT_MB = 1024;
+constexpr std::uint64_t MEGABYTE = 1024 * 1024;
+constexpr std::uint64_t BYTES_PER_PIXEL = 4;
+// Progress is reported in steps of at least this share of the file.
+constexpr double REPORT_STEP = 0.05;
+
+// A regular file read through its descriptor, reporting how much of it has been
+// read. Unbuffered, so every read the picture reader makes is the file's own.
+class RegularFileDevice : public QIODevice {
+ public:
+  RegularFileDevice(int fd, qint64 size, const PictureDecoder::Progress& progress)
+      : _fd(fd), _size(size), _progress(progress) {}
+  ~RegularFileDevice() override {
+    close();
+    ::close(_fd);
+  }
+  RegularFileDevice(const RegularFileDevice&) = delete;
+  RegularFileDevice& operator=(const RegularFileDevice&) = delete;
+
+  [[nodiscard]] bool isSequential() const override { return false; }
+  [[nodiscard]] qint64 size() const override { return _size; }
+  bool seek(qint64 position) override {
+    return QIODevice::seek(position) && ::lseek(_fd, position, SEEK_SET) == position;
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    ssize_t read = 0;
+    do {
+      read = ::read(_fd, data, static_cast<std::size_t>(maxSize));
+    } while (read < 0 && errno == EINTR);
+    if (read < 0) return -1;
+    report();
+    return read;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  void report() {
+    if (!_progress || _size <= 0) return;
+    const off_t position = ::lseek(_fd, 0, SEEK_CUR);
+    const double ratio = std::min(1.0, static_cast<double>(position) / static_cast<double>(_size));
+    if (ratio < _reported + REPORT_STEP && !(ratio >= 1 && _reported < 1)) return;
+    _reported = ratio;
+    _progress(ratio);
+  }
+
+  int _fd;
+  qint64 _size;
+  const PictureDecoder::Progress& _progress;
+  double _reported = 0;
+};
 
 bool swapsSides(QImageIOHandler::Transformations transformation) {
   return transformation.testFlag(QImageIOHandler::TransformationRotate90);
 }
 
-BitmapData toBitmap(const QImage& decoded) {
-  const QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
+BitmapData toBitmap(QImage decoded) {
+  const QImage image = std::move(decoded).convertToFormat(QImage::Format_ARGB32);
   BitmapData bitmap;
   bitmap.width = image.width();
   bitmap.height = image.height();
@@ -33,20 +87,26 @@ BitmapData toBitmap(const QImage& decoded) {
   return bitmap;
 }
 
-PictureDecoder::Result decodeWith(QImageReader& reader, const PictureDecoder::Options& options) {
+PictureDecoder::Result failed(PictureDecoder::Failure failure) {
   PictureDecoder::Result result;
+  result.failure = failure;
+  return result;
+}
+
+PictureDecoder::Result decodeWith(QImageReader& reader, const PictureDecoder::Options& options) {
   reader.setAutoTransform(true);
-  reader.setAllocationLimit(ALLOCATION_LIMIT_MB);
+  // No picture the readers make may exceed the budget: a header that understates the
+  // picture (a GIF's frame inside a far larger screen) is caught here.
+  reader.setAllocationLimit(static_cast<int>(std::max<std::uint64_t>(1, options.maxDecodeBytes / MEGABYTE)));
   const QSize stored = reader.size();
-  if (!reader.canRead() || !stored.isValid() || stored.isEmpty()) {
-    result.failure = PictureDecoder::Failure::NotAPicture;
-    return result;
-  }
+  if (!reader.canRead() || !stored.isValid() || stored.isEmpty()) return failed(PictureDecoder::Failure::NotAPicture);
   const auto pixels = static_cast<std::uint64_t>(stored.width()) * static_cast<std::uint64_t>(stored.height());
-  if (pixels > options.maxPixels) {
-    result.failure = PictureDecoder::Failure::TooLarge;
-    return result;
+  if (pixels > options.maxPixels) return failed(PictureDecoder::Failure::TooLarge);
+  // A reader that cannot scale while it reads holds the whole picture first.
+  if (!reader.supportsOption(QImageIOHandler::ScaledSize) && pixels * BYTES_PER_PIXEL > options.maxDecodeBytes) {
+    return failed(PictureDecoder::Failure::TooLarge);
   }
+  PictureDecoder::Result result;
   const bool swapped = swapsSides(reader.transformation());
   result.sourceWidth = swapped ? stored.height() : stored.width();
   result.sourceHeight = swapped ? stored.width() : stored.height();
@@ -55,12 +115,9 @@ PictureDecoder::Result decodeWith(QImageReader& reader, const PictureDecoder::Op
     // The reader scales the picture as stored, before turning it upright.
     reader.setScaledSize(swapped ? QSize(target.height, target.width) : QSize(target.width, target.height));
   }
-  const QImage image = reader.read();
-  if (image.isNull()) {
-    result.failure = PictureDecoder::Failure::NotAPicture;
-    return result;
-  }
-  result.bitmap = toBitmap(image);
+  QImage image = reader.read();
+  if (image.isNull()) return failed(PictureDecoder::Failure::NotAPicture);
+  result.bitmap = toBitmap(std::move(image));
   return result;
 }
 
@@ -81,14 +138,19 @@ PictureDecoder::Size PictureDecoder::targetSize(int width, int height, const Opt
   return size;
 }
 
-PictureDecoder::Result PictureDecoder::decodeFile(const std::filesystem::path& path, const Options& options) {
-  QFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::ReadOnly)) {
-    Result result;
-    result.failure = Failure::Unreadable;
-    return result;
+PictureDecoder::Result PictureDecoder::decodeFile(const std::filesystem::path& path, const Options& options,
+                                                  const Progress& progress) {
+  // Not blocking: opening a pipe for reading would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failed(Failure::Unreadable);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return failed(Failure::Unreadable);
   }
-  QImageReader reader(&file);
+  RegularFileDevice device(fd, static_cast<qint64>(status.st_size), progress);
+  if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return failed(Failure::Unreadable);
+  QImageReader reader(&device);
   return decodeWith(reader, options);
 }
 

@@ -1,35 +1,14 @@
 #include "platform/PictureLoader.h"
 
-#include <QByteArray>
-#include <QImage>
-#include <QThreadPool>
-
-#include <algorithm>
-#include <fstream>
 #include <utility>
-#include <vector>
 
 #include "platform/FileSystem.h"
-#include "platform/RunLoop.h"
+#include "platform/PictureDecoder.h"
+#include "platform/PictureJobs.h"
 
 namespace ossel {
 
 namespace {
-
-constexpr std::size_t CHUNK_BYTES = 256 * 1024;
-
-std::optional<BitmapData> decode(const QByteArray& bytes) {
-  QImage image;
-  if (bytes.isEmpty() || !image.loadFromData(bytes)) return std::nullopt;
-  image = image.convertToFormat(QImage::Format_ARGB32);
-  BitmapData bitmap{image.width(), image.height(), {}};
-  bitmap.pixels.reserve(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-  for (int row = 0; row < image.height(); ++row) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    bitmap.pixels.insert(bitmap.pixels.end(), line, line + image.width());
-  }
-  return bitmap;
-}
 
 std::filesystem::path pathOf(const std::string& urlOrPath) {
   if (urlOrPath.rfind("file:", 0) == 0) return FileSystem::urlToPath(urlOrPath).value_or(std::filesystem::path());
@@ -55,31 +34,24 @@ void PictureLoader::load(const std::string& urlOrPath, Progress progress, Comple
   auto current = std::make_shared<std::atomic<bool>>(true);
   _current = current;
   *_loading = true;
-  const RunLoop::Handle caller = RunLoop::current().handle();
-  const auto report = [caller, current](std::function<void()> task) {
-    caller.post([current, task = std::move(task)] {
-      if (*current) task();
-    });
-  };
-  QThreadPool::globalInstance()->start([path = pathOf(urlOrPath), report, progress = std::move(progress),
-                                        complete = std::move(complete), loading = _loading, current]() {
-    QByteArray bytes;
-    std::ifstream in(path, std::ios::binary);
-    const auto total = FileSystem::size(path).value_or(0);
-    if (in && !path.empty()) {
-      std::vector<char> chunk(CHUNK_BYTES);
-      while (*current && in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() > 0) {
-        bytes.append(chunk.data(), static_cast<qsizetype>(in.gcount()));
-        const double ratio = total > 0 ? std::min(1.0, static_cast<double>(bytes.size()) / static_cast<double>(total)) : 1;
-        if (progress) report([progress, ratio] { progress(ratio); });
-      }
-    }
-    auto bitmap = std::make_shared<std::optional<BitmapData>>(*current ? decode(bytes) : std::nullopt);
-    report([complete, bitmap, loading] {
-      *loading = false;
-      if (complete) complete(std::move(*bitmap));
-    });
-  });
+  auto reported = std::make_shared<double>(0);
+  PictureJobs::run<PictureDecoder::Result>(
+      [path = pathOf(urlOrPath)](const PictureJobs::Progress& report) {
+        return PictureDecoder::decodeFile(path, PictureDecoder::Options(), report);
+      },
+      TIME_LIMIT,
+      [current, reported, progress](double ratio) {
+        *reported = ratio;
+        if (*current && progress) progress(ratio);
+      },
+      [current, reported, loading = _loading, progress, complete = std::move(complete)](std::optional<PictureDecoder::Result> decoded) {
+        if (!*current) return;
+        *loading = false;
+        const bool ok = decoded && decoded->ok();
+        // The whole file has been read once its picture is there.
+        if (ok && *reported < 1 && progress) progress(1);
+        if (complete) complete(ok ? std::optional<BitmapData>(std::move(decoded->bitmap)) : std::nullopt);
+      });
 }
 
 }  // namespace ossel

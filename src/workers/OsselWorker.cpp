@@ -291,7 +291,7 @@ void OsselWorker::getImageShot(const Value& arguments, const PendingReply& reply
 }
 
 WorkerPixieFiles OsselWorker::pixieFiles() const {
-  return WorkerPixieFiles(_dataManager ? _dataManager->thumbnailPath() : std::string());
+  return WorkerPixieFiles(_dataManager ? _dataManager->thumbnailPath() : std::string(), _dataManager.get());
 }
 
 // ---- data actions ----

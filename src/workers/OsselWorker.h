@@ -133,7 +133,8 @@ class OsselWorker : public WorkerRoot {
   WorkerStartUp _startUp;
   PixieCaches _pixieCaches;
   WorkerPixieAdd _pixieAdd{[this] { return _dataManager.get(); }};
-  WorkerPixieLoad _pixieLoad{_pixieCaches, [this] { return pixieFiles().imagesFolder(); }};
+  WorkerPixieLoad _pixieLoad{_pixieCaches, [this] { return pixieFiles().imagesFolder(); },
+                             [this] { return _dataManager.get(); }};
 };
 
 }  // namespace ossel

@@ -171,11 +171,16 @@ WorkerBulkDelete::WorkerBulkDelete(WorkerDataManager& store, WorkerPixieFiles fi
 void WorkerBulkDelete::deleteAllTabs(Progress progress, Answer answer) {
   say(progress, DELETING_TABS);
   WorkerDataManager* store = &_store;
+  auto photoGroups = std::make_shared<UnitList>();
   store->runInTransaction(
-      [store](End end) { store->specialDeleteByBatch(SETTINGS, WHOLE_TREE, false, end); },
-      [files = _files, answer = std::move(answer)](bool committed) {
+      [store, photoGroups](End end) {
+        collectPhotoGroups(store, SELECT_PHOTO_GROUPS_OUTSIDE, photoGroups,
+                           [=] { store->specialDeleteByBatch(SETTINGS, WHOLE_TREE, false, end); });
+      },
+      [files = _files, photoGroups, answer = std::move(answer)](bool committed) {
         if (!committed) return answer(false);
-        files.deleteAllImageFiles([answer] { answer(true); });
+        // Only the thumbnails of the deleted rows go: the images folder may hold others.
+        files.deleteThumbnailFiles(WorkerPixieFiles::thumbnailNamesOf(*photoGroups), [answer] { answer(true); });
       });
 }
 
@@ -248,16 +253,20 @@ void WorkerBulkDelete::deleteAllJots(Progress progress, Answer answer) {
 void WorkerBulkDelete::deleteAllPixies(Progress progress, Answer answer) {
   say(progress, DELETING_PIXIES);
   WorkerDataManager* store = &_store;
+  auto photoGroups = std::make_shared<UnitList>();
   store->runInTransaction(
-      [store](End end) {
-        store->specialDeleteByBatch(SETTINGS, PHOTO_GROUP, false, [store, end](bool deleted) {
-          if (!deleted) return end(false);
-          store->forceUpdateChildTypes(end);
+      [store, photoGroups](End end) {
+        collectPhotoGroups(store, SELECT_PHOTO_GROUPS_OUTSIDE, photoGroups, [=] {
+          store->specialDeleteByBatch(SETTINGS, PHOTO_GROUP, false, [store, end](bool deleted) {
+            if (!deleted) return end(false);
+            store->forceUpdateChildTypes(end);
+          });
         });
       },
-      [files = _files, progress, answer = std::move(answer)](bool committed) {
+      [files = _files, photoGroups, progress, answer = std::move(answer)](bool committed) {
         if (!committed) return answer(false);
-        files.deleteAllImageFiles(
+        files.deleteThumbnailFiles(
+            WorkerPixieFiles::thumbnailNamesOf(*photoGroups),
             [progress, answer] {
               say(progress, NORMALIZING_TYPES);
               answer(true);

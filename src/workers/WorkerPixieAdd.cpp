@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "configurations/OsselConfig.h"
-#include "platform/BackgroundWork.h"
 #include "platform/BitmapPainter.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageCodec.h"
 #include "platform/PictureDecoder.h"
+#include "platform/PictureJobs.h"
 #include "platform/PngEncoder.h"
 #include "utils/DebugLog.h"
 #include "utils/DisplayUtils.h"
@@ -60,6 +60,8 @@ struct WorkerPixieAdd::Job {
   std::filesystem::path picture;
   std::string pictureUrl;
   std::string thumbnailName;
+  bool nameReserved = false;
+  std::filesystem::path marker;  // kept from before the thumbnails are written until the end
   WorkerPixieFiles files{std::filesystem::path()};
   std::string thumbnailUrls[2];
   std::vector<std::filesystem::path> written;
@@ -129,7 +131,7 @@ void WorkerPixieAdd::encodeAndSave1(const Value& arguments, const PendingReply& 
   job->picture = *picture;
   job->pictureUrl = *request.url;
   job->thumbnailName = *rawName;
-  job->files = WorkerPixieFiles(store->thumbnailPath());
+  job->files = WorkerPixieFiles(store->thumbnailPath(), store);
   // One tray holds one photo group: its adds wait for each other.
   enqueue(job->group.parentId, [this, job](Done done) { start(job, std::move(done)); });
 }
@@ -156,24 +158,53 @@ void WorkerPixieAdd::runFront(std::int32_t key) {
 }
 
 void WorkerPixieAdd::start(std::shared_ptr<Job> job, Done done) {
-  // Two pictures of one name never share thumbnails, also while both are under way.
-  job->thumbnailName = job->files.uniqueName(
-      job->thumbnailName, [this](const std::string& name) { return _reservedNames.count(name) > 0; });
+  WorkerDataManager* store = _store();
+  if (store == nullptr) return finish(job, std::nullopt, done);
+  const std::weak_ptr<bool> flag = _alive;
+  WorkerPixieFiles::readPhotoGroups(
+      *store, [this, flag, job, done = std::move(done)](std::optional<WorkerDataManager::UnitList> groups) mutable {
+        if (!alive(flag)) return;
+        if (!groups) return finish(job, std::nullopt, done);
+        reserveName(job, *groups);
+        decode(job, std::move(done));
+      });
+}
+
+// Two pictures of one name never share thumbnails: not with a file of the folder, an
+// add under way (of this or another run) or a row that names them.
+void WorkerPixieAdd::reserveName(const std::shared_ptr<Job>& job, const WorkerDataManager::UnitList& groups) {
+  const WorkerPixieFiles::Names named = WorkerPixieFiles::thumbnailNamesOf(groups);
+  const WorkerPixieFiles::Names underWay = job->files.addsUnderWay();
+  job->thumbnailName = job->files.uniqueName(job->thumbnailName, [&](const std::string& name) {
+    return _reservedNames.count(name) > 0 || underWay.count(name) > 0 ||
+           named.count(WorkerPixieFiles::thumbnailFileName(name, OsselConfig::THUMB_SMALL_SUFFIX)) > 0 ||
+           named.count(WorkerPixieFiles::thumbnailFileName(name, OsselConfig::THUMB_LARGE_SUFFIX)) > 0;
+  });
   _reservedNames.insert(job->thumbnailName);
+  job->nameReserved = true;
+  // Written before the thumbnails: the file work runs in the order it is asked for.
+  job->marker = job->files.imagesFolder() / WorkerPixieFiles::addMarkerName(job->thumbnailName);
+  FileSystem::writeFileAsync(job->marker, {}, [](bool) {}, FileSystem::PRIVATE_FILE_MODE);
+}
+
+void WorkerPixieAdd::decode(std::shared_ptr<Job> job, Done done) {
   const int largestInner = innerSide(OsselConfig::THUMB_LARGE, outerSide(OsselConfig::THUMB_LARGE, job->scale));
   const std::filesystem::path picture = job->picture;
   const double scale = job->scale;
   const std::weak_ptr<bool> flag = _alive;
-  BackgroundWork::run<std::optional<Thumbnails>>(
-      [picture, scale, largestInner]() -> std::optional<Thumbnails> {
+  PictureJobs::run<std::optional<Thumbnails>>(
+      [picture, scale, largestInner](const PictureJobs::Progress&) -> std::optional<Thumbnails> {
         PictureDecoder::Options options;
         options.minShortSide = largestInner;
         const auto decoded = PictureDecoder::decodeFile(picture, options);
         if (!decoded.ok()) return std::nullopt;
         return makeThumbnails(decoded.bitmap, scale);
       },
-      [this, flag, job, done = std::move(done)](std::optional<Thumbnails> thumbnails) mutable {
-        if (alive(flag)) onThumbnails(job, std::move(thumbnails), std::move(done));
+      TIME_LIMIT, {},
+      [this, flag, job, done = std::move(done)](std::optional<std::optional<Thumbnails>> thumbnails) mutable {
+        if (!alive(flag)) return;
+        if (!thumbnails) DebugLog::log("encodeAndSave1: no answer in time from " + job->picture.string());
+        onThumbnails(job, thumbnails ? std::move(*thumbnails) : std::nullopt, std::move(done));
       });
 }
 
@@ -281,17 +312,24 @@ void WorkerPixieAdd::write(std::shared_ptr<Job> job, vODataObject group, bool st
 }
 
 void WorkerPixieAdd::finish(const std::shared_ptr<Job>& job, std::optional<vODataObject> stored, const Done& done) {
-  _reservedNames.erase(job->thumbnailName);
-  if (stored) {
-    job->reply.answer(MessageCodec::toByteArray(stored->clone().toValue()));
-  } else if (!job->rowWritten) {
+  if (job->nameReserved) _reservedNames.erase(job->thumbnailName);
+  if (!stored && !job->rowWritten) {
     // Nothing of a failed add stays in the images folder.
     for (const auto& file : job->written) {
       if (!file.empty()) FileSystem::removeAsync(file, [](bool) {});
     }
   }
-  if (!stored) job->reply.fail();
-  done();
+  const auto answer = [job, stored = std::move(stored), done] {
+    if (stored) job->reply.answer(MessageCodec::toByteArray(stored->clone().toValue()));
+    job->reply.fail();
+    done();
+  };
+  if (job->marker.empty()) return answer();
+  // The marker goes after the thumbnails' deletions, and the answer after the marker.
+  const std::weak_ptr<bool> flag = _alive;
+  FileSystem::removeAsync(job->marker, [this, flag, answer](bool) {
+    if (alive(flag)) answer();
+  });
 }
 
 }  // namespace ossel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -15,11 +16,10 @@
 #include "platform/BitmapData.h"
 #include "platform/Value.h"
 #include "workers/PendingReply.h"
+#include "workers/WorkerDataManager.h"
 #include "workers/WorkerPixieFiles.h"
 
 namespace ossel {
-
-class WorkerDataManager;
 
 // encodeAndSave1: adds one picture to a photo group. The picture is decoded (at a
 // reduced size where its reader allows), framed into two square thumbnails that
@@ -29,13 +29,18 @@ class WorkerDataManager;
 //
 // Adds to the photo group of one tray run one after another, and each reads the
 // stored lists again just before it appends, so quick adds never lose a picture.
-// A failed add leaves no thumbnail behind.
+// A failed add leaves no thumbnail behind. Each picture's thumbnails are its own:
+// their name is taken by no file of the images folder, no add under way and no
+// stored row. A picture that cannot be decoded within the decoder's memory budget
+// or within TIME_LIMIT is refused.
 class WorkerPixieAdd {
  public:
   // The picture types taken, matched without regard to case on the last extension.
   static constexpr std::array<const char*, 7> PICTURE_EXTENSIONS{"png", "jpg", "jpeg", "bmp", "gif", "tif", "tiff"};
   // The global UI scale of any real screen lies well inside (0, MAX_SCALE].
   static constexpr double MAX_SCALE = 16;
+  // An add whose picture has not been decoded by then is refused.
+  static constexpr std::chrono::seconds TIME_LIMIT{20};
 
   struct Thumbnails {
     BitmapData small;
@@ -69,6 +74,8 @@ class WorkerPixieAdd {
   void enqueue(std::int32_t key, std::function<void(Done)> task);
   void runFront(std::int32_t key);
   void start(std::shared_ptr<Job> job, Done done);
+  void reserveName(const std::shared_ptr<Job>& job, const WorkerDataManager::UnitList& groups);
+  void decode(std::shared_ptr<Job> job, Done done);
   void onThumbnails(std::shared_ptr<Job> job, std::optional<Thumbnails> thumbnails, Done done);
   void writeThumbnail(std::shared_ptr<Job> job, BitmapData bitmap, int listIndex, Done done);
   void store(std::shared_ptr<Job> job, Done done);

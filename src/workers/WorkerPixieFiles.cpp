@@ -1,9 +1,13 @@
 #include "workers/WorkerPixieFiles.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "configurations/OsselConfig.h"
+#include "platform/BackgroundWork.h"
 #include "platform/FileSystem.h"
 #include "platform/PngEncoder.h"
 #include "platform/RunLoop.h"
@@ -93,6 +97,58 @@ std::optional<std::filesystem::path> folderInsideStorage(const std::string& dest
   return folder;
 }
 
+// A file or a link, never a folder: what a thumbnail's name may stand for.
+bool isPlainFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  return !error && (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status));
+}
+
+struct AddMarker {
+  std::string name;
+  long pid = 0;
+};
+
+// ".<name>.<pid>.adding", as addMarkerName makes them.
+std::optional<AddMarker> addMarkerOf(const std::string& file) {
+  const std::string suffix = WorkerPixieFiles::ADD_MARKER_SUFFIX;
+  if (file.size() < suffix.size() + 4 || file.front() != '.' || !file.ends_with(suffix)) return std::nullopt;
+  const std::string stem = file.substr(1, file.size() - suffix.size() - 1);
+  const auto dot = stem.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  const std::string pid = stem.substr(dot + 1);
+  if (pid.empty() || pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return AddMarker{stem.substr(0, dot), std::stol(pid)};
+}
+
+std::vector<std::string> thumbnailFilesOf(const std::string& name) {
+  return {WorkerPixieFiles::thumbnailFileName(name, OsselConfig::THUMB_SMALL_SUFFIX),
+          WorkerPixieFiles::thumbnailFileName(name, OsselConfig::THUMB_LARGE_SUFFIX)};
+}
+
+// The file work of tidyImagesFolder, off the worker's thread.
+void tidy(const std::filesystem::path& folder, const WorkerPixieFiles::Names& named) {
+  std::size_t removed = 0;
+  for (const auto& entry : FileSystem::listFolder(folder)) {
+    const std::string file = entry.filename().string();
+    if (named.count(file) > 0) {
+      FileSystem::restrictMode(entry, FileSystem::PRIVATE_FILE_MODE);
+      continue;
+    }
+    const auto marker = addMarkerOf(file);
+    if (!marker || FileSystem::isProcessRunning(marker->pid)) continue;
+    for (const auto& thumbnail : thumbnailFilesOf(marker->name)) {
+      if (named.count(thumbnail) == 0 && isPlainFile(folder / thumbnail) && FileSystem::remove(folder / thumbnail)) {
+        ++removed;
+      }
+    }
+    FileSystem::remove(entry);
+  }
+  if (removed > 0) DebugLog::log(std::to_string(removed) + " thumbnails of interrupted picture adds removed");
+}
+
 void removeFirstDummy(std::vector<std::string>& list) {
   const auto dummy = std::find(list.begin(), list.end(), OsselConfig::THUMB_DUMMY);
   if (dummy != list.end()) list.erase(dummy);
@@ -100,7 +156,84 @@ void removeFirstDummy(std::vector<std::string>& list) {
 
 }  // namespace
 
-WorkerPixieFiles::WorkerPixieFiles(std::filesystem::path imagesFolder) : _imagesFolder(std::move(imagesFolder)) {}
+WorkerPixieFiles::WorkerPixieFiles(std::filesystem::path imagesFolder, WorkerDataManager* store)
+    : _imagesFolder(std::move(imagesFolder)), _store(store) {}
+
+void WorkerPixieFiles::readPhotoGroups(WorkerDataManager& store, GroupsCallback callback) {
+  store.actionCommandString(SELECT_PHOTO_GROUPS, std::move(callback), true);
+}
+
+WorkerPixieFiles::Names WorkerPixieFiles::thumbnailNamesOf(const WorkerDataManager::UnitList& groups) {
+  Names names;
+  for (const auto& url : thumbnailsOf(groups)) {
+    const std::string name = plainFileName(url);
+    if (!name.empty()) names.insert(name);
+  }
+  return names;
+}
+
+bool WorkerPixieFiles::namesPicture(const WorkerDataManager::UnitList& groups, const std::string& url) {
+  const auto wanted = FileSystem::urlToPath(url);
+  if (!wanted) return false;
+  const auto normal = wanted->lexically_normal();
+  for (const auto& group : groups) {
+    if (group.typeId != PHOTO_GROUP || !group.pixieObject) continue;
+    for (const auto& picture : group.pixieObject->maxPictureURL) {
+      const auto path = FileSystem::urlToPath(picture);
+      if (path && path->lexically_normal() == normal) return true;
+    }
+  }
+  return false;
+}
+
+std::string WorkerPixieFiles::addMarkerName(const std::string& name) {
+  return "." + name + "." + std::to_string(::getpid()) + ADD_MARKER_SUFFIX;
+}
+
+WorkerPixieFiles::Names WorkerPixieFiles::addsUnderWay() const {
+  Names names;
+  for (const auto& entry : FileSystem::listFolder(_imagesFolder)) {
+    if (const auto marker = addMarkerOf(entry.filename().string())) names.insert(marker->name);
+  }
+  return names;
+}
+
+bool WorkerPixieFiles::isInsideStorage() const {
+  return !_imagesFolder.empty() && folderInsideStorage(_imagesFolder.string()).has_value();
+}
+
+void WorkerPixieFiles::withoutNamed(Names names, std::function<void(Names)> next) const {
+  if (_store == nullptr) {
+    RunLoop::current().post([names = std::move(names), next = std::move(next)]() mutable { next(std::move(names)); });
+    return;
+  }
+  readPhotoGroups(*_store, [names = std::move(names), next = std::move(next)](
+                               std::optional<WorkerDataManager::UnitList> groups) mutable {
+    // Rows that cannot be read might name any of them: none goes.
+    if (!groups) return next({});
+    for (const auto& named : thumbnailNamesOf(*groups)) names.erase(named);
+    next(std::move(names));
+  });
+}
+
+void WorkerPixieFiles::tidyImagesFolder(Done done) const {
+  const Done finished = [done = std::move(done)] {
+    if (done) done();
+  };
+  if (_store == nullptr || !isInsideStorage()) {
+    RunLoop::current().post(finished);
+    return;
+  }
+  readPhotoGroups(*_store, [folder = _imagesFolder, finished](std::optional<WorkerDataManager::UnitList> groups) {
+    if (!groups) return finished();
+    BackgroundWork::run<bool>(
+        [folder, named = thumbnailNamesOf(*groups)] {
+          tidy(folder, named);
+          return true;
+        },
+        [finished](bool) { finished(); });
+  });
+}
 
 std::string WorkerPixieFiles::plainFileName(const std::string& urlOrName) {
   // A file URL is decoded first ("a%20b.png" names "a b.png").
@@ -163,55 +296,72 @@ void WorkerPixieFiles::deletePixies(WorkerDataManager& store, const vODataObject
   // The picture itself (pictureUrl) belongs to the device's gallery or camera: only
   // its two thumbnails go.
   static_cast<void>(pictureUrl);
-  std::vector<std::filesystem::path> thumbnails;
+  Names thumbnails;
   const std::string smallName = plainFileName(smallThumbnailUrl);
-  if (!smallName.empty()) {
-    for (const auto& name : {smallName, largeThumbnailNameFor(smallName)}) {
-      if (const auto file = resolve(name)) thumbnails.push_back(*file);
-    }
-  }
+  if (!smallName.empty()) thumbnails = {smallName, largeThumbnailNameFor(smallName)};
   const std::int32_t id = record.id;
-  store.updateUnit(unitChangeOf(record), [&store, id, thumbnails, callback = std::move(callback)](bool updated) {
+  const WorkerPixieFiles files(_imagesFolder, &store);
+  store.updateUnit(unitChangeOf(record), [files, &store, id, thumbnails, callback = std::move(callback)](bool updated) {
     if (!updated) {
       callback(std::nullopt);
       return;
     }
-    store.getIndividualUnit(id, [thumbnails, callback](std::optional<vODataObject> stored) {
-      // Only a delete the store has taken removes the files the lists referred to.
-      if (stored) {
-        for (const auto& file : thumbnails) FileSystem::removeAsync(file, [](bool) {});
-      }
+    store.getIndividualUnit(id, [files, thumbnails, callback](std::optional<vODataObject> stored) {
+      // Only a delete the store has taken removes the files the lists referred to,
+      // and only those no other row names.
+      if (stored) files.deleteThumbnailFiles(thumbnails, [] {});
       callback(std::move(stored));
     });
   });
 }
 
-void WorkerPixieFiles::deleteAllImageFiles(Done callback, Progress progress) const {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : FileSystem::listFolder(_imagesFolder)) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(entry, error)) files.push_back(entry);
-  }
-  if (files.empty()) {
+void WorkerPixieFiles::deleteThumbnailFiles(Names names, Done callback, Progress progress) const {
+  if (!isInsideStorage()) {
+    DebugLog::log("the images folder lies outside the storage folder: no thumbnail is deleted there");
     RunLoop::current().post(std::move(callback));
     return;
   }
-  auto remaining = std::make_shared<std::size_t>(files.size());
-  auto finished = std::make_shared<Done>(std::move(callback));
-  for (const auto& file : files) {
-    const std::string name = file.filename().string();
-    if (progress) progress(DELETING + name);
-    FileSystem::removeAsync(file, [name, progress, remaining, finished](bool deleted) {
-      if (deleted && progress) progress(DELETED + name);
-      if (--*remaining == 0) (*finished)();
-    });
-  }
+  withoutNamed(std::move(names), [folder = _imagesFolder, callback = std::move(callback),
+                                  progress = std::move(progress)](Names left) mutable {
+    std::vector<std::filesystem::path> files;
+    for (const auto& name : left) {
+      const auto file = resolveIn(folder, name);
+      if (file && isPlainFile(*file)) files.push_back(*file);
+    }
+    if (files.empty()) {
+      RunLoop::current().post(std::move(callback));
+      return;
+    }
+    auto remaining = std::make_shared<std::size_t>(files.size());
+    auto finished = std::make_shared<Done>(std::move(callback));
+    for (const auto& file : files) {
+      const std::string name = file.filename().string();
+      if (progress) progress(DELETING + name);
+      FileSystem::removeAsync(file, [name, progress, remaining, finished](bool deleted) {
+        if (deleted && progress) progress(DELETED + name);
+        if (--*remaining == 0) (*finished)();
+      });
+    }
+  });
 }
 
 void WorkerPixieFiles::deleteImagesByList(std::vector<std::string> list, Done callback, Progress progress) const {
   if (progress) progress(DELETING_IMAGE);
-  deleteNext(_imagesFolder, std::make_shared<std::vector<std::string>>(std::move(list)), 0, std::move(callback),
-             std::move(progress));
+  if (!isInsideStorage()) {
+    DebugLog::log("the images folder lies outside the storage folder: no thumbnail is deleted there");
+    RunLoop::current().post(std::move(callback));
+    return;
+  }
+  Names names;
+  for (const auto& url : list) names.insert(plainFileName(url));
+  withoutNamed(std::move(names), [folder = _imagesFolder, list = std::move(list), callback = std::move(callback),
+                                  progress = std::move(progress)](Names left) mutable {
+    auto kept = std::make_shared<std::vector<std::string>>();
+    for (auto& url : list) {
+      if (left.count(plainFileName(url)) > 0) kept->push_back(std::move(url));
+    }
+    deleteNext(folder, kept, 0, std::move(callback), std::move(progress));
+  });
 }
 
 void WorkerPixieFiles::encode(BitmapData bmd, PngCallback completeCallback) {
@@ -226,16 +376,18 @@ void WorkerPixieFiles::saveImageToPNG(const std::string& destinationPath, const 
     RunLoop::current().post([completeCallback = std::move(completeCallback)] { completeCallback(nullptr); });
     return;
   }
-  FileSystem::writeFileAsync(*file, std::move(pngBytes),
-                             [file = *file, completeCallback = std::move(completeCallback)](bool) {
-                               if (!FileSystem::exists(file)) {
-                                 completeCallback(nullptr);
-                                 return;
-                               }
-                               completeCallback(Value{{"nativePath", file.string()},
-                                                      {"url", FileSystem::pathToUrl(file)},
-                                                      {"filename", file.filename().string()}});
-                             });
+  FileSystem::writeFileAsync(
+      *file, std::move(pngBytes),
+      [file = *file, completeCallback = std::move(completeCallback)](bool) {
+        if (!FileSystem::exists(file)) {
+          completeCallback(nullptr);
+          return;
+        }
+        completeCallback(Value{{"nativePath", file.string()},
+                               {"url", FileSystem::pathToUrl(file)},
+                               {"filename", file.filename().string()}});
+      },
+      FileSystem::PRIVATE_FILE_MODE);
 }
 
 void WorkerPixieFiles::appendPicture(vODataObject& vo, const std::string& smallUrl, const std::string& largeUrl,

@@ -12,6 +12,7 @@
 #include "utils/InfobaseFiles.h"
 #include "utils/Utils.h"
 #include "workers/WorkerInfobaseExport.h"
+#include "workers/WorkerPixieFiles.h"
 
 namespace ossel {
 
@@ -342,6 +343,8 @@ void WorkerStartUp::answerAccount(const std::optional<Value>& packedAccount) {
 void WorkerStartUp::processDone(bool ready, const std::string& failure) {
   if (_done) return;
   _done = true;
+  // What picture adds that a kill interrupted left in the images folder goes.
+  if (ready) WorkerPixieFiles(_store->thumbnailPath(), _store).tidyImagesFolder();
   if (_databaseAnswer) (*_databaseAnswer)(ready, ready ? std::string() : failure);
 }
 

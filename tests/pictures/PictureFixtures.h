@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +31,20 @@ inline void writeHalves(const std::filesystem::path& file, int width, int height
   ASSERT_TRUE(image.save(QString::fromStdString(file.string()), format, 95)) << file;
 }
 
+// A picture of w x h of coloured noise: its file is large for its size.
+inline void writeNoise(const std::filesystem::path& file, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      line[x] = 0xFF000000u | (seed >> 8);
+    }
+  }
+  ASSERT_TRUE(image.save(QString::fromStdString(file.string()), nullptr, 95)) << file;
+}
+
 inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -47,6 +65,33 @@ inline void writeBmpHeader(const std::filesystem::path& file, std::int32_t width
   header[26] = 1;
   header[28] = 24;
   writeBytes(file, header + std::string(16, '\0'));
+}
+
+// A GIF of 35 bytes whose logical screen is 10000 x 10000 pixels around one pixel.
+inline void writeScreenBomb(const std::filesystem::path& file) {
+  const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 0x10, 0x27, 0x10, 0x27, 0x80, 0, 0, 0, 0, 0,
+                               0xFF, 0xFF, 0xFF, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  writeBytes(file, std::string(reinterpret_cast<const char*>(gif), sizeof gif));
+}
+
+// A PNG of about 12 KB holding 10000 x 10000 black pixels (one bit each).
+inline void writePixelBomb(const std::filesystem::path& file) {
+  QImage image(10000, 10000, QImage::Format_Mono);
+  image.fill(0);
+  ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG", 0)) << file;
+}
+
+// A named pipe: opening it for reading waits until someone writes.
+inline void makeFifo(const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file; }
+// Lets a reader that waits on the pipe go on (it reads the end at once).
+inline void releaseFifo(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+}
+
+inline unsigned modeOf(const std::filesystem::path& file) {
+  struct stat status {};
+  return ::lstat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 // Whether the PNG's image data is a zlib stream made of stored (uncompressed) blocks only.

@@ -89,6 +89,7 @@ TEST_F(PixieAddTest, AFirstPictureMakesTwoFramedUncompressedThumbnailsAndOneGrou
     const auto bytes = FileSystem::readFile(folders.images / name);
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(hasOnlyStoredBlocks(*bytes));
+    EXPECT_EQ(modeOf(folders.images / name), 0600u) << "only the user reads the thumbnails";
     const QImage thumbnail = readImage(folders.images / name);
     ASSERT_EQ(thumbnail.width(), side);
     ASSERT_EQ(thumbnail.height(), side);
@@ -202,6 +203,9 @@ TEST_F(PixieAddTest, RefusedPicturesLeaveNothingBehind) {
   writeBytes(gallery() / "notes.png", "these are words, not pixels");
   writeBmpHeader(gallery() / "huge.bmp", 20000, 6000);  // 120 megapixels claimed, none there
   writeHalves(gallery() / "fine.jpg", 40, 40);
+  writeScreenBomb(gallery() / "screen.gif");
+  writePixelBomb(gallery() / "pixels.png");
+  makeFifo(gallery() / "pipe.jpg");
   struct Case {
     const char* label;
     std::filesystem::path picture;
@@ -210,6 +214,9 @@ TEST_F(PixieAddTest, RefusedPicturesLeaveNothingBehind) {
   };
   for (const Case& row : {Case{"not a picture", gallery() / "notes.png", 1, ""},
                           Case{"too many pixels", gallery() / "huge.bmp", 1, ""},
+                          Case{"a 35-byte GIF of 10000 x 10000", gallery() / "screen.gif", 1, ""},
+                          Case{"a 12 KB PNG of 10000 x 10000", gallery() / "pixels.png", 1, ""},
+                          Case{"a pipe that never answers", gallery() / "pipe.jpg", 1, ""},
                           Case{"no such file", gallery() / "gone.jpg", 1, ""},
                           Case{"scale 0", gallery() / "fine.jpg", 0, ""},
                           Case{"scale out of reach", gallery() / "fine.jpg", 1e6, ""},
@@ -226,6 +233,33 @@ TEST_F(PixieAddTest, RefusedPicturesLeaveNothingBehind) {
     EXPECT_EQ(imageFiles(), 0u);
     EXPECT_TRUE(photoGroups().empty());
   }
+  releaseFifo(gallery() / "pipe.jpg");
+}
+
+TEST_F(PixieAddTest, ANameAStoredRowHoldsIsNotGivenToAnotherPicture) {
+  // An earlier circle.png whose thumbnails are not in the folder (yet): its row still
+  // names them, so a new circle.png must not take them.
+  auto earlier = newGroup();
+  earlier.pixieObject->smallThumbnailURL = {FileSystem::pathToUrl(folders.images / "circle_smallThumb.png")};
+  earlier.pixieObject->largeThumbnailURL = {FileSystem::pathToUrl(folders.images / "circle_largeThumb.png")};
+  earlier.pixieObject->maxPictureURL = {FileSystem::pathToUrl(gallery() / "old" / "circle.png")};
+  const std::int32_t otherTray = insert(0, 3, 0, 0, "Weekly shop");
+  insert(3, 3, otherTray, otherTray, "Weekly shop", earlier.pixieObject->toValue().dump());
+
+  const auto picture = gallery() / "circle.png";
+  writeHalves(picture, 120, 80);
+  const auto stored = add(picture, newGroup(), false);
+  ASSERT_TRUE(stored);
+  const std::string small = stored->pixieObject->smallThumbnailURL.at(0);
+  const std::string large = stored->pixieObject->largeThumbnailURL.at(0);
+  EXPECT_NE(small, earlier.pixieObject->smallThumbnailURL[0]);
+  EXPECT_NE(large, earlier.pixieObject->largeThumbnailURL[0]);
+  EXPECT_FALSE(std::filesystem::exists(folders.images / "circle_smallThumb.png"));
+  EXPECT_TRUE(std::filesystem::exists(*FileSystem::urlToPath(small)));
+  EXPECT_TRUE(std::filesystem::exists(*FileSystem::urlToPath(large)));
+  // The large name still follows from the small one.
+  EXPECT_EQ(WorkerPixieFiles::largeThumbnailNameFor(FileSystem::urlToPath(small)->filename().string()),
+            FileSystem::urlToPath(large)->filename().string());
 }
 
 TEST_F(PixieAddTest, AnAddWhoseRowCannotBeStoredDeletesTheThumbnailsItWrote) {

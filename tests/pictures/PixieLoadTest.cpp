@@ -24,6 +24,17 @@ class PixieLoadTest : public InThreadWorker {
     if (messages.empty()) return Value();
     return Value(messages.back().begin() + 1, messages.back().end());
   }
+
+  // A stored photo group whose pictures are at these URLs: the viewer asks for no others.
+  void storeGroupNaming(const std::vector<std::string>& pictureUrls) {
+    PixieObject lists;
+    lists.maxPictureURL = pictureUrls;
+    lists.smallThumbnailURL.assign(pictureUrls.size(), "dummy");
+    lists.largeThumbnailURL.assign(pictureUrls.size(), "dummy");
+    const std::int32_t tray = insert(0, 2, 0, 0, "Kitchen");
+    insert(3, 2, tray, tray, "Kitchen", lists.toValue().dump());
+  }
+  static Value failure(const std::string& tag) { return Value::array({nullptr, 0, 0, tag}); }
 };
 
 TEST_F(PixieLoadTest, AThumbnailArrivesAsArgbPixelsWithItsTag) {
@@ -50,6 +61,7 @@ TEST_F(PixieLoadTest, ALargePictureIsScaledDownToTheStageWidthButNeverShrunkBelo
     SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
     const auto file = gallery() / ("p" + std::to_string(row.width) + ".jpg");
     writeHalves(file, row.width, row.height);
+    storeGroupNaming({FileSystem::pathToUrl(file)});
     const Value answer = load(FileSystem::pathToUrl(file), false, "page", row.addWidth);
     ASSERT_EQ(answer.size(), 4u);
     EXPECT_EQ(answer[1], row.expectedWidth);
@@ -77,8 +89,68 @@ TEST_F(PixieLoadTest, RefusedLoadsAnswerNullWithTheAskersTag) {
     SCOPED_TRACE(url);
     EXPECT_EQ(load(url, true, "Kitchen-3-1-x"), Value::array({nullptr, 0, 0, "Kitchen-3-1-x"}));
   }
-  const std::string huge = FileSystem::pathToUrl(gallery() / "huge.bmp");
-  EXPECT_EQ(load(huge, false, "page-2"), Value::array({nullptr, 0, 0, "page-2"}));
+  writeScreenBomb(gallery() / "screen.gif");
+  writePixelBomb(gallery() / "pixels.png");
+  for (const char* name : {"huge.bmp", "screen.gif", "pixels.png"}) {
+    SCOPED_TRACE(name);
+    const std::string url = FileSystem::pathToUrl(gallery() / name);
+    storeGroupNaming({url});
+    EXPECT_EQ(load(url, false, "page-2"), failure("page-2"));
+  }
+}
+
+TEST_F(PixieLoadTest, AFullPictureComesOnlyFromTheImagesFolderOrAStoredGroup) {
+  const auto chosen = gallery() / "chosen.jpg";
+  writeHalves(chosen, 300, 200);
+  const std::string url = FileSystem::pathToUrl(chosen);
+  EXPECT_EQ(load(url, false, "page-1"), failure("page-1")) << "no group holds it";
+  storeGroupNaming({url});
+  EXPECT_EQ(load(url, false, "page-1")[1], 300);
+  writeHalves(folders.images / "kept_largeThumb.png", 458, 458);
+  EXPECT_EQ(load(FileSystem::pathToUrl(folders.images / "kept_largeThumb.png"), false, "page-2")[1], 458);
+}
+
+TEST_F(PixieLoadTest, APipeIsAnsweredNullAndThePicturesAfterItStillArrive) {
+  const auto pipe = gallery() / "pipe.jpg";
+  makeFifo(pipe);
+  const auto next = gallery() / "next.png";
+  writeHalves(next, 200, 100);
+  storeGroupNaming({FileSystem::pathToUrl(pipe), FileSystem::pathToUrl(next)});
+  worker.onMessage(Value::array({OsselWorker::LOAD_PIXIES, FileSystem::pathToUrl(pipe), false, 1.0, 0, 0, "page-0"}));
+  worker.onMessage(Value::array({OsselWorker::LOAD_PIXIES, FileSystem::pathToUrl(next), false, 1.0, 0, 0, "page-1"}));
+  std::vector<Value> answers;
+  const auto bothAnswered = [&] {
+    answers.clear();
+    for (const auto& message : channel.messages) {
+      if (message[0] == OsselWorker::LOAD_PIXIES) answers.emplace_back(message.begin() + 1, message.end());
+    }
+    return answers.size() == 2;
+  };
+  EXPECT_TRUE(RunLoop::current().runUntil(bothAnswered, WorkerPixieLoad::TIME_LIMIT + std::chrono::seconds(2)));
+  releaseFifo(pipe);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0], failure("page-0"));
+  EXPECT_EQ(answers[1][1], 200);
+  EXPECT_EQ(answers[1][3], "page-1");
+}
+
+TEST_F(PixieLoadTest, ALargePictureReportsItsProgressWhileItLoads) {
+  const auto file = gallery() / "large.jpg";
+  writeNoise(file, 1600, 1200);
+  storeGroupNaming({FileSystem::pathToUrl(file)});
+  const auto messages = run(Value::array({OsselWorker::LOAD_PIXIES, FileSystem::pathToUrl(file), false, 1.0, 0, 0, "p"}));
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back()[0], OsselWorker::LOAD_PIXIES);
+  std::vector<double> ratios;
+  for (const auto& message : messages) {
+    if (message[0] != "type:progress") continue;
+    EXPECT_EQ(message[1], OsselWorker::LOAD_PIXIES);
+    EXPECT_EQ(message[3], "p");
+    ratios.push_back(message[2].get<double>());
+  }
+  EXPECT_GE(ratios.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(ratios.begin(), ratios.end()));
+  EXPECT_LT(ratios.front(), 0.5);
 }
 
 TEST_F(PixieLoadTest, TheThumbnailCacheHoldsElevenAndStillDeliversAfterTheFileIsGone) {

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "ViewerAppFixture.h"
+#include "pictures/PictureFixtures.h"
 #include "mvc/controller/TouchBackPhotoController.h"
 #include "mvc/view/components/TouchSheetManager.h"
 #include "mvc/view/popups/PhotoSlideButtons.h"
@@ -161,6 +162,29 @@ TEST_F(PhotoViewerTest, APictureThatCannotBeReadShowsTheErrorPictureOnItsPageOnl
   const QColor pale = shot.pixelColor(static_cast<int>(centre.x) - 160, static_cast<int>(centre.y));
   EXPECT_GT(pale.red(), 200) << "the error picture's pale square";
   EXPECT_GT(share(shot, OsselILPhoto::BACKDROP_COLOR), 0.2) << "on the page's blue backdrop";
+}
+
+TEST_F(PhotoViewerTest, ALargePictureShowsHowMuchIsInTheBucketWhileItLoads) {
+  const auto tray = addTray("Loft", 9);
+  const auto file = picturesFolder() / "panorama.jpg";
+  picturetest::writeNoise(file, 2400, 1600);
+  open(storeGroupRow(tray, "Loft", {file}), 0);
+  std::vector<int> shares;
+  bool pictured = false;
+  ASSERT_TRUE(harness.waitUntil([&] {
+    const std::string text = pages()[0]->progressField()->text();
+    const auto suffix = text.find(OsselILPhoto::PROGRESS_SUFFIX);
+    if (suffix != std::string::npos && pages()[0]->progressField()->visible()) {
+      const int share = std::stoi(text.substr(0, suffix));
+      if (shares.empty() || shares.back() != share) shares.push_back(share);
+      if (!pictured) harness.screenshot("viewer_in_the_bucket_1080x1920");
+      pictured = true;
+    }
+    return pages()[0]->loaded();
+  }));
+  ASSERT_FALSE(shares.empty()) << "no share of the picture was shown while it loaded";
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_LT(shares.front(), 100);
 }
 
 TEST_F(PhotoViewerTest, APinchLiftsThePageAndADoubleTapOnTheBackdropPutsItBack) {

@@ -102,13 +102,13 @@ std::set<std::string> with(std::set<std::string> names, const std::set<std::stri
   return names;
 }
 
-TEST_F(BulkDeleteTest, TabsDeletesEveryTrayAndItemAndEmptiesTheImagesFolder) {
+TEST_F(BulkDeleteTest, TabsDeletesEveryTrayAndItemAndTheirThumbnails) {
   const auto messages = dataQuery("globalDeleteAllTabs");
   EXPECT_EQ(progressTexts(messages), (std::vector<std::string>{"Deleting Tabs..."}));
   EXPECT_EQ(answerOf(messages), "success");
   EXPECT_TRUE(userRows().empty());
   EXPECT_EQ(rows().size(), 33u);
-  EXPECT_TRUE(imageFiles().empty());
+  EXPECT_EQ(imageFiles(), (std::set<std::string>{"stray.png"})) << "a file no row names stays";
   expectGalleryIntact();
 }
 
@@ -148,18 +148,17 @@ TEST_F(BulkDeleteTest, SnippetsAndJotsGoAndTheChildTypesAreRecomputed) {
   EXPECT_EQ(rows().size(), 33u + 5u);
 }
 
-TEST_F(BulkDeleteTest, PixDeletesPhotoGroupsAndEveryThumbnailWithProgressPerFile) {
+TEST_F(BulkDeleteTest, PixDeletesPhotoGroupsAndTheirThumbnailsWithProgressPerFile) {
   const auto messages = dataQuery("globalDeleteAllPixies");
   std::vector<std::string> expected = {"Deleting Pixies..."};
-  const auto files = with(ALL_THUMBNAILS, {"stray.png"});
-  for (const auto& file : files) expected.push_back("Deleting " + file);
-  for (const auto& file : files) expected.push_back("Deleted " + file);
+  for (const auto& file : ALL_THUMBNAILS) expected.push_back("Deleting " + file);
+  for (const auto& file : ALL_THUMBNAILS) expected.push_back("Deleted " + file);
   expected.push_back("Normalizing types...");
   EXPECT_EQ(progressTexts(messages), expected);
   EXPECT_EQ(answerOf(messages), "success");
   EXPECT_EQ(userRows(), (std::set<std::string>{"Car", "Service", "Oil", "Note", "Bike", "Chain"}));
   EXPECT_EQ(*row(car).childTypes, Value::array({0, 1}));
-  EXPECT_TRUE(imageFiles().empty());
+  EXPECT_EQ(imageFiles(), (std::set<std::string>{"stray.png"})) << "a file no row names stays";
   expectGalleryIntact();
 }
 

@@ -130,7 +130,8 @@ TEST(PixieFileNames, EmptyingAMissingOrEmptyFolderEndsAtOnceWithoutProgress) {
     const WorkerPixieFiles files(images);
     bool ended = false;
     std::vector<std::string> texts;
-    files.deleteAllImageFiles([&] { ended = true; }, [&](const std::string& text) { texts.push_back(text); });
+    files.deleteThumbnailFiles({"a_smallThumb.png"}, [&] { ended = true; },
+                               [&](const std::string& text) { texts.push_back(text); });
     EXPECT_FALSE(ended);  // never inside the call
     EXPECT_TRUE(RunLoop::current().runUntil([&] { return ended; }));
     EXPECT_TRUE(texts.empty());
@@ -198,6 +199,8 @@ TEST(PixieFileNames, EncodesStoredPngAndSavesItInTheImagesFolder) {
 // follows only a deletion that happened while another file is still waiting.
 TEST(PixieFileNames, DeletingByListReportsOnlyTheFilesItDeleted) {
   TemporaryFolder folder;
+  const auto previousRoot = StorageDirectory::root();
+  StorageDirectory::setRoot(folder.path());
   for (const char* name : {"a_smallThumb.png", "c_smallThumb.png"}) std::ofstream(folder.path() / name) << "png";
   std::filesystem::create_directories(folder.path() / "b_smallThumb.png" / "inside");  // cannot be deleted
   const WorkerPixieFiles files(folder.path());
@@ -212,6 +215,7 @@ TEST(PixieFileNames, DeletingByListReportsOnlyTheFilesItDeleted) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "a_smallThumb.png"));
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "b_smallThumb.png"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "c_smallThumb.png"));
+  StorageDirectory::setRoot(previousRoot);
 }
 
 TEST_F(PixieFilesTest, ClearPixieCacheEmptiesOnlyTheNamedCache) {

@@ -287,7 +287,8 @@ void OsselApplication::initMasterName() {
   SettingsManager::getInstance().saveProperty(SettingsManager::KEY_DEFAULT_XML, name);
 }
 
-// The folders exist; what writes that a crash interrupted left in them goes.
+// The folders exist, open to the user alone; what writes that a crash interrupted
+// left in them goes.
 void OsselApplication::initDirectories() {
   const std::filesystem::path root = StorageDirectory::root();
   std::size_t leftOvers = FileSystem::removeStaleTemporaries(root);
@@ -296,6 +297,7 @@ void OsselApplication::initDirectories() {
     std::error_code error;
     std::filesystem::create_directories(root / folder, error);
     if (error) DebugLog::log("could not create the folder " + (root / folder).string() + ": " + error.message());
+    FileSystem::restrictMode(root / folder, FileSystem::PRIVATE_FOLDER_MODE);
     leftOvers += FileSystem::removeStaleTemporaries(root / folder);
   }
   if (leftOvers > 0) DebugLog::log(std::to_string(leftOvers) + " files of interrupted writes removed");
