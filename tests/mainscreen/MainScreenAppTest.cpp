@@ -315,6 +315,30 @@ TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {
   const Rectangle card = scene(app).staticHelp()->helpPicture()->getBounds(nullptr);
   EXPECT_GT(shareNear(help, {card.x + 40, card.y + 200, card.width - 80, 40}, qRgb(0xFF, 0xFF, 0xFF), scale), 0.5);
   EXPECT_LT(card.height, app.stageHarness().stageHeight());
+  // The help covers everything below it: the scene beside the card, the open layer's
+  // trays and add bar among it, is dimmed, not drawn as it was.
+  const Rectangle layer = scene(app).activeLayers().front()->getBounds(nullptr);
+  const double stageWidth = app.stageHarness().stageWidth();
+  const double stageHeight = app.stageHarness().stageHeight();
+  const std::vector<Rectangle> beside = {{0, 0, stageWidth, card.y - 4},
+                                         {0, card.y + card.height + 4, stageWidth, stageHeight - card.y - card.height - 4},
+                                         {0, card.y, card.x - 4, card.height},
+                                         layer};
+  for (const Rectangle& box : beside) {
+    double before = 0;
+    double after = 0;
+    int samples = 0;
+    for (double y = box.y + 2; y < box.y + box.height - 2; y += 7) {
+      for (double x = box.x + 2; x < box.x + box.width - 2; x += 7) {
+        if (card.contains({x, y})) continue;
+        before += selected.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale)).lightness();
+        after += help.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale)).lightness();
+        ++samples;
+      }
+    }
+    if (samples == 0) continue;
+    EXPECT_LT(after / samples, 0.7 * before / samples) << "dimmed beside the card at " << box.x << "," << box.y;
+  }
 }
 
 // A slice renamed with a long name: while it is typed, the label shows it from its
