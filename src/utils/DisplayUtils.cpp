@@ -34,6 +34,13 @@ std::string shortened(const std::string& text, int characters, int kept, Display
   return start + ELLIPSIS + end;
 }
 
+// The size a one-line text `needed` wide at `fullSize` is drawn at in `room`: its own,
+// else smaller, but not below `smallestShare` of it.
+double fittingSize(double needed, double room, double fullSize, double smallestShare) {
+  if (needed <= room || needed <= 0 || room <= 0) return fullSize;
+  return std::max(smallestShare, SHRINK_AIM * room / needed) * fullSize;
+}
+
 }  // namespace
 
 DisplayUtils::FitTransform DisplayUtils::fitIntoRect(double sourceWidth, double sourceHeight,
@@ -65,8 +72,8 @@ void DisplayUtils::fitLabel(TextField& label, const std::string& text, double fu
   label.setText(text);
   const double room = FIT_SLACK * std::max(0.0, label.width() - format.leftMargin - format.rightMargin);
   const double needed = label.textWidth();
-  if (needed <= room || needed <= 0 || room <= 0) return;
-  format.size = std::max(smallestShare, SHRINK_AIM * room / needed) * fullSize;
+  format.size = fittingSize(needed, room, fullSize, smallestShare);
+  if (format.size == fullSize) return;
   label.setFormat(format);
   if (label.textWidth() <= room) return;
   // The most characters that fit with the ellipsis; a shorter text is never wider.
@@ -88,6 +95,29 @@ void DisplayUtils::fitLabel(TextField& label, const std::string& text, double fu
 void DisplayUtils::fitWhileResting(TextInput& input, LabelCut cut, double smallestShare) {
   input.setRestingFit([cut, smallestShare](TextField& label, const std::string& text) {
     fitLabel(label, text, label.format().size, cut, smallestShare);
+  });
+}
+
+void DisplayUtils::fitWhileEditing(TextInput& input, double smallestShare) {
+  const double fullSize = input.textFormat().size;
+  TextInput* const field = &input;  // the listeners belong to the input
+  const auto fit = [field, fullSize, smallestShare](Event&) {
+    TextFormat format = field->textFormat();
+    format.size = fullSize;
+    field->setTextFormat(format);
+    const double box = field->textEditor()->boxWidth();
+    const double room = FIT_SLACK * std::max(0.0, box - format.leftMargin - format.rightMargin);
+    format.size = fittingSize(field->textWidth(), room, fullSize, smallestShare);
+    field->setTextFormat(format);
+  };
+  input.addEventListener(TextEditor::FOCUS_IN, fit);
+  input.addEventListener(Event::CHANGE, [field, fit](Event& event) {
+    if (field->hasFocus()) fit(event);
+  });
+  input.addEventListener(TextEditor::FOCUS_OUT, [field, fullSize](Event&) {
+    TextFormat format = field->textFormat();
+    format.size = fullSize;
+    field->setTextFormat(format);
   });
 }
 

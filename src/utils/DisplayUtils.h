@@ -51,6 +51,11 @@ class DisplayUtils {
   // input's text stays whole and an edit shows all of it.
   static void fitWhileResting(TextInput& input, LabelCut cut = LabelCut::End,
                               double smallestShare = SMALLEST_LABEL_SHARE);
+  // Has a one-line input draw what is typed into it at the size fitLabel gives that
+  // text, so that a text too long for the box stays readable from its first letter
+  // while it is edited, as it will rest; only a text too long at `smallestShare` of
+  // the size scrolls. The input's own size comes back when the edit ends.
+  static void fitWhileEditing(TextInput& input, double smallestShare = SMALLEST_LABEL_SHARE);
 };
 
 }  // namespace ossel

@@ -136,6 +136,41 @@ TEST_P(ItemScreens, AJotBeingEdited) {
   EXPECT_GT(inkShare(image, {card.x, card.y, card.width, card.height / 2}), 0.03);
 }
 
+// Two jots one under the other, the lower one's text scrolled up by a finger: its
+// text goes under its card's top margin and never over the card's edge or the jot
+// above. Handed out again by the pool, a jot shows its text from the top.
+TEST_P(ItemScreens, AScrolledJotKeepsItsTextOnItsCard) {
+  const double scale = Config::scaleWidth;
+  const auto storedJot = [this](const std::string& text) {
+    auto record = newRecord(1);
+    record->name = record->content = text;
+    return recordOf(query(ModelEvents::DATA_REQUEST_ADD_UNIT, MessageCodec::toByteArray(record->toValue())));
+  };
+  const std::string longNote =
+      "Buy flour, sugar, eggs and milk for the cake on Sunday. Call the plumber about the leaking tap under "
+      "the sink. Clean the oven and the fridge shelves. Ask Anna for her soup recipe.";
+  auto upper = showJot(storedJot("Upper note"), true, jot->y() + jot->getCorrectHeight());
+  auto lower = showJot(storedJot(longNote), true, upper->y() + upper->getCorrectHeight());
+  settle();
+  const Rectangle card = lower->getBounds(nullptr);
+  const Point from{card.x + card.width / 2, card.y + card.height * 0.7};
+  const Point to{from.x, from.y - card.height * 0.33};
+  stage().drag(from, to, 10, false);
+  harness().advanceFrames(2);
+  ASSERT_GT(lower->readScroller()->verticalScrollPosition(), 30) << "the text is scrolled";
+  const QImage image = shoot("items_jot_scrolled");
+  const double margin = 10 * scale;
+  EXPECT_EQ(inkShare(image, {card.x + 4, card.y, card.width - 8, margin - 1}), 0) << "nothing over the card's edge";
+  EXPECT_GT(inkShare(image, {card.x + 4, card.y + margin, card.width - 8, card.height / 3}), 0.03);
+  stage().touchUp(to.x, to.y);
+  settle();
+
+  holder->removeChild(lower.get());
+  OsselPoolManager::getInstance().returnJot(lower);
+  auto again = showJot(storedJot(longNote), true, upper->y() + upper->getCorrectHeight());
+  EXPECT_DOUBLE_EQ(again->readScroller()->verticalScrollPosition(), 0) << "a jot from the pool starts at its top";
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, ItemScreens, test::phoneScreens(), test::phoneScreenName);
 
 }  // namespace

@@ -315,6 +315,66 @@ TEST_P(MainScreenShots, TheWheelAtRestWithASelectionAndTheHelpPicture) {
   const Rectangle card = scene(app).staticHelp()->helpPicture()->getBounds(nullptr);
   EXPECT_GT(shareNear(help, {card.x + 40, card.y + 200, card.width - 80, 40}, qRgb(0xFF, 0xFF, 0xFF), scale), 0.5);
   EXPECT_LT(card.height, app.stageHarness().stageHeight());
+  // The help covers everything below it: the scene beside the card, the open layer's
+  // trays and add bar among it, is dimmed, not drawn as it was.
+  const Rectangle layer = scene(app).activeLayers().front()->getBounds(nullptr);
+  const double stageWidth = app.stageHarness().stageWidth();
+  const double stageHeight = app.stageHarness().stageHeight();
+  const std::vector<Rectangle> beside = {{0, 0, stageWidth, card.y - 4},
+                                         {0, card.y + card.height + 4, stageWidth, stageHeight - card.y - card.height - 4},
+                                         {0, card.y, card.x - 4, card.height},
+                                         layer};
+  for (const Rectangle& box : beside) {
+    double before = 0;
+    double after = 0;
+    int samples = 0;
+    for (double y = box.y + 2; y < box.y + box.height - 2; y += 7) {
+      for (double x = box.x + 2; x < box.x + box.width - 2; x += 7) {
+        if (card.contains({x, y})) continue;
+        before += selected.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale)).lightness();
+        after += help.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale)).lightness();
+        ++samples;
+      }
+    }
+    if (samples == 0) continue;
+    EXPECT_LT(after / samples, 0.7 * before / samples) << "dimmed beside the card at " << box.x << "," << box.y;
+  }
+}
+
+// A slice renamed with a long name: while it is typed, the label shows it from its
+// first letter, drawn as the label will show it at rest, not slid under the hub.
+TEST_P(MainScreenShots, ASliceBeingRenamedStaysReadableFromItsFirstLetter) {
+  AppHarness app(GetParam().options());
+  boot(app);
+  OsselConfig::hasTutorial = false;
+  const std::string size = GetParam().name();
+  const double scale = app.stageHarness().screenScale();
+  // Slice 2 rests on the right, its label level.
+  const auto& label = longPressLabel(app, 2);
+  ASSERT_TRUE(label->hasFocus());
+  app.stageHarness().pressKey('A', "a", false, true);
+  app.stageHarness().typeText("Cafés & bars");
+  ASSERT_EQ(label->text(), "Cafés & bars");
+  app.advanceSeconds(0.6);  // the caret's blink does not matter; the text does
+  const Rectangle box = label->getBounds(nullptr);
+  const QImage typing = shot(app, "slice_label_typing_" + size);
+  app.tap(60, 1800);
+  ASSERT_TRUE(app.waitUntil([] { return !OsselConfig::hasCurrentObjectInFocus; }, 2));
+  app.advanceSeconds(0.3);
+  const QImage resting = shot(app, "slice_label_rested_" + size);
+  // The words stand where they will stand at rest: the two pictures of the label differ
+  // only by the caret.
+  int differing = 0;
+  int inked = 0;
+  for (int y = static_cast<int>(box.y * scale); y < static_cast<int>((box.y + box.height) * scale); ++y) {
+    for (int x = static_cast<int>(box.x * scale); x < static_cast<int>((box.x + box.width) * scale); ++x) {
+      const QColor rest = resting.pixelColor(x, y);
+      if (rest.lightness() > 200) ++inked;
+      if (!test::closeTo(typing.pixelColor(x, y), rest.rgb(), 60)) ++differing;
+    }
+  }
+  ASSERT_GT(inked, 200) << "the name is written at rest";
+  EXPECT_LT(differing, inked / 5) << differing << " of " << inked;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainScreenShots, test::phoneScreens(), test::phoneScreenName);

@@ -28,6 +28,7 @@
 #include "platform/display/TextField.h"
 #include "platform/ui/TextInput.h"
 #include "support/AppHarness.h"
+#include "support/PhoneScreens.h"
 #include "support/PictureChecks.h"
 #include "support/UnitRecords.h"
 #include "workers/WorkerManager.h"
@@ -39,6 +40,7 @@ using test::shareNear;
 
 class SearchApp : public ::testing::Test {
  protected:
+  explicit SearchApp(AppHarness::Options options = {}) : app(std::move(options)) {}
   void SetUp() override {
     ASSERT_TRUE(app.waitForStart());
     ASSERT_TRUE(app.passIntro());
@@ -117,12 +119,6 @@ TEST_F(SearchApp, AMissIsShownOnTheBarAndAHitOpensTheTraysDownToTheItem) {
   const QImage miss = QImage(QString::fromStdString(app.screenshot("search_miss_1080x1920")));
   const Rectangle label = search().notFoundText()->getBounds(nullptr);
   EXPECT_GT(shareNear(miss, label, qRgb(0xC6, 0x28, 0x28)), 0.03) << "the red words";
-  // Centred under the bar and on the screen; none of it on the bar.
-  const Rectangle barPicture{bar.x, bar.y, search().barWidth(), search().barHeight()};
-  EXPECT_NEAR(label.x + label.width / 2, barPicture.x + barPicture.width / 2, 1);
-  EXPECT_GE(label.y, barPicture.y + barPicture.height);
-  EXPECT_LE(label.y + label.height, app.stageHarness().stage().stageHeight());
-  EXPECT_LT(shareNear(miss, barPicture, qRgb(0xC6, 0x28, 0x28)), 0.002) << "the bar holds no red words";
   app.advanceSeconds(1.2);
   EXPECT_EQ(search().textInput()->text(), "abcdefghij...");
   EXPECT_EQ(search().notFoundText()->text(), "Not Found!");
@@ -156,6 +152,58 @@ TEST_F(SearchApp, AMissIsShownOnTheBarAndAHitOpensTheTraysDownToTheItem) {
                       qRgb(0x00, 0x83, 0x8F)),
             0.3);
 }
+
+// A miss while two layers of trays stand under the bar: "Not Found!" is written inside
+// the bar, right-aligned against the eye and clear of the shortened keyword, and
+// nothing red lies over the trays below.
+class SearchScreens : public SearchApp, public ::testing::WithParamInterface<test::PhoneScreen> {
+ protected:
+  SearchScreens() : SearchApp(GetParam().options()) {}
+};
+
+TEST_P(SearchScreens, AMissIsWrittenInsideTheBarAgainstTheEye) {
+  const vODataObject billsRow = store(0, 4, 0, 0, "Bills");
+  for (const char* name : {"Power", "Water", "Phone"}) store(0, 4, billsRow.id, billsRow.id, name);
+  for (const char* name : {"Bank", "Savings", "Taxes", "Pension", "Insurance", "Loans", "Rent", "Budget",
+                           "Receipts", "Gifts", "Car", "School fees"}) {
+    store(0, 4, 0, 0, name);
+  }
+  // Finances' long list rises to just below the bar; its first tray opens its sub-trays beside it.
+  const Point center = OsselConfig::centerPtRoulette;
+  const double degrees = 36 + wheelDegrees();  // Finances, slice 3, in green
+  const double distance = 0.5 * scene().wheel()->radius();
+  app.tap(center.x + distance * std::cos(degrees * std::numbers::pi / 180),
+          center.y + distance * std::sin(degrees * std::numbers::pi / 180));
+  ASSERT_TRUE(app.waitUntil([this] { return scene().activeLayers().size() == 1; }, 5));
+  app.advanceSeconds(1);
+  const auto& bills = scene().activeLayers()[0]->trayDisplayList().front();
+  app.tap(bills->localToGlobal({0.3 * bills->width(), 20}).x, bills->localToGlobal({0, 20}).y);
+  ASSERT_TRUE(app.waitUntil([this] { return scene().activeLayers().size() == 2; }, 5));
+  app.advanceSeconds(1);
+  openBar();
+  searchFor("abcdefghijk");
+  ASSERT_EQ(search().notFoundText()->text(), "Not Found!");
+  app.advanceSeconds(0.3);
+  const double scale = app.stageHarness().screenScale();
+  const QImage miss = test::screenshotImage(app.screenshot("search_miss_over_trays_" + GetParam().name()));
+
+  const Rectangle bar = search().bar()->getBounds(nullptr);
+  const Rectangle label = search().notFoundText()->getBounds(nullptr);
+  const Rectangle eye = search().eye()->getBounds(nullptr);
+  EXPECT_GE(label.x, bar.x);
+  EXPECT_LE(label.x + label.width, eye.x + eye.width / 2) << "left of the eye's centre";
+  EXPECT_GE(label.y, bar.y);
+  EXPECT_LE(label.y + label.height, bar.y + bar.height * 1.2);
+  const TextField& words = *search().notFoundText();
+  const Rectangle written{label.x + label.width - words.textWidth(), bar.y, words.textWidth(), bar.height};
+  EXPECT_GT(shareNear(miss, written, qRgb(0xC6, 0x28, 0x28), scale), 0.05) << "the red words on the bar";
+  const TextInput& field = *search().textInput();
+  EXPECT_LT(field.getBounds(nullptr).x + field.textWidth(), written.x) << "clear of the shortened keyword";
+  const Rectangle below{bar.x, bar.y + bar.height, bar.width, 2 * bar.height};
+  EXPECT_LT(shareNear(miss, below, qRgb(0xC6, 0x28, 0x28), scale), 0.001) << "no red words over the trays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, SearchScreens, test::phoneScreens(), test::phoneScreenName);
 
 TEST_F(SearchApp, ALongKeywordIsDrawnInsideTheFieldAndSearchedWhole) {
   const std::string keyword = "Passport renewal form for the whole family, signed";

@@ -11,6 +11,7 @@
 #include "mvc/view/popups/PopupRequest.h"
 #include "platform/display/Image.h"
 #include "platform/display/Sprite.h"
+#include "platform/ui/TextEditor.h"
 #include "platform/ui/TextInput.h"
 
 namespace ossel::mainscreen {
@@ -46,6 +47,25 @@ TEST_F(SliceLabelsTest, LabelsShowTheSlicesInOrderAndTypingStopsAtTwelve) {
   wheel->domainList()[3]->name = "A name longer than twelve";
   wheel->setDomainList(wheel->domainList());
   EXPECT_EQ(label(3).userLabel()->text(), "A name longer than twelve") << "the limit binds typing only";
+}
+
+// Typed names up to the limit stay whole in the label from their first letter, the
+// caret in the box; the label's own size comes back when the edit ends.
+TEST_F(SliceLabelsTest, ANameOfTwelveLettersIsTypedWholeFromItsFirstLetter) {
+  const TextInput& input = *label(2).userLabel();
+  const double fullSize = input.textFormat().size;
+  for (const std::string name : {"Cafés & bars", "WWWWWWWWWWWW", "Housekeeping", "Tea"}) {
+    edit(2, name);
+    ASSERT_EQ(input.text(), name);
+    const TextEditor& editor = *input.textEditor();
+    EXPECT_EQ(editor.getCharIndexAtPoint(editor.textFormat().leftMargin + 2, editor.boxHeight() / 2), 0) << name;
+    const Rectangle caret = editor.caretBounds();
+    EXPECT_LE(caret.x + caret.width, editor.boxWidth()) << name;
+    EXPECT_LE(editor.textFormat().size, fullSize);
+    leave(2);
+    answerAll();
+    EXPECT_EQ(input.textFormat().size, fullSize) << name;
+  }
 }
 
 TEST_F(SliceLabelsTest, LeavingALabelSavesItsTextAsNameAndContentAndTheAnswerIsShownEverywhere) {

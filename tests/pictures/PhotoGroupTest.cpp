@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhotoGroupFixture.h"
+#include "support/PictureChecks.h"
 #include "featuremodule/TutorialRequest.h"
 #include "mvc/controller/OsselThumbnailLoaderController.h"
 #include "mvc/model/voPhotoObject.h"
@@ -79,6 +80,12 @@ TEST_F(PhotoGroupTest, MorePicturesSitTwoARowInTheSmallSize) {
   ASSERT_TRUE(waitFor([&] { return views().size() == 3; }));
   EXPECT_EQ(tray.heightReports.back(), 229);  // a new row
   ASSERT_TRUE(waitFor([&] { return allShown(); }));
+  EXPECT_EQ(tray.group->getBgHeight(), 458);
+  harness.screenshot("photos_three_pictures");
+  // The empty fourth cell shows what lies behind the group, not a white square.
+  const QImage three = harness.stage().drawToImage();
+  EXPECT_TRUE(test::Picture::near(three.pixelColor(311 + 229 + 114, 240 + 229 + 114), 0xDCE5EF))
+      << three.pixelColor(311 + 229 + 114, 240 + 229 + 114).name().toStdString();
   pickAndWait(picture("d.png", 500, 500));
   pickAndWait(scene("e.png", 120, 500, 500));
   ASSERT_EQ(views().size(), 5u);

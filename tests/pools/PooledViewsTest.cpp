@@ -220,7 +220,8 @@ TEST_F(PooledViews, PhotoPageTakesOnlyItsOwnPictureAndStartsAfreshFromThePool) {
   model->broadcastAction(ModelEvents::PIXIE_LARGE_PHOTO_LOADED, "", pixelsFor(page->uniqueId()));
   ASSERT_NE(page->picture(), nullptr);
   EXPECT_EQ(heightReports, 1);
-  EXPECT_DOUBLE_EQ(page->getPreloaderHeight(), 2) << "the first picture fixes the page's slot";
+  // The square picture, drawn as wide as the screen, fixes the page's slot.
+  EXPECT_DOUBLE_EQ(page->getPreloaderHeight(), Config::appBounds.width);
 
   page->destroy();
   pools().returnImageLoaderPhoto(page);

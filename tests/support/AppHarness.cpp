@@ -41,6 +41,19 @@
 namespace ossel {
 namespace {
 
+// Views an earlier application left in the pools were built for its model and its
+// screen; this application makes its own.
+void emptyThePools() {
+  auto& pools = OsselPoolManager::getInstance();
+  while (!pools.layerPool().empty()) pools.getLayer();
+  while (!pools.trayPool().empty()) pools.getTray();
+  while (!pools.snippetPool().empty()) pools.getSnippet();
+  while (!pools.jotPool().empty()) pools.getJot();
+  while (!pools.pixiePool().empty()) pools.getPixie();
+  while (!pools.imageLoaderPool().empty()) pools.getImageLoader();
+  while (!pools.imageLoaderPoolPhoto().empty()) pools.getImageLoaderPhoto();
+}
+
 using namespace std::chrono_literals;
 
 // Worker state reports come quickly in tests; the application's own delay is kept
@@ -123,6 +136,7 @@ void AppHarness::prepareProcessState() {
   OsselConfig::currentTrayName.clear();
   OsselConfig::currentSubTrayId = -1;
   OsselConfig::currentSubTrayName.clear();
+  emptyThePools();
 }
 
 void AppHarness::installStandIns() {

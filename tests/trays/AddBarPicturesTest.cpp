@@ -15,6 +15,7 @@
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "manager/PopupManagerOsselPortrait.h"
+#include "mvc/view/popups/Popup.h"
 #include "mvc/view/popups/PopupRequest.h"
 #include "pictures/PictureFixtures.h"
 #include "platform/MediaFile.h"
@@ -182,6 +183,50 @@ TEST_F(AddBarPictures, PicturesGrowAGroupThatSurvivesARestartAndLeavesWithItsLas
   EXPECT_TRUE(again->items().empty());
   EXPECT_FALSE(groupRow(kitchen.id).has_value());
   EXPECT_FALSE(listsCode(*row(kitchen.id), 3));
+}
+
+// The third picture brings the rating prompt, which fades in while the picture's
+// thumbnail arrives: the thumbnail lies under the fading popup, seen through it no more
+// than the popup's own transparency lets anything through, and not at all once the
+// popup is opaque.
+TEST_F(AddBarPictures, AThumbnailArrivingWhileAPopupFadesInStaysUnderThePopup) {
+  addTrayRow(2, "Kitchen");
+  const auto layer = tapSlice(2);
+  const auto tray = trayNamed("Kitchen");
+  pickAndWait(*layer, *tray, scene("a.png", 200));
+  pickAndWait(*layer, *tray, scene("b.png", 100));
+  pick(*layer, scene("c.png", 300));
+  const auto popup = app().popupManager()->getPopup(PopupManagerOsselPortrait::POPUPNAME_RATING_PROMPT);
+  ASSERT_NE(popup, nullptr);
+  // The colour at the third thumbnail's centre, drawn as it is and with the thumbnail hidden.
+  const auto colours = [&] {
+    const auto& view = *views(*tray)[2];
+    const Point centre = StageHarness::centerOf(view);
+    const QColor with = stage().stage().drawToImage(1).pixelColor(centre.x, centre.y);
+    const_cast<OsselThumbnailLoader&>(view).setVisible(false);
+    const QColor without = stage().stage().drawToImage(1).pixelColor(centre.x, centre.y);
+    const_cast<OsselThumbnailLoader&>(view).setVisible(true);
+    return std::pair{with, without};
+  };
+  const auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  bool seenDuringFade = false;
+  ASSERT_TRUE(harness->waitUntil([&] {
+    if (!allShown(*tray, 3)) return false;
+    if (popup->alpha() < 1) {
+      seenDuringFade = true;
+      const auto [with, without] = colours();
+      // Anything beneath shows through by at most the popup's transparency.
+      EXPECT_LE(distance(with, without), (1 - popup->alpha()) * 3 * 255 + 6) << "alpha " << popup->alpha();
+    }
+    return popup->alpha() >= 1;
+  }));
+  EXPECT_TRUE(seenDuringFade) << "the thumbnail arrived while the popup faded in";
+  harness->screenshot("photos_thumbnail_under_rating_prompt_1080x1920");
+  const auto [with, without] = colours();
+  EXPECT_LE(distance(with, without), 6) << "the opaque popup hides the thumbnail";
+  closeRatingPrompt();
 }
 
 TEST_F(AddBarPictures, TheGateOpensOnEveryOutcomeAndASecondTapWhileItIsSetWaits) {

@@ -85,8 +85,7 @@ class CountingRoot : public WorkerRoot {
   std::shared_ptr<CommandLog> _log;
 };
 
-inline AppHarness::Options countingWorker(const std::shared_ptr<CommandLog>& log) {
-  AppHarness::Options options;
+inline AppHarness::Options countingWorker(const std::shared_ptr<CommandLog>& log, AppHarness::Options options = {}) {
   options.makeWorker = [log] {
     return std::make_shared<WorkerManager>(
         [log](WorkerChannel& channel) { return std::make_unique<CountingRoot>(channel, log); });
@@ -149,7 +148,8 @@ inline vODataObject storeGroupIn(AppHarness& harness, WorkerManager& worker, con
 // a thumbnail sends.
 class ViewerAppFixture : public ::testing::Test {
  protected:
-  ViewerAppFixture() : harness(countingWorker(log)) {}
+  // On the reference screen unless a screen's options are given.
+  explicit ViewerAppFixture(AppHarness::Options screen = {}) : harness(countingWorker(log, std::move(screen))) {}
 
   void SetUp() override {
     drainPages();

@@ -74,6 +74,9 @@ void TextEditor::setTextFormat(TextFormat format) {
   if (format == _format) return;
   _format = std::move(format);
   layoutChanged();
+  // Another size moves the caret: while typing it stays in view, and a text that now
+  // fits the box is no longer scrolled.
+  keepCaretVisible();
 }
 
 void TextEditor::setMultiline(bool multiline) {

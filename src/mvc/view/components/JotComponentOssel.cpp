@@ -36,7 +36,8 @@ constexpr double READ_ELASTICITY = 0.05;
 constexpr double MIN_READ_HEIGHT_SHARE = 0.5;
 constexpr double READ_HEIGHT_ROOM = 1.1;
 // The text keeps clear of the card's edges (reference pixels): at its sides, and at its
-// top where a scrolled text goes under.
+// top, where the read scroller's view begins, so a scrolled text goes under the margin
+// and never over the card's edge or the item above.
 constexpr double TEXT_SIDE_MARGIN = 14;
 constexpr double TEXT_TOP_MARGIN = 10;
 
@@ -85,11 +86,12 @@ void JotComponentOssel::buildView() {
   const TextFormat format = jotFormat();
   _readScroller = addChild(std::make_shared<ScrollContainer>());
   _readScroller->setName("jotScroller");
-  _readScroller->setSize(width, EDIT_HEIGHT_SHARE * height);
+  _readScroller->setY(TEXT_TOP_MARGIN * scale);
+  _readScroller->setSize(width, EDIT_HEIGHT_SHARE * height - TEXT_TOP_MARGIN * scale);
   _readScroller->setVerticalScrollPolicy(ScrollPolicy::On);
   _readScroller->setHorizontalScrollPolicy(ScrollPolicy::Off);
   _readScroller->setElasticity(READ_ELASTICITY);
-  _readScroller->setPadding(TEXT_TOP_MARGIN * scale, 0, 0, READ_INSET_SHARE * width);
+  _readScroller->setPadding(0, 0, 0, READ_INSET_SHARE * width);
   const TrayPartEntry text = TrayPartEntry::named("jotText");
   _readText = _readScroller->addContent(std::make_shared<TextField>(
       text.width * text.baseWidth * scale, text.height * text.baseHeight * scale, EMPTY_TEXT, format));
@@ -118,6 +120,8 @@ void JotComponentOssel::reset() {
   if (_focusOnStage != 0 && _editField) _editField->removeEventListener(Event::ADDED_TO_STAGE, _focusOnStage);
   _focusOnStage = 0;
   if (_readText) _readText->setText("");
+  // The next record is read from its first line.
+  if (_readScroller) _readScroller->scrollToPosition(0, 0, 0);
   if (_editField) {
     _editField->setText(EMPTY_TEXT);
     showReading(false);

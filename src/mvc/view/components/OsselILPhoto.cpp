@@ -228,6 +228,9 @@ void OsselILPhoto::onPicture(const PixieLoadedData& loaded) {
   releasePicture();
   _picture = std::make_shared<Image>(std::move(texture));
   _picture->setName("photo");
+  // A page is as wide as the screen: the picture comes at the size the worker chose
+  // for it and is drawn scaled to the screen's width.
+  if (_picture->width() > 0) _picture->setScale(stageWidth() / _picture->width());
   _touchSheet->addChild(_picture);
   _picture->setPosition(0, 0);
   if (!_hasComputedBackground) {

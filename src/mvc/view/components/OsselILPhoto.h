@@ -19,8 +19,8 @@ class TextField;
 class TouchSheetManager;
 struct PixieLoadedData;
 
-// One page of the photo viewer: one picture of a photo group at the size to which
-// the worker scaled it. While the picture is fetched the page shows a placeholder (a
+// One page of the photo viewer: one picture of a photo group, as wide as the screen
+// (the worker's picture scaled to the screen's width). While the picture is fetched the page shows a placeholder (a
 // blue backdrop with a turning spinner and the load's progress); a picture that
 // cannot be read shows the error picture in its place. Once the picture is there the
 // user can turn, zoom and move it with two fingers (the touch sheet) and put it back

@@ -28,10 +28,12 @@ constexpr double EYE_X = 0.6;         // the eye's centre: bar width - 0.6 eye w
 constexpr double EYE_Y = 0.53;        // ... and 0.53 eye width below the eye's top
 constexpr double FIELD_LEFT = 0.5;    // x eye width
 constexpr double FIELD_INSET = 1.5;   // field width = bar width - 1.5 eye width
-// "Not Found!" stands centred under the bar, this share of the bar's height below it,
-// in a line as high as this share of the bar.
-constexpr double LABEL_GAP = 0.1;
-constexpr double LABEL_HEIGHT = 0.7;
+// "Not Found!" stands inside the bar, right-aligned against the eye: a box of this share
+// of the bar's width, its left edge this many box widths left of the eye's centre and
+// its top this share of its height down, so it never lies over what is below the bar.
+constexpr double LABEL_WIDTH = 0.3;
+constexpr double LABEL_LEFT = 1.15;
+constexpr double LABEL_TOP = 0.16;
 // The search tutorial lights the bar and a margin around it.
 constexpr double SPOT_LEFT = 0.025;   // x the bar's width
 constexpr double SPOT_TOP = 0.25;     // x the bar's height
@@ -90,11 +92,10 @@ void OsselSearchComponent::buildEye() {
   DisplayUtils::fitWhileResting(*_textInput);
   _textInput->setVisible(false);
 
-  format.horizontalAlign = TextAlign::Center;
-  format.verticalAlign = VerticalAlign::Center;
+  format.horizontalAlign = TextAlign::Right;
   format.color = 0xC62828;
   _notFoundText = _barGroup->addChild(
-      std::make_shared<TextField>(barWidth(), LABEL_HEIGHT * barHeight(), "", format));
+      std::make_shared<TextField>(LABEL_WIDTH * barWidth(), barHeight(), "", format));
   _notFoundText->setName("notFoundText");
   _notFoundText->setWordWrap(false);
   _notFoundText->setTouchable(false);
@@ -235,7 +236,7 @@ void OsselSearchComponent::restEye() {
 }
 
 void OsselSearchComponent::placeNotFoundText() {
-  _notFoundText->setPosition(0, (1 + LABEL_GAP) * barHeight());
+  _notFoundText->setPosition(_eyeRestX - LABEL_LEFT * _notFoundText->width(), LABEL_TOP * _notFoundText->height());
 }
 
 void OsselSearchComponent::storeToggle() const {

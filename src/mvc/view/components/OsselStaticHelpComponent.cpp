@@ -43,8 +43,10 @@ void OsselStaticHelpComponent::initialize() {
 
   _helpLayer = addChild(std::make_shared<Sprite>());
   _helpLayer->setName("quickHelpLayer");
+  // The help covers everything below it: the scene beside the card is dimmed, as under
+  // a tutorial, so no tray or button beneath reads as part of the help or above it.
   _backdrop = _helpLayer->addChild(std::make_shared<Quad>(stageWidth, stageHeight, 0x000000));
-  _backdrop->setAlpha(0);
+  _backdrop->setAlpha(BACKDROP_ALPHA);
   _helpPicture = _helpLayer->addChild(MyResource::getInstance().getImage(HELP_TEXTURE));
   _helpPicture->setName("quickHelpPicture");
   _helpPicture->alignPivotToCenter();

@@ -12,9 +12,9 @@ class Quad;
 class Sprite;
 
 // The quick help: a small button at the left end of the search bar that opens a
-// full-screen help picture; the first touch anywhere on the picture or beside it
-// closes it again, and nothing beneath receives that touch. The component starts
-// transparent and hidden until activateHelp().
+// full-screen help picture over the dimmed scene; the first touch anywhere on the
+// picture or beside it closes it again, and nothing beneath receives that touch. The
+// component starts transparent and hidden until activateHelp().
 class OsselStaticHelpComponent : public Component {
  public:
   static constexpr const char* HELP_TEXTURE = "Help/quick_help";
@@ -22,6 +22,8 @@ class OsselStaticHelpComponent : public Component {
   static constexpr const char* SEARCH_TEXTURE = "search";
   static constexpr double TOP = 80.0 / 1920.0;  // x the stage height
   static constexpr double FADE_SECONDS = 1;
+  // The dimming of the scene around the open help picture (the tutorials' own).
+  static constexpr double BACKDROP_ALPHA = 0.6;
 
   explicit OsselStaticHelpComponent(std::shared_ptr<IModel> model);
   ~OsselStaticHelpComponent() override;

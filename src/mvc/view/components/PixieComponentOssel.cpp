@@ -269,15 +269,20 @@ void PixieComponentOssel::arrange() {
     view.setIndex(static_cast<int>(i));
     view.setArea(Rectangle{x, y, width, height});
   }
+  double backdropHeight = 0;
   if (_loaders.empty()) {
     _bgHeight = 0;
   } else {
     const auto& last = _loaders.back();
     _bgHeight = last->y() + last->height();
+    // A last row that a picture does not fill leaves its empty cell bare: the backdrop
+    // lies under the full rows only, and the lone picture covers its own cell.
+    const bool rowFilled = last->x() + last->width() >= getBgWidth() - 0.5;
+    backdropHeight = rowFilled ? _bgHeight : last->y();
   }
   if (_backdrop) {
-    _backdrop->setSize(_backdrop->quadWidth(), _bgHeight);
-    _backdrop->setVisible(!_loaders.empty());
+    _backdrop->setSize(_backdrop->quadWidth(), backdropHeight);
+    _backdrop->setVisible(backdropHeight > 0);
   }
 }
 

@@ -18,6 +18,9 @@ constexpr double SHADOW_DISTANCE = 1;
 constexpr double SHADOW_ANGLE = std::numbers::pi / 4;
 constexpr double SHADOW_ALPHA = 0.8;
 constexpr double SHADOW_BLUR = 1.5;
+// While a name is typed it may shrink this far: twelve of the widest letters then
+// still fit the slice's box, so a name of any letters up to the limit stays whole.
+constexpr double EDIT_SMALLEST_SHARE = 0.35;
 
 }  // namespace
 
@@ -46,6 +49,8 @@ void RurarudHitterComponent::initialize() {
   _userLabel->setSoftKeyboardType("default");
   _userLabel->setText("");
   DisplayUtils::fitWhileResting(*_userLabel);
+  // A long new name is typed readable from its first letter, never slid under the hub.
+  DisplayUtils::fitWhileEditing(*_userLabel, EDIT_SMALLEST_SHARE);
   _userLabel->setX(_radius);
   addChild(_userLabel);
   setPivotY(_textHeight / 2);

@@ -55,15 +55,23 @@ PhotoSlideHeading::Caption PhotoSlideHeading::makeCaption(const std::string& nam
   caption.text = std::make_shared<TextField>(
       area.width, area.height, "", OsselFormats::trayFormat(textColor, TextAlign::Left, OsselConfig::standardFontSize));
   caption.text->setWordWrap(false);
-  caption.text->setPosition(area.x, area.y);
+  caption.text->setPosition(area.x, 0);
   caption.root->addChild(caption.text);
   return caption;
+}
+
+// The text's box is the plate, inset by the text area's left edge: a line of the
+// standard size, descenders included, fits the plate's height but not the text area's.
+void PhotoSlideHeading::fitTextToPlate(Caption& caption) {
+  const double inset = textArea().x;
+  caption.text->setSize(std::max(0.0, caption.picture->width() - inset), caption.picture->height());
 }
 
 void PhotoSlideHeading::dress(Caption& caption, const std::string& textureName, const std::string& text) {
   caption.textureName = textureName;
   caption.picture->setTexture(MyResource::getInstance().getImage(textureName)->texture());
   caption.picture->setScale(Config::scaleWidth);
+  fitTextToPlate(caption);
   caption.text->setText(text);
 }
 

@@ -47,6 +47,7 @@ class PhotoSlideHeading : public Sprite {
 
   static Caption makeCaption(const std::string& name, std::uint32_t textColor);
   static void dress(Caption& caption, const std::string& textureName, const std::string& text);
+  static void fitTextToPlate(Caption& caption);
 
   Caption _left;
   Caption _right;
