@@ -81,6 +81,22 @@ std::optional<double> BenchProcess::waitForReport(std::chrono::seconds timeout) 
   return std::chrono::duration<double>(reported - _started).count();
 }
 
+std::optional<std::string> BenchProcess::waitForReportLine(std::chrono::seconds timeout) {
+  if (_pid <= 0) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string line;
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd waiting{_readEnd, POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(left.count())) != 1) return std::nullopt;
+    char byte = 0;
+    if (::read(_readEnd, &byte, 1) != 1) return std::nullopt;  // the child ended before its line did
+    if (byte == '\n') return line;
+    line.push_back(byte);
+  }
+}
+
 double BenchProcess::residentMegabytes() const {
   std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
   std::string line;

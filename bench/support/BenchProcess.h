@@ -24,6 +24,9 @@ class BenchProcess {
   // The seconds from the start of the process to its first report line; nothing when
   // the child ended or stayed silent for `timeout`.
   std::optional<double> waitForReport(std::chrono::seconds timeout = std::chrono::seconds(30));
+  // The child's first report line (without its line end); nothing when the child ended
+  // or stayed silent for `timeout`.
+  std::optional<std::string> waitForReportLine(std::chrono::seconds timeout = std::chrono::seconds(60));
   // The child's resident memory in megabytes now, 0 when it cannot be read.
   [[nodiscard]] double residentMegabytes() const;
   // Waits for the child to end (killing it after `timeout`) and gives its exit code.

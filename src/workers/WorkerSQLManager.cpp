@@ -38,6 +38,15 @@ const std::vector<std::string>& WorkerSQLManager::requiredTables() {
   return tables;
 }
 
+const std::vector<std::string>& WorkerSQLManager::indexStatements() {
+  static const std::vector<std::string> statements{
+      "CREATE INDEX IF NOT EXISTS mainAppByParent ON mainApp (nParentId, nTypeId, nDomainId)",
+      "CREATE INDEX IF NOT EXISTS mainAppByType ON mainApp (nTypeId, nDomainId)",
+      "CREATE INDEX IF NOT EXISTS mainAppByRegion ON mainApp (nRegionId, nTypeId)",
+  };
+  return statements;
+}
+
 WorkerSQLManager::WorkerSQLManager(Value statements, std::string databasePath,
                                    std::shared_ptr<SqlConnection> connection)
     : WorkerBaseProcess(std::move(connection)),

@@ -38,6 +38,10 @@ class WorkerSQLManager : public WorkerBaseProcess {
 
   // The tables a complete database holds.
   static const std::vector<std::string>& requiredTables();
+  // The indexes of the item tree's lookups ("CREATE INDEX IF NOT EXISTS" statements):
+  // by parent (a slice's trays, a tray's children, a sub-tray's cascade), by type (the
+  // slices, the lists and deletes by type) and by region (a tray's cascade).
+  static const std::vector<std::string>& indexStatements();
 
   WorkerSQLManager(Value statements, std::string databasePath,
                    std::shared_ptr<SqlConnection> connection);
