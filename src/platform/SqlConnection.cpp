@@ -288,6 +288,7 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
   Database db;
   StatementCache statements;  // after db: the statements go before the database closes
   bool closing = false;
+  StatementObserver observer;
   std::deque<std::function<void()>> queue;
   bool stepPosted = false;
 
@@ -367,6 +368,7 @@ void SqlConnection::open(const std::string& path, OpenCallback callback) {
 void SqlConnection::execute(const std::string& sql, const Value& parameters,
                             StatementCallback callback) {
   _impl->enqueue([impl = _impl.get(), sql, parameters, callback = std::move(callback)] {
+    if (impl->observer) impl->observer(sql);
     const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters);
     // The statement ran in a posted task of its own, so its completion follows at once,
     // before the next operation's task.
@@ -378,6 +380,8 @@ void SqlConnection::close() {
   _impl->closing = true;
   _impl->enqueue([impl = _impl.get()] { impl->closeNow(); });
 }
+
+void SqlConnection::setStatementObserver(StatementObserver observer) { _impl->observer = std::move(observer); }
 
 bool SqlConnection::isOpen() const { return _impl->db != nullptr && !_impl->closing; }
 

@@ -47,6 +47,10 @@ class SqlConnection {
   void close();
   [[nodiscard]] bool isOpen() const;
 
+  // Hears the text of every statement as it starts to run (diagnostics and tests).
+  using StatementObserver = std::function<void(const std::string& sql)>;
+  void setStatementObserver(StatementObserver observer);
+
   SqlConnection(const SqlConnection&) = delete;
   SqlConnection& operator=(const SqlConnection&) = delete;
 
