@@ -390,12 +390,29 @@ BENCHMARK(BM_TrayOpeningBare)->Arg(HUNDRED_THOUSAND)->Arg(FIVE_HUNDRED_THOUSAND)
 
 // ---- a slice tap's round trip: from the main thread's request to its answer there ----
 
+// The answer is taken as the wheel takes it: each record of the list read into a
+// unit record of its own.
 void BM_SliceTapRoundTrip(benchmark::State& state) {
   const auto& store = BenchLargeStore::of(HUNDRED_THOUSAND);
   const BenchWorker worker(store.root());
   const Value request = MessageCodec::toByteArray(
       {{"layerLevel", 0}, {"domainId", BenchLargeStore::TAPPED_SLICE}, {"typeId", 0}});
-  timeEach(state, [&] { return roundTrip(worker.handle(), "requestTrayList", request); });
+  std::size_t trays = 0;
+  timeEach(state, [&] {
+    bool answered = false;
+    std::vector<std::shared_ptr<vODataObject>> records;
+    worker.handle().command(
+        "dataQuery", [](const Value&) {},
+        [&](const Value& values) {
+          for (const Value& record : values.at(0)) records.push_back(std::make_shared<vODataObject>(vODataObject::fromValue(record)));
+          answered = true;
+        },
+        "requestTrayList", request);
+    RunLoop::current().runUntil([&answered] { return answered; });
+    trays = records.size();
+    return trays > 0;
+  });
+  state.counters["trays"] = static_cast<double>(trays);
 }
 BENCHMARK(BM_SliceTapRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

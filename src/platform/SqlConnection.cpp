@@ -250,7 +250,8 @@ class StatementReset {
 };
 
 SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sql,
-                       const Value& parameters) {
+                       const Value& parameters, const SqlConnection::RowReader& reader,
+                       const std::function<SqlRow(sqlite3_stmt*)>& rowOfStatement) {
   if (db == nullptr) return failure(NOT_OPEN);
   std::string error;
   sqlite3_stmt* statement = cache.statementFor(db, sql, error);
@@ -265,10 +266,18 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
   SqlResult result;
   std::vector<Column> columns;
   int status = SQLITE_OK;
-  while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
-    // Read once per run: a schema change may give the same text other columns.
-    if (result.rows.empty()) columns = columnsOf(statement);
-    result.rows.push_back(rowOf(statement, columns));
+  try {
+    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (reader) {
+        reader(rowOfStatement(statement));
+        continue;
+      }
+      // Read once per run: a schema change may give the same text other columns.
+      if (result.rows.empty()) columns = columnsOf(statement);
+      result.rows.push_back(rowOf(statement, columns));
+    }
+  } catch (const std::exception& error) {
+    return failure(std::string("a row could not be read: ") + error.what());
   }
   if (status != SQLITE_DONE) return failureOf(db);
   result.ok = true;
@@ -278,6 +287,39 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
 }
 
 }  // namespace
+
+namespace {
+sqlite3_stmt* statementOf(void* statement) { return static_cast<sqlite3_stmt*>(statement); }
+}  // namespace
+
+int SqlRow::columnCount() const { return sqlite3_column_count(statementOf(_statement)); }
+
+std::string_view SqlRow::columnName(int column) const {
+  const char* name = sqlite3_column_name(statementOf(_statement), column);
+  return name != nullptr ? std::string_view(name) : std::string_view();
+}
+
+SqlRow::Type SqlRow::type(int column) const {
+  switch (sqlite3_column_type(statementOf(_statement), column)) {
+    case SQLITE_INTEGER: return Type::Integer;
+    case SQLITE_FLOAT: return Type::Real;
+    case SQLITE_TEXT: return Type::Text;
+    case SQLITE_BLOB: return Type::Blob;
+    default: return Type::Null;
+  }
+}
+
+std::int64_t SqlRow::integer(int column) const { return sqlite3_column_int64(statementOf(_statement), column); }
+
+double SqlRow::real(int column) const { return sqlite3_column_double(statementOf(_statement), column); }
+
+std::string_view SqlRow::text(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statementOf(_statement), column));
+  if (text == nullptr) return {};
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(statementOf(_statement), column))};
+}
+
+Value SqlRow::value(int column) const { return columnValue(statementOf(_statement), column); }
 
 // Operations (open, statements, close) wait in one queue and run one per posted task,
 // so a statement started from a completion runs after those already started.
@@ -367,9 +409,15 @@ void SqlConnection::open(const std::string& path, OpenCallback callback) {
 
 void SqlConnection::execute(const std::string& sql, const Value& parameters,
                             StatementCallback callback) {
-  _impl->enqueue([impl = _impl.get(), sql, parameters, callback = std::move(callback)] {
+  execute(sql, parameters, RowReader(), std::move(callback));
+}
+
+void SqlConnection::execute(const std::string& sql, const Value& parameters, RowReader reader,
+                            StatementCallback callback) {
+  _impl->enqueue([impl = _impl.get(), sql, parameters, reader = std::move(reader), callback = std::move(callback)] {
     if (impl->observer) impl->observer(sql);
-    const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters);
+    const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters, reader,
+                                          [](sqlite3_stmt* statement) { return SqlRow(statement); });
     // The statement ran in a posted task of its own, so its completion follows at once,
     // before the next operation's task.
     if (callback) callback(result);

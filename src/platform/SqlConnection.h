@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Value.h"
@@ -16,6 +17,27 @@ enum class SqlFailure {
   ReadOnly,  // the file or its folder cannot be written
   Damaged,   // the file is not a database, or its pages are broken
   Other,
+};
+
+// One row of a statement while it runs, read in place: valid only while a row reader
+// is being called with it.
+class SqlRow {
+ public:
+  enum class Type { Integer, Real, Text, Blob, Null };
+
+  [[nodiscard]] int columnCount() const;
+  [[nodiscard]] std::string_view columnName(int column) const;
+  [[nodiscard]] Type type(int column) const;
+  [[nodiscard]] std::int64_t integer(int column) const;
+  [[nodiscard]] double real(int column) const;
+  [[nodiscard]] std::string_view text(int column) const;
+  // The cell as a collected row holds it.
+  [[nodiscard]] Value value(int column) const;
+
+ private:
+  friend class SqlConnection;
+  explicit SqlRow(void* statement) : _statement(statement) {}
+  void* _statement;
 };
 
 struct SqlResult {
@@ -44,6 +66,10 @@ class SqlConnection {
 
   void open(const std::string& path, OpenCallback callback);
   void execute(const std::string& sql, const Value& parameters, StatementCallback callback);
+  // As execute, but each row goes to `reader` while the statement runs instead of into
+  // the result's rows (which stays empty): the caller builds what it needs at once.
+  using RowReader = std::function<void(const SqlRow& row)>;
+  void execute(const std::string& sql, const Value& parameters, RowReader reader, StatementCallback callback);
   void close();
   [[nodiscard]] bool isOpen() const;
 

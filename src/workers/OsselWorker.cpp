@@ -8,6 +8,7 @@
 #include "mvc/model/RecordAliases.h"
 #include "platform/IntegerFit.h"
 #include "platform/MessageCodec.h"
+#include "platform/MessagePackWriter.h"
 #include "platform/SqlConnection.h"
 #include "utils/DebugLog.h"
 #include "workers/WorkerBulkDelete.h"
@@ -174,20 +175,32 @@ std::optional<vODataObject> OsselWorker::readRecord(const Value& payload) {
   return vODataObject::fromValue(*value);
 }
 
-Value OsselWorker::recordsValue(const WorkerDataManager::UnitList& records) {
-  Value list = Value::array();
-  auto& items = list.get_ref<Value::array_t&>();
-  items.reserve(records.size());
-  for (const vODataObject& record : records) items.push_back(record.toValue());
-  return list;
+void OsselWorker::writeRecords(MessagePackWriter& writer, const WorkerDataManager::UnitList& records) {
+  writer.arrayHead(records.size());
+  for (const vODataObject& record : records) record.writeMessagePack(writer);
 }
 
 Value OsselWorker::byteArrayOf(const vODataObject& record) {
-  return MessageCodec::toByteArray(record.toValue());
+  MessagePackWriter writer;
+  record.writeMessagePack(writer);
+  return Value::binary(writer.take());
 }
 
 Value OsselWorker::byteArrayOf(const WorkerDataManager::UnitList& records) {
-  return MessageCodec::toByteArray(recordsValue(records));
+  MessagePackWriter writer;
+  writeRecords(writer, records);
+  return Value::binary(writer.take());
+}
+
+Value OsselWorker::byteArrayOfLists(
+    std::initializer_list<std::pair<const char*, const WorkerDataManager::UnitList*>> lists) {
+  MessagePackWriter writer;
+  writer.mapHead(lists.size());
+  for (const auto& [name, records] : lists) {
+    writer.text(name);
+    writeRecords(writer, *records);
+  }
+  return Value::binary(writer.take());
 }
 
 // ---- commands ----
@@ -213,8 +226,13 @@ void OsselWorker::search(const Value& arguments, const PendingReply& reply) {
   _dataManager->search(keyword.get<std::string>(),
                        [reply](std::optional<WorkerDataManager::UnitList> found) {
                          if (!found) return reply.fail();
-                         reply.answer(MessageCodec::toByteArray(
-                             Value{{"result", SUCCESS}, {"list", recordsValue(*found)}}));
+                         MessagePackWriter writer;
+                         writer.mapHead(2);
+                         writer.text("result");
+                         writer.text(SUCCESS);
+                         writer.text("list");
+                         writeRecords(writer, *found);
+                         reply.answer(Value::binary(writer.take()));
                        });
 }
 
@@ -310,7 +328,10 @@ void OsselWorker::requestTrayList(const Value& payload, const PendingReply& repl
       intField(*request, "layerLevel", 0), intField(*request, "domainId", -1),
       intField(*request, "typeId", 0), [reply](std::optional<WorkerDataManager::UnitList> trays) {
         if (!trays) return reply.fail();
-        reply.answer(recordsValue(*trays));  // a plain array, not a byte array
+        // A plain array, not a byte array: its records are placed in the reply written.
+        MessagePackWriter writer;
+        writeRecords(writer, *trays);
+        reply.answer(MessageCodec::preEncoded(writer.take()));
       });
 }
 
@@ -320,13 +341,10 @@ void OsselWorker::childrenSubTrays(const Value& payload, const PendingReply& rep
   _dataManager->getConceptChildren(
       tray->id, true, [reply](std::optional<WorkerDataManager::UnitList> children) {
         if (!children) return reply.fail();
-        Value subTabs = Value::array();
-        Value childOfTab = Value::array();
-        for (const vODataObject& child : *children) {
-          (child.typeId == 0 ? subTabs : childOfTab).push_back(child.toValue());
-        }
-        reply.answer(MessageCodec::toByteArray(
-            Value{{"subTabs", std::move(subTabs)}, {"childOfTab", std::move(childOfTab)}}));
+        WorkerDataManager::UnitList subTabs;
+        WorkerDataManager::UnitList childOfTab;
+        for (vODataObject& child : *children) (child.typeId == 0 ? subTabs : childOfTab).push_back(std::move(child));
+        reply.answer(byteArrayOfLists({{"subTabs", &subTabs}, {"childOfTab", &childOfTab}}));
       });
 }
 
@@ -437,7 +455,7 @@ void OsselWorker::globalDeleteAllDomains(const Value&, const PendingReply& reply
   WorkerBulkDelete(*_dataManager, pixieFiles())
       .deleteAllDomains(progressOf(reply), [reply](std::optional<WorkerDataManager::UnitList> slices) {
         if (!slices) return reply.fail();
-        reply.answer(MessageCodec::toByteArray(Value{{"list", recordsValue(*slices)}}));
+        reply.answer(byteArrayOfLists({{"list", &*slices}}));
       });
 }
 

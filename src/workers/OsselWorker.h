@@ -21,6 +21,8 @@
 
 namespace ossel {
 
+class MessagePackWriter;
+
 // The root object of the worker thread: it runs the commands that the main thread
 // sends. It takes one message at a time; a command starts its work and returns, and
 // answers when the work completes. Every request is answered exactly once (null on
@@ -76,10 +78,14 @@ class OsselWorker : public WorkerRoot {
   static const Value& argumentAt(const Value& arguments, std::size_t index);
   static std::optional<Value> readByteArray(const Value& payload);
   static std::optional<vODataObject> readRecord(const Value& payload);
-  static Value recordsValue(const WorkerDataManager::UnitList& records);
+  // Records are written as MessagePack straight from their fields, never built as values.
+  static void writeRecords(MessagePackWriter& writer, const WorkerDataManager::UnitList& records);
   // Byte array answers: one serialised value.
   static Value byteArrayOf(const vODataObject& record);
   static Value byteArrayOf(const WorkerDataManager::UnitList& records);
+  // A byte array holding one object whose fields are the named record lists, in order.
+  static Value byteArrayOfLists(
+      std::initializer_list<std::pair<const char*, const WorkerDataManager::UnitList*>> lists);
 
   // ---- commands ----
   void dataQuery(const Value& arguments, const PendingReply& reply);

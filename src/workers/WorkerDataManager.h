@@ -190,7 +190,13 @@ class WorkerDataManager : public WorkerBaseProcess {
     Finish finish;
     bool refused = false;  // answered as a failed statement without running
     ExclusiveTask exclusive;  // set for runExclusive: runs in place of the statement
+    SqlConnection::RowReader rowReader;  // set for a read of unit records
   };
+
+  // An entry whose rows become unit records while its statement runs; the callback
+  // gets them, or nothing for no rows or a failure.
+  static QueueEntry unitRead(std::string functionName, std::string statement, Value parameters,
+                             ListCallback callback);
 
   void onSQLEmit(const std::string& name, const std::string& message);
   void enqueue(QueueEntry entry);
