@@ -20,6 +20,7 @@ namespace ossel {
 namespace {
 
 constexpr const char* SUCCESS = "success";
+constexpr std::size_t SEARCH_HITS_ANSWERED = 1;
 
 // The JSON texts the store keeps: a record without picture lists is stored as "null".
 std::string pixieListText(const vODataObject& record) {
@@ -220,6 +221,9 @@ void OsselWorker::dataQuery(const Value& arguments, const PendingReply& reply) {
   (this->*(found->second))(argumentAt(arguments, 1), reply);
 }
 
+// The search bar takes the first hit (the matching row with the lowest id) and no
+// other, so the answer's list holds that one: a keyword that most rows match costs no
+// more than one that a single row matches.
 void OsselWorker::search(const Value& arguments, const PendingReply& reply) {
   const Value& keyword = argumentAt(arguments, 0);
   if (!_dataManager || !keyword.is_string()) return reply.fail();
@@ -233,7 +237,8 @@ void OsselWorker::search(const Value& arguments, const PendingReply& reply) {
                          writer.text("list");
                          writeRecords(writer, *found);
                          reply.answer(Value::binary(writer.take()));
-                       });
+                       },
+                       SEARCH_HITS_ANSWERED);
 }
 
 void OsselWorker::getParentList(const Value& arguments, const PendingReply& reply) {

@@ -56,10 +56,11 @@ constexpr const char* DELETE_UNIT = "delete from mainApp where nId=:pId;";
 // A statement that changes nothing, for an answer that must keep its place in the queue.
 constexpr const char* NOTHING_TO_RUN = "select 1;";
 // The keyword is bound as a pattern whose "%", "_" and "\" are escaped, so it
-// matches literally.
+// matches literally. The rows come in id order as the table is read, so a limit ends
+// the reading at the last hit wanted (a negative limit is none).
 constexpr const char* SEARCH_BY_NAME =
     "select distinct nId, mainApp.* from mainApp where mainApp.sName like :keyword escape '\\' "
-    "order by nId;";
+    "order by nId limit :pLimit;";
 constexpr const char* SELECT_PRIMARY_TABS =
     "select * from mainApp where nDomainId!=5 and nTypeId=:pTypeId and nParentId==0 order by nId;";
 constexpr const char* SELECT_SUB_TABS =
@@ -617,11 +618,13 @@ std::string WorkerDataManager::searchPattern(const std::string& keyword) {
   return pattern;
 }
 
-void WorkerDataManager::search(const std::string& keyword, ListCallback callback) {
+void WorkerDataManager::search(const std::string& keyword, ListCallback callback, std::size_t maxHits) {
   const std::weak_ptr<bool> alive = _alive;
   auto records = std::make_shared<UnitList>();
   _sqlConnection->execute(
-      SEARCH_BY_NAME, {{":keyword", searchPattern(keyword)}},
+      SEARCH_BY_NAME,
+      {{":keyword", searchPattern(keyword)},
+       {":pLimit", maxHits == ALL_HITS ? std::int64_t{-1} : static_cast<std::int64_t>(maxHits)}},
       UnitRowReader::collector(records, UnitRowReader::ChildTypesRule::JsonArray),
       [this, alive, records, callback = std::move(callback)](const SqlResult& result) {
         if (alive.expired()) return;

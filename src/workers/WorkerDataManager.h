@@ -139,8 +139,10 @@ class WorkerDataManager : public WorkerBaseProcess {
   void forceUpdateChildTypes(DoneCallback callback, ProgressCallback progressCallback = {});
 
   // The rows whose name contains the keyword literally (letters A to Z in either
-  // case), in id order. Runs outside the queue.
-  void search(const std::string& keyword, ListCallback callback);
+  // case), in id order: the first maxHits of them (every one with ALL_HITS), read no
+  // further. Runs outside the queue.
+  static constexpr std::size_t ALL_HITS = 0;
+  void search(const std::string& keyword, ListCallback callback, std::size_t maxHits = ALL_HITS);
 
   // The child types of the tray trayId among rows: the distinct type ids of its
   // direct children (slices never count) in id order of first appearance.
