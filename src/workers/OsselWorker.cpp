@@ -421,11 +421,14 @@ void OsselWorker::requestDeleteUnit(const Value& payload, const PendingReply& re
   if (!unit) return reply.fail();
   const std::int32_t id = unit->id;
   const std::int32_t parentId = unit->parentId;
-  const bool isTray = unit->typeId == 0;
-  _dataManager->deleteUnit(id, [this, id, parentId, isTray, reply](bool deleted) {
+  if (unit->typeId == 0) {
+    // A tray goes with everything under it, all or nothing.
+    WorkerBulkDelete(*_dataManager, pixieFiles()).deleteTray(id, parentId, successOrNull(reply));
+    return;
+  }
+  _dataManager->deleteUnit(id, [reply](bool deleted) {
     if (!deleted) return reply.fail();
     reply.answer(SUCCESS);
-    if (isTray) continueDeleteChildren(id, parentId);
   });
 }
 
@@ -515,8 +518,5 @@ void OsselWorker::answerStoredUnit(bool written, std::int32_t id, const PendingR
   });
 }
 
-void OsselWorker::continueDeleteChildren(std::int32_t trayId, std::int32_t parentId) {
-  WorkerBulkDelete(*_dataManager, pixieFiles()).continueDeleteChildren(trayId, parentId);
-}
 
 }  // namespace ossel

@@ -123,9 +123,6 @@ class OsselWorker : public WorkerRoot {
   // Answers the row re-read by its id once a write succeeded.
   void answerStoredUnit(bool written, std::int32_t id, const PendingReply& reply);
   void answerInserted(std::optional<std::int64_t> id, const PendingReply& reply);
-  // After a tray is deleted: its sub-trays and items go too (a top-level tray's whole
-  // subtree by region, a sub-tray's items by parent). Sends no answer of its own.
-  void continueDeleteChildren(std::int32_t trayId, std::int32_t parentId);
   // The picture files of the images folder that startUpDatabase named.
   [[nodiscard]] WorkerPixieFiles pixieFiles() const;
 
