@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <deque>
 #include <limits>
@@ -28,6 +30,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr const char* NOT_OPEN = "the database is not open";
+// A transaction's end: when it goes through, the storage had room for it.
+constexpr const char* COMMIT = "COMMIT";
 
 // Named parameters are ":name"; a key given without its prefix gets the colon.
 std::string parameterName(const std::string& key) {
@@ -174,8 +178,18 @@ SqlResult failure(std::string error, SqlFailure reason = SqlFailure::Other) {
   return result;
 }
 
+// The engine ran out of room: a write it refused, or an input/output error of the
+// operating system's own "no space" (the shared index of the log cannot grow).
+bool outOfRoom(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xff;
+  if (code == SQLITE_FULL) return true;
+  const int system = sqlite3_system_errno(db);
+  return code == SQLITE_IOERR && (system == ENOSPC || system == EDQUOT);
+}
+
 // The engine's last error on the connection, with the reason the user is told.
 SqlResult failureOf(sqlite3* db) {
+  if (outOfRoom(db)) return failure(sqlite3_errmsg(db), SqlFailure::Full);
   switch (sqlite3_errcode(db) & 0xff) {
     case SQLITE_READONLY:
       return failure(sqlite3_errmsg(db), SqlFailure::ReadOnly);
@@ -330,6 +344,7 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
   Database db;
   StatementCache statements;  // after db: the statements go before the database closes
   bool closing = false;
+  bool storageFull = false;
   StatementObserver observer;
   std::deque<std::function<void()>> queue;
   bool stepPosted = false;
@@ -387,12 +402,39 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
       return opened ? sqlite3_errmsg(opened.get()) : sqlite3_errstr(status);
     }
     sqlite3_busy_timeout(opened.get(), BUSY_TIMEOUT_MS);
+    if (!readOnly && !readable(opened.get()) && outOfRoom(opened.get())) {
+      // No room for the log's shared index: the index is kept in memory instead.
+      opened.reset();
+      if (sqlite3_open_v2(path.c_str(), &raw, flags, nullptr) != SQLITE_OK) {
+        Database failed(raw);
+        return failed ? sqlite3_errmsg(failed.get()) : "the database could not be opened again";
+      }
+      opened.reset(raw);
+      sqlite3_busy_timeout(opened.get(), BUSY_TIMEOUT_MS);
+      sqlite3_exec(opened.get(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+      storageFull = true;
+    }
     // Write-ahead logging with NORMAL sync: every statement commits without waiting
     // for the disk; a power cut may lose the last commits but never breaks the file.
     sqlite3_exec(opened.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(opened.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     db = std::move(opened);
     return {};
+  }
+
+  // The file's schema can be read (a first read of a database in write-ahead mode
+  // makes the log's shared index).
+  static bool readable(sqlite3* database) {
+    return sqlite3_exec(database, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
+  // What a statement's outcome says of the room left on the storage.
+  void noteRoom(const SqlResult& result, const std::string& sql) {
+    if (result.failure == SqlFailure::Full) {
+      storageFull = true;
+    } else if (result.ok && (result.rowsAffected > 0 || sql.rfind(COMMIT, 0) == 0)) {
+      storageFull = false;
+    }
   }
 };
 
@@ -418,6 +460,7 @@ void SqlConnection::execute(const std::string& sql, const Value& parameters, Row
     if (impl->observer) impl->observer(sql);
     const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters, reader,
                                           [](sqlite3_stmt* statement) { return SqlRow(statement); });
+    impl->noteRoom(result, sql);
     // The statement ran in a posted task of its own, so its completion follows at once,
     // before the next operation's task.
     if (callback) callback(result);
@@ -430,6 +473,8 @@ void SqlConnection::close() {
 }
 
 void SqlConnection::setStatementObserver(StatementObserver observer) { _impl->observer = std::move(observer); }
+
+bool SqlConnection::storageFull() const { return _impl->storageFull; }
 
 bool SqlConnection::isOpen() const { return _impl->db != nullptr && !_impl->closing; }
 

@@ -16,6 +16,7 @@ enum class SqlFailure {
   None,
   ReadOnly,  // the file or its folder cannot be written
   Damaged,   // the file is not a database, or its pages are broken
+  Full,      // the storage has no room left for what the statement writes
   Other,
 };
 
@@ -54,6 +55,10 @@ struct SqlResult {
 // started, and a new statement is accepted while one runs. Each completion comes
 // later from the owning thread's loop, never inside the call that started it.
 // A database file that the connection creates is private to the user (mode 0600).
+// A database that cannot even be read because the storage has no room left for the
+// shared index of its write-ahead log is opened again in exclusive locking mode,
+// which keeps that index in memory: the data shows, and writes fail with
+// SqlFailure::Full until room is made.
 class SqlConnection {
  public:
   using OpenCallback = std::function<void(bool ok, const std::string& error)>;
@@ -72,6 +77,9 @@ class SqlConnection {
   void execute(const std::string& sql, const Value& parameters, RowReader reader, StatementCallback callback);
   void close();
   [[nodiscard]] bool isOpen() const;
+  // The storage had no room for the last write that failed, and no write has
+  // succeeded since.
+  [[nodiscard]] bool storageFull() const;
 
   // Hears the text of every statement as it starts to run (diagnostics and tests).
   using StatementObserver = std::function<void(const std::string& sql)>;

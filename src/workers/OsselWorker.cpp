@@ -5,6 +5,7 @@
 
 #include "configurations/EventConfig.h"
 #include "configurations/ImportOutcome.h"
+#include "configurations/StoreFailure.h"
 #include "mvc/model/RecordAliases.h"
 #include "platform/IntegerFit.h"
 #include "platform/MessageCodec.h"
@@ -70,6 +71,10 @@ std::string describe(const std::exception_ptr& error) {
 OsselWorker::OsselWorker(WorkerChannel& channel, SqlConnection::OpenMode databaseMode)
     : _channel(channel), _databaseMode(databaseMode), _replies([this](const Value& message) { send(message); }) {
   RecordAliases::registerAll();
+  // A request that fails while the storage has no room says so, so the user is told.
+  _replies.setFailureReason([this] {
+    return _dataManager && _dataManager->storageFull() ? std::string(StoreFailure::STORAGE_FULL) : std::string();
+  });
   registerCommands();
   registerDataActions();
 }

@@ -88,6 +88,8 @@ class WorkerDataManager : public WorkerBaseProcess {
   [[nodiscard]] Signal<const std::string&>& signal() { return *_signal; }
   // Why the database cannot be used, once "systemFail" has been signalled.
   [[nodiscard]] SqlFailure databaseFailure() const { return _databaseFailure; }
+  // The storage had no room for the last write that failed (see SqlConnection).
+  [[nodiscard]] bool storageFull() const { return _sqlConnection && _sqlConnection->storageFull(); }
   void setSignal(std::shared_ptr<Signal<const std::string&>> signal) { _signal = std::move(signal); }
 
   [[nodiscard]] const std::string& xmlSourcePath() const { return _xmlSourcePath; }

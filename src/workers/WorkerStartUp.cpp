@@ -74,6 +74,7 @@ const char* failureText(SqlFailure failure) {
   switch (failure) {
     case SqlFailure::ReadOnly: return WorkerStartUp::FAILURE_READ_ONLY;
     case SqlFailure::Damaged: return WorkerStartUp::FAILURE_DAMAGED;
+    case SqlFailure::Full: return WorkerStartUp::FAILURE_STORAGE_FULL;
     default: return WorkerStartUp::FAILURE_UNAVAILABLE;
   }
 }
@@ -342,7 +343,9 @@ void WorkerStartUp::answerAccount(const std::optional<Value>& packedAccount) {
 void WorkerStartUp::processDone(bool ready, const std::string& failure) {
   if (_done) return;
   _done = true;
-  if (_databaseAnswer) (*_databaseAnswer)(ready, ready ? std::string() : failure);
+  // A seeding that failed for want of room says so.
+  const bool full = failure == FAILURE_UNAVAILABLE && _store != nullptr && _store->storageFull();
+  if (_databaseAnswer) (*_databaseAnswer)(ready, ready ? std::string() : full ? FAILURE_STORAGE_FULL : failure);
 }
 
 }  // namespace ossel

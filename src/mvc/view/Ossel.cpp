@@ -210,6 +210,7 @@ const char* Ossel::failureMessage(const std::string& reason) {
   if (reason == OsselApplication::FAILURE_DATABASE_READ_ONLY) return FAILURE_MESSAGE_READ_ONLY;
   if (reason == OsselApplication::FAILURE_DATABASE_DAMAGED) return FAILURE_MESSAGE_DAMAGED;
   if (reason == FAILURE_ALREADY_OPEN) return FAILURE_MESSAGE_ALREADY_OPEN;
+  if (reason == OsselApplication::FAILURE_DATABASE_STORAGE_FULL) return FAILURE_MESSAGE_STORAGE_FULL;
   return FAILURE_MESSAGE;
 }
 

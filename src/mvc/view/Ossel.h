@@ -38,6 +38,8 @@ class Ossel : public BaseSprite {
       "Ossel cannot save its data: its storage is read-only. Please allow Ossel to write there, then restart the app.";
   static constexpr const char* FAILURE_MESSAGE_DAMAGED =
       "Ossel's data file is damaged, so restarting will not help. The file has been left as it is.";
+  static constexpr const char* FAILURE_MESSAGE_STORAGE_FULL =
+      "There is no free space left for Ossel's data. Please free some storage, then restart the app.";
   // A second application on the same storage leaves before it touches the data.
   static constexpr const char* FAILURE_ALREADY_OPEN = "Ossel is open already on this storage";
   static constexpr const char* FAILURE_MESSAGE_ALREADY_OPEN = "Ossel is already open.\nPlease go back to it.";
