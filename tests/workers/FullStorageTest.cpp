@@ -93,6 +93,11 @@ TEST_F(FullStorageTest, ALaterStartShowsTheDataAndEveryFailedWriteSaysTheStorage
   vODataObject gone = groceries;
   gone.id = 999999;
   EXPECT_EQ(dataQuery("requestUpdateUnit", bytesOf(gone)), Value::array({nullptr}));
+
+  // What was written once there was room is kept: the next start reads it.
+  host.reset();
+  ASSERT_EQ(start(), Value::array({OsselWorker::START_UP_DATABASE, "HEAVY TASK DONE"}));
+  EXPECT_EQ(trayNames(traysOfSlice(3)), std::vector<std::string>{"Food"});
 }
 
 TEST_F(FullStorageTest, AFirstStartOnAFullStorageSaysTheStorageIsFull) {
