@@ -263,9 +263,17 @@ class StatementReset {
   sqlite3_stmt* _statement;
 };
 
+}  // namespace
+
+// The row a statement stands on, for a row reader.
+struct SqlRowOf {
+  static SqlRow statement(sqlite3_stmt* statement) { return SqlRow(statement); }
+};
+
+namespace {
+
 SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sql,
-                       const Value& parameters, const SqlConnection::RowReader& reader,
-                       const std::function<SqlRow(sqlite3_stmt*)>& rowOfStatement) {
+                       const Value& parameters, const SqlConnection::RowReader& reader) {
   if (db == nullptr) return failure(NOT_OPEN);
   std::string error;
   sqlite3_stmt* statement = cache.statementFor(db, sql, error);
@@ -283,7 +291,7 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
   try {
     while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
       if (reader) {
-        reader(rowOfStatement(statement));
+        reader(SqlRowOf::statement(statement));
         continue;
       }
       // Read once per run: a schema change may give the same text other columns.
@@ -300,10 +308,8 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
   return result;
 }
 
-}  // namespace
-
-namespace {
 sqlite3_stmt* statementOf(void* statement) { return static_cast<sqlite3_stmt*>(statement); }
+
 }  // namespace
 
 int SqlRow::columnCount() const { return sqlite3_column_count(statementOf(_statement)); }
@@ -458,8 +464,7 @@ void SqlConnection::execute(const std::string& sql, const Value& parameters, Row
                             StatementCallback callback) {
   _impl->enqueue([impl = _impl.get(), sql, parameters, reader = std::move(reader), callback = std::move(callback)] {
     if (impl->observer) impl->observer(sql);
-    const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters, reader,
-                                          [](sqlite3_stmt* statement) { return SqlRow(statement); });
+    const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters, reader);
     impl->noteRoom(result, sql);
     // The statement ran in a posted task of its own, so its completion follows at once,
     // before the next operation's task.

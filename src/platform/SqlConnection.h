@@ -36,7 +36,7 @@ class SqlRow {
   [[nodiscard]] Value value(int column) const;
 
  private:
-  friend class SqlConnection;
+  friend struct SqlRowOf;
   explicit SqlRow(void* statement) : _statement(statement) {}
   void* _statement;
 };
