@@ -1,10 +1,16 @@
 // Start-up of the data service: a fresh first start (empty storage folder, the
 // factory table seeded) and a later start, each from startUpDatabase to
-// "HEAVY TASK DONE"; and the Infobase export of 10,000 units.
+// "HEAVY TASK DONE"; a later start on a large Infobase (500,000 units,
+// BenchLargeStore), as usual and the first after an upgrade from a version that made
+// no indexes (the start makes them), beside plain sqlite3 making the same indexes;
+// and the Infobase export of 10,000 units.
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include "BenchFolder.h"
+#include "BenchLargeStore.h"
 #include "BenchWorker.h"
 #include <unistd.h>
 
@@ -26,6 +32,7 @@
 #include "workers/OsselWorker.h"
 #include "workers/WorkerInfobaseExport.h"
 #include "workers/WorkerManager.h"
+#include "workers/WorkerSQLManager.h"
 
 
 namespace ossel {
@@ -75,6 +82,68 @@ void BM_LaterStart(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(timedStartUp(folder.path(), schema));
 }
 BENCHMARK(BM_LaterStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+constexpr int LARGE_UNITS = 500000;
+const char* const INDEX_NAMES[] = {"mainAppByParent", "mainAppByType", "mainAppByRegion"};
+
+// Runs statements on a database file with plain sqlite3.
+void runOn(const std::filesystem::path& database, const std::vector<std::string>& statements) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
+  for (const auto& statement : statements) sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db);
+}
+
+std::vector<std::string> dropIndexes() {
+  std::vector<std::string> statements;
+  for (const char* name : INDEX_NAMES) statements.push_back(std::string("DROP INDEX IF EXISTS ") + name);
+  return statements;
+}
+
+// A storage folder holding a copy of the large store, as an earlier version left it
+// (no index) or as this one leaves it.
+void copyLargeStore(const BenchFolder& folder, bool withIndexes) {
+  const auto& store = BenchLargeStore::of(LARGE_UNITS);
+  folder.reset();
+  std::filesystem::copy(store.root(), folder.path(), std::filesystem::copy_options::recursive |
+                                                         std::filesystem::copy_options::overwrite_existing);
+  if (!withIndexes) runOn(folder.path() / "ossel" / "Ossel.db", dropIndexes());
+}
+
+void largeLaterStart(benchmark::State& state, bool withIndexes) {
+  WorkerThread::setStateReportDelay(std::chrono::milliseconds(1));
+  const BenchFolder folder(withIndexes ? "large-start" : "large-upgrade");
+  const Value schema = BenchFolder::schemaStatements();
+  for (auto _ : state) {
+    state.PauseTiming();
+    copyLargeStore(folder, withIndexes);
+    StorageDirectory::setRoot(folder.path());
+    SettingsManager::resetInstance();
+    state.ResumeTiming();
+    state.SetIterationTime(timedStartUp(folder.path(), schema));
+  }
+  SettingsManager::resetInstance();
+}
+
+void BM_LaterStart500k(benchmark::State& state) { largeLaterStart(state, true); }
+BENCHMARK(BM_LaterStart500k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_FirstStartAfterUpgrade500k(benchmark::State& state) { largeLaterStart(state, false); }
+BENCHMARK(BM_FirstStartAfterUpgrade500k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The indexes alone, made by plain sqlite3 on a copy without them.
+void BM_MakeIndexes500kBare(benchmark::State& state) {
+  const BenchFolder folder("large-indexes");
+  for (auto _ : state) {
+    state.PauseTiming();
+    copyLargeStore(folder, false);
+    state.ResumeTiming();
+    const auto started = Clock::now();
+    runOn(folder.path() / "ossel" / "Ossel.db", WorkerSQLManager::indexStatements());
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+  }
+}
+BENCHMARK(BM_MakeIndexes500kBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void waitForStore(WorkerDataManager& store) {
   std::optional<std::string> outcome;

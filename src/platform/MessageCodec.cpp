@@ -9,6 +9,10 @@ namespace ossel {
 
 Bytes MessageCodec::encode(const Value& message) { return MessagePackWriter::write(message); }
 
+Value MessageCodec::preEncoded(Bytes messagePack) {
+  return Value::binary(std::move(messagePack), MessagePackWriter::PRE_ENCODED_SUBTYPE);
+}
+
 std::optional<Value> MessageCodec::decode(const Bytes& bytes) {
   if (bytes.empty()) return std::nullopt;
   try {

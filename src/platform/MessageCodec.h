@@ -13,6 +13,10 @@ namespace ossel {
 class MessageCodec {
  public:
   static Bytes encode(const Value& message);
+  // A part of a message written as MessagePack already (a long list of records written
+  // straight from their fields): encode() puts its bytes in place as they are, so the
+  // receiver reads the value they hold.
+  static Value preEncoded(Bytes messagePack);
   // Empty when the bytes are not a valid message.
   static std::optional<Value> decode(const Bytes& bytes);
 

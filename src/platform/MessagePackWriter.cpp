@@ -26,6 +26,48 @@ std::size_t binaryBytesIn(const Value& value) {
 
 }  // namespace
 
+MessagePackWriter::MessagePackWriter() {
+  _bytes.resize(INITIAL_CAPACITY);
+  _out = _bytes.data();
+  _end = _out + _bytes.size();
+}
+
+void MessagePackWriter::arrayHead(std::size_t length) {
+  ensure(LONGEST_HEAD);
+  head(length, 0x90, 15, NO_MARK, 0xdc, 0xdd);
+}
+
+void MessagePackWriter::mapHead(std::size_t length) {
+  ensure(LONGEST_HEAD);
+  head(length, 0x80, 15, NO_MARK, 0xde, 0xdf);
+}
+
+void MessagePackWriter::text(std::string_view text) { string(text); }
+
+void MessagePackWriter::integer(std::int64_t number) {
+  if (number >= 0) return unsignedNumber(static_cast<std::uint64_t>(number));
+  signedNumber(number);
+}
+
+void MessagePackWriter::boolean(bool truth) {
+  ensure(1);
+  put(truth ? 0xc3 : 0xc2);
+}
+
+void MessagePackWriter::null() {
+  ensure(1);
+  put(0xc0);
+}
+
+Bytes MessagePackWriter::take() {
+  _bytes.resize(static_cast<std::size_t>(_out - _bytes.data()));
+  Bytes written = std::move(_bytes);
+  _bytes.assign(INITIAL_CAPACITY, 0);
+  _out = _bytes.data();
+  _end = _out + _bytes.size();
+  return written;
+}
+
 Bytes MessagePackWriter::write(const Value& value) {
   MessagePackWriter writer;
   writer._bytes.resize(INITIAL_CAPACITY + binaryBytesIn(value));
@@ -139,7 +181,7 @@ void MessagePackWriter::floatNumber(double number) {
   putBigEndian(std::bit_cast<std::uint64_t>(number));
 }
 
-void MessagePackWriter::string(const std::string& text) {
+void MessagePackWriter::string(std::string_view text) {
   const std::size_t size = text.size();
   ensure(LONGEST_HEAD + size);
   if (size <= 31) {
@@ -153,6 +195,13 @@ void MessagePackWriter::string(const std::string& text) {
 
 void MessagePackWriter::binary(const Value::binary_t& bytes) {
   const std::size_t size = bytes.size();
+  if (bytes.has_subtype() && bytes.subtype() == PRE_ENCODED_SUBTYPE) {
+    // A part written as MessagePack already: its bytes go in as they are.
+    ensure(size);
+    if (size != 0) std::memcpy(_out, bytes.data(), size);
+    _out += size;
+    return;
+  }
   ensure(LONGEST_HEAD + 1 + size);
   if (!bytes.has_subtype()) {
     head(size, NO_MARK, 0, 0xc4, 0xc5, 0xc6);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Value.h"
 
@@ -13,16 +14,32 @@ namespace ossel {
 // value for each object key and with room made once per item rather than per byte.
 class MessagePackWriter {
  public:
+  // The subtype of a binary that holds MessagePack already (MessageCodec::preEncoded):
+  // its bytes are written as they are. No MessagePack ext type has it (they are 8 bits),
+  // so no value read from bytes carries it.
+  static constexpr std::uint64_t PRE_ENCODED_SUBTYPE = 0x100;
+
   [[nodiscard]] static Bytes write(const Value& value);
 
- private:
-  MessagePackWriter() = default;
-
+  // Writes piece by piece, for a sender that writes its records straight from their
+  // fields: the same bytes as write() gives for the value the pieces stand for.
+  MessagePackWriter();
+  void arrayHead(std::size_t length);
+  void mapHead(std::size_t length);
+  void text(std::string_view text);
+  void integer(std::int64_t number);
+  void real(double number) { floatNumber(number); }
+  void boolean(bool truth);
+  void null();
   void value(const Value& value);
+  // The bytes written; the writer starts empty again.
+  [[nodiscard]] Bytes take();
+
+ private:
   void unsignedNumber(std::uint64_t number);
   void signedNumber(std::int64_t number);
   void floatNumber(double number);
-  void string(const std::string& text);
+  void string(std::string_view text);
   void binary(const Value::binary_t& bytes);
   void array(const Value::array_t& items);
   void object(const Value::object_t& fields);

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <deque>
 #include <limits>
@@ -28,6 +30,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr const char* NOT_OPEN = "the database is not open";
+// A transaction's end: when it goes through, the storage had room for it.
+constexpr const char* COMMIT = "COMMIT";
 
 // Named parameters are ":name"; a key given without its prefix gets the colon.
 std::string parameterName(const std::string& key) {
@@ -174,8 +178,18 @@ SqlResult failure(std::string error, SqlFailure reason = SqlFailure::Other) {
   return result;
 }
 
+// The engine ran out of room: a write it refused, or an input/output error of the
+// operating system's own "no space" (the shared index of the log cannot grow).
+bool outOfRoom(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xff;
+  if (code == SQLITE_FULL) return true;
+  const int system = sqlite3_system_errno(db);
+  return code == SQLITE_IOERR && (system == ENOSPC || system == EDQUOT);
+}
+
 // The engine's last error on the connection, with the reason the user is told.
 SqlResult failureOf(sqlite3* db) {
+  if (outOfRoom(db)) return failure(sqlite3_errmsg(db), SqlFailure::Full);
   switch (sqlite3_errcode(db) & 0xff) {
     case SQLITE_READONLY:
       return failure(sqlite3_errmsg(db), SqlFailure::ReadOnly);
@@ -249,8 +263,17 @@ class StatementReset {
   sqlite3_stmt* _statement;
 };
 
+}  // namespace
+
+// The row a statement stands on, for a row reader.
+struct SqlRowOf {
+  static SqlRow statement(sqlite3_stmt* statement) { return SqlRow(statement); }
+};
+
+namespace {
+
 SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sql,
-                       const Value& parameters) {
+                       const Value& parameters, const SqlConnection::RowReader& reader) {
   if (db == nullptr) return failure(NOT_OPEN);
   std::string error;
   sqlite3_stmt* statement = cache.statementFor(db, sql, error);
@@ -265,10 +288,18 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
   SqlResult result;
   std::vector<Column> columns;
   int status = SQLITE_OK;
-  while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
-    // Read once per run: a schema change may give the same text other columns.
-    if (result.rows.empty()) columns = columnsOf(statement);
-    result.rows.push_back(rowOf(statement, columns));
+  try {
+    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (reader) {
+        reader(SqlRowOf::statement(statement));
+        continue;
+      }
+      // Read once per run: a schema change may give the same text other columns.
+      if (result.rows.empty()) columns = columnsOf(statement);
+      result.rows.push_back(rowOf(statement, columns));
+    }
+  } catch (const std::exception& error) {
+    return failure(std::string("a row could not be read: ") + error.what());
   }
   if (status != SQLITE_DONE) return failureOf(db);
   result.ok = true;
@@ -277,7 +308,38 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
   return result;
 }
 
+sqlite3_stmt* statementOf(void* statement) { return static_cast<sqlite3_stmt*>(statement); }
+
 }  // namespace
+
+int SqlRow::columnCount() const { return sqlite3_column_count(statementOf(_statement)); }
+
+std::string_view SqlRow::columnName(int column) const {
+  const char* name = sqlite3_column_name(statementOf(_statement), column);
+  return name != nullptr ? std::string_view(name) : std::string_view();
+}
+
+SqlRow::Type SqlRow::type(int column) const {
+  switch (sqlite3_column_type(statementOf(_statement), column)) {
+    case SQLITE_INTEGER: return Type::Integer;
+    case SQLITE_FLOAT: return Type::Real;
+    case SQLITE_TEXT: return Type::Text;
+    case SQLITE_BLOB: return Type::Blob;
+    default: return Type::Null;
+  }
+}
+
+std::int64_t SqlRow::integer(int column) const { return sqlite3_column_int64(statementOf(_statement), column); }
+
+double SqlRow::real(int column) const { return sqlite3_column_double(statementOf(_statement), column); }
+
+std::string_view SqlRow::text(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statementOf(_statement), column));
+  if (text == nullptr) return {};
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(statementOf(_statement), column))};
+}
+
+Value SqlRow::value(int column) const { return columnValue(statementOf(_statement), column); }
 
 // Operations (open, statements, close) wait in one queue and run one per posted task,
 // so a statement started from a completion runs after those already started.
@@ -288,6 +350,8 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
   Database db;
   StatementCache statements;  // after db: the statements go before the database closes
   bool closing = false;
+  bool storageFull = false;
+  StatementObserver observer;
   std::deque<std::function<void()>> queue;
   bool stepPosted = false;
 
@@ -344,12 +408,39 @@ struct SqlConnection::Impl : std::enable_shared_from_this<SqlConnection::Impl> {
       return opened ? sqlite3_errmsg(opened.get()) : sqlite3_errstr(status);
     }
     sqlite3_busy_timeout(opened.get(), BUSY_TIMEOUT_MS);
+    if (!readOnly && !readable(opened.get()) && outOfRoom(opened.get())) {
+      // No room for the log's shared index: the index is kept in memory instead.
+      opened.reset();
+      if (sqlite3_open_v2(path.c_str(), &raw, flags, nullptr) != SQLITE_OK) {
+        Database failed(raw);
+        return failed ? sqlite3_errmsg(failed.get()) : "the database could not be opened again";
+      }
+      opened.reset(raw);
+      sqlite3_busy_timeout(opened.get(), BUSY_TIMEOUT_MS);
+      sqlite3_exec(opened.get(), "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+      storageFull = true;
+    }
     // Write-ahead logging with NORMAL sync: every statement commits without waiting
     // for the disk; a power cut may lose the last commits but never breaks the file.
     sqlite3_exec(opened.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(opened.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     db = std::move(opened);
     return {};
+  }
+
+  // The file's schema can be read (a first read of a database in write-ahead mode
+  // makes the log's shared index).
+  static bool readable(sqlite3* database) {
+    return sqlite3_exec(database, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
+  // What a statement's outcome says of the room left on the storage.
+  void noteRoom(const SqlResult& result, const std::string& sql) {
+    if (result.failure == SqlFailure::Full) {
+      storageFull = true;
+    } else if (result.ok && (result.rowsAffected > 0 || sql.rfind(COMMIT, 0) == 0)) {
+      storageFull = false;
+    }
   }
 };
 
@@ -366,8 +457,15 @@ void SqlConnection::open(const std::string& path, OpenCallback callback) {
 
 void SqlConnection::execute(const std::string& sql, const Value& parameters,
                             StatementCallback callback) {
-  _impl->enqueue([impl = _impl.get(), sql, parameters, callback = std::move(callback)] {
-    const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters);
+  execute(sql, parameters, RowReader(), std::move(callback));
+}
+
+void SqlConnection::execute(const std::string& sql, const Value& parameters, RowReader reader,
+                            StatementCallback callback) {
+  _impl->enqueue([impl = _impl.get(), sql, parameters, reader = std::move(reader), callback = std::move(callback)] {
+    if (impl->observer) impl->observer(sql);
+    const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters, reader);
+    impl->noteRoom(result, sql);
     // The statement ran in a posted task of its own, so its completion follows at once,
     // before the next operation's task.
     if (callback) callback(result);
@@ -378,6 +476,10 @@ void SqlConnection::close() {
   _impl->closing = true;
   _impl->enqueue([impl = _impl.get()] { impl->closeNow(); });
 }
+
+void SqlConnection::setStatementObserver(StatementObserver observer) { _impl->observer = std::move(observer); }
+
+bool SqlConnection::storageFull() const { return _impl->storageFull; }
 
 bool SqlConnection::isOpen() const { return _impl->db != nullptr && !_impl->closing; }
 

@@ -5,9 +5,11 @@
 
 #include "configurations/EventConfig.h"
 #include "configurations/ImportOutcome.h"
+#include "configurations/StoreFailure.h"
 #include "mvc/model/RecordAliases.h"
 #include "platform/IntegerFit.h"
 #include "platform/MessageCodec.h"
+#include "platform/MessagePackWriter.h"
 #include "platform/SqlConnection.h"
 #include "utils/DebugLog.h"
 #include "workers/WorkerBulkDelete.h"
@@ -19,6 +21,7 @@ namespace ossel {
 namespace {
 
 constexpr const char* SUCCESS = "success";
+constexpr std::size_t SEARCH_HITS_ANSWERED = 1;
 
 // The JSON texts the store keeps: a record without picture lists is stored as "null".
 std::string pixieListText(const vODataObject& record) {
@@ -68,6 +71,10 @@ std::string describe(const std::exception_ptr& error) {
 OsselWorker::OsselWorker(WorkerChannel& channel, SqlConnection::OpenMode databaseMode)
     : _channel(channel), _databaseMode(databaseMode), _replies([this](const Value& message) { send(message); }) {
   RecordAliases::registerAll();
+  // A request that fails while the storage has no room says so, so the user is told.
+  _replies.setFailureReason([this] {
+    return _dataManager && _dataManager->storageFull() ? std::string(StoreFailure::STORAGE_FULL) : std::string();
+  });
   registerCommands();
   registerDataActions();
 }
@@ -174,20 +181,32 @@ std::optional<vODataObject> OsselWorker::readRecord(const Value& payload) {
   return vODataObject::fromValue(*value);
 }
 
-Value OsselWorker::recordsValue(const WorkerDataManager::UnitList& records) {
-  Value list = Value::array();
-  auto& items = list.get_ref<Value::array_t&>();
-  items.reserve(records.size());
-  for (const vODataObject& record : records) items.push_back(record.toValue());
-  return list;
+void OsselWorker::writeRecords(MessagePackWriter& writer, const WorkerDataManager::UnitList& records) {
+  writer.arrayHead(records.size());
+  for (const vODataObject& record : records) record.writeMessagePack(writer);
 }
 
 Value OsselWorker::byteArrayOf(const vODataObject& record) {
-  return MessageCodec::toByteArray(record.toValue());
+  MessagePackWriter writer;
+  record.writeMessagePack(writer);
+  return Value::binary(writer.take());
 }
 
 Value OsselWorker::byteArrayOf(const WorkerDataManager::UnitList& records) {
-  return MessageCodec::toByteArray(recordsValue(records));
+  MessagePackWriter writer;
+  writeRecords(writer, records);
+  return Value::binary(writer.take());
+}
+
+Value OsselWorker::byteArrayOfLists(
+    std::initializer_list<std::pair<const char*, const WorkerDataManager::UnitList*>> lists) {
+  MessagePackWriter writer;
+  writer.mapHead(lists.size());
+  for (const auto& [name, records] : lists) {
+    writer.text(name);
+    writeRecords(writer, *records);
+  }
+  return Value::binary(writer.take());
 }
 
 // ---- commands ----
@@ -207,15 +226,24 @@ void OsselWorker::dataQuery(const Value& arguments, const PendingReply& reply) {
   (this->*(found->second))(argumentAt(arguments, 1), reply);
 }
 
+// The search bar takes the first hit (the matching row with the lowest id) and no
+// other, so the answer's list holds that one: a keyword that most rows match costs no
+// more than one that a single row matches.
 void OsselWorker::search(const Value& arguments, const PendingReply& reply) {
   const Value& keyword = argumentAt(arguments, 0);
   if (!_dataManager || !keyword.is_string()) return reply.fail();
   _dataManager->search(keyword.get<std::string>(),
                        [reply](std::optional<WorkerDataManager::UnitList> found) {
                          if (!found) return reply.fail();
-                         reply.answer(MessageCodec::toByteArray(
-                             Value{{"result", SUCCESS}, {"list", recordsValue(*found)}}));
-                       });
+                         MessagePackWriter writer;
+                         writer.mapHead(2);
+                         writer.text("result");
+                         writer.text(SUCCESS);
+                         writer.text("list");
+                         writeRecords(writer, *found);
+                         reply.answer(Value::binary(writer.take()));
+                       },
+                       SEARCH_HITS_ANSWERED);
 }
 
 void OsselWorker::getParentList(const Value& arguments, const PendingReply& reply) {
@@ -310,7 +338,10 @@ void OsselWorker::requestTrayList(const Value& payload, const PendingReply& repl
       intField(*request, "layerLevel", 0), intField(*request, "domainId", -1),
       intField(*request, "typeId", 0), [reply](std::optional<WorkerDataManager::UnitList> trays) {
         if (!trays) return reply.fail();
-        reply.answer(recordsValue(*trays));  // a plain array, not a byte array
+        // A plain array, not a byte array: its records are placed in the reply written.
+        MessagePackWriter writer;
+        writeRecords(writer, *trays);
+        reply.answer(MessageCodec::preEncoded(writer.take()));
       });
 }
 
@@ -320,13 +351,10 @@ void OsselWorker::childrenSubTrays(const Value& payload, const PendingReply& rep
   _dataManager->getConceptChildren(
       tray->id, true, [reply](std::optional<WorkerDataManager::UnitList> children) {
         if (!children) return reply.fail();
-        Value subTabs = Value::array();
-        Value childOfTab = Value::array();
-        for (const vODataObject& child : *children) {
-          (child.typeId == 0 ? subTabs : childOfTab).push_back(child.toValue());
-        }
-        reply.answer(MessageCodec::toByteArray(
-            Value{{"subTabs", std::move(subTabs)}, {"childOfTab", std::move(childOfTab)}}));
+        WorkerDataManager::UnitList subTabs;
+        WorkerDataManager::UnitList childOfTab;
+        for (vODataObject& child : *children) (child.typeId == 0 ? subTabs : childOfTab).push_back(std::move(child));
+        reply.answer(byteArrayOfLists({{"subTabs", &subTabs}, {"childOfTab", &childOfTab}}));
       });
 }
 
@@ -398,11 +426,14 @@ void OsselWorker::requestDeleteUnit(const Value& payload, const PendingReply& re
   if (!unit) return reply.fail();
   const std::int32_t id = unit->id;
   const std::int32_t parentId = unit->parentId;
-  const bool isTray = unit->typeId == 0;
-  _dataManager->deleteUnit(id, [this, id, parentId, isTray, reply](bool deleted) {
+  if (unit->typeId == 0) {
+    // A tray goes with everything under it, all or nothing.
+    WorkerBulkDelete(*_dataManager, pixieFiles()).deleteTray(id, parentId, successOrNull(reply));
+    return;
+  }
+  _dataManager->deleteUnit(id, [reply](bool deleted) {
     if (!deleted) return reply.fail();
     reply.answer(SUCCESS);
-    if (isTray) continueDeleteChildren(id, parentId);
   });
 }
 
@@ -437,7 +468,7 @@ void OsselWorker::globalDeleteAllDomains(const Value&, const PendingReply& reply
   WorkerBulkDelete(*_dataManager, pixieFiles())
       .deleteAllDomains(progressOf(reply), [reply](std::optional<WorkerDataManager::UnitList> slices) {
         if (!slices) return reply.fail();
-        reply.answer(MessageCodec::toByteArray(Value{{"list", recordsValue(*slices)}}));
+        reply.answer(byteArrayOfLists({{"list", &*slices}}));
       });
 }
 
@@ -492,8 +523,5 @@ void OsselWorker::answerStoredUnit(bool written, std::int32_t id, const PendingR
   });
 }
 
-void OsselWorker::continueDeleteChildren(std::int32_t trayId, std::int32_t parentId) {
-  WorkerBulkDelete(*_dataManager, pixieFiles()).continueDeleteChildren(trayId, parentId);
-}
 
 }  // namespace ossel

@@ -21,6 +21,8 @@
 
 namespace ossel {
 
+class MessagePackWriter;
+
 // The root object of the worker thread: it runs the commands that the main thread
 // sends. It takes one message at a time; a command starts its work and returns, and
 // answers when the work completes. Every request is answered exactly once (null on
@@ -76,10 +78,14 @@ class OsselWorker : public WorkerRoot {
   static const Value& argumentAt(const Value& arguments, std::size_t index);
   static std::optional<Value> readByteArray(const Value& payload);
   static std::optional<vODataObject> readRecord(const Value& payload);
-  static Value recordsValue(const WorkerDataManager::UnitList& records);
+  // Records are written as MessagePack straight from their fields, never built as values.
+  static void writeRecords(MessagePackWriter& writer, const WorkerDataManager::UnitList& records);
   // Byte array answers: one serialised value.
   static Value byteArrayOf(const vODataObject& record);
   static Value byteArrayOf(const WorkerDataManager::UnitList& records);
+  // A byte array holding one object whose fields are the named record lists, in order.
+  static Value byteArrayOfLists(
+      std::initializer_list<std::pair<const char*, const WorkerDataManager::UnitList*>> lists);
 
   // ---- commands ----
   void dataQuery(const Value& arguments, const PendingReply& reply);
@@ -117,9 +123,6 @@ class OsselWorker : public WorkerRoot {
   // Answers the row re-read by its id once a write succeeded.
   void answerStoredUnit(bool written, std::int32_t id, const PendingReply& reply);
   void answerInserted(std::optional<std::int64_t> id, const PendingReply& reply);
-  // After a tray is deleted: its sub-trays and items go too (a top-level tray's whole
-  // subtree by region, a sub-tray's items by parent). Sends no answer of its own.
-  void continueDeleteChildren(std::int32_t trayId, std::int32_t parentId);
   // The picture files of the images folder that startUpDatabase named.
   [[nodiscard]] WorkerPixieFiles pixieFiles() const;
 

@@ -52,7 +52,11 @@ void PendingReply::answerValues(std::vector<Value> values) const {
 }
 
 void PendingReply::fail() const {
-  if (!answered()) answer(nullptr);
+  if (answered()) return;
+  const auto lines = _ticket->lines.lock();
+  const std::string reason = lines ? lines->failureReason() : std::string();
+  if (reason.empty()) return answer(nullptr);
+  answerValues({nullptr, reason});
 }
 
 void PendingReply::progress(Value value) const {

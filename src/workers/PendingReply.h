@@ -21,7 +21,8 @@ class PendingReply {
   // The reply: the command's name followed by the value (or the values).
   void answer(Value value) const;
   void answerValues(std::vector<Value> values) const;
-  // Answers null unless the request is answered already.
+  // Answers null unless the request is answered already; the lines' failure reason,
+  // when there is one, follows the null.
   void fail() const;
   // A progress report: "type:progress", the command's name, then the values.
   void progress(Value value) const;

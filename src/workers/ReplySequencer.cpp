@@ -14,6 +14,8 @@ std::size_t ReplySequencer::waiting(const std::string& command) const {
   return _lines->waiting(command);
 }
 
+void ReplySequencer::setFailureReason(FailureReason reason) { _lines->setFailureReason(std::move(reason)); }
+
 std::shared_ptr<ReplySequencer::Slot> ReplySequencer::Lines::open(const std::string& command) {
   auto slot = std::make_shared<Slot>(Slot{command, {}, false});
   _lines[command].push_back(slot);

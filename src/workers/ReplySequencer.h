@@ -31,6 +31,10 @@ class ReplySequencer {
   [[nodiscard]] PendingReply open(const std::string& command);
   // Requests of the name whose answer has not gone out yet.
   [[nodiscard]] std::size_t waiting(const std::string& command) const;
+  // What a failed answer says after its null (an empty text for nothing), asked at
+  // each failure.
+  using FailureReason = std::function<std::string()>;
+  void setFailureReason(FailureReason reason);
 
   // One request's place in the line of its name.
   struct Slot {
@@ -47,10 +51,13 @@ class ReplySequencer {
     std::shared_ptr<Slot> open(const std::string& command);
     void deliver(const std::shared_ptr<Slot>& slot, Value message, bool final);
     [[nodiscard]] std::size_t waiting(const std::string& command) const;
+    [[nodiscard]] std::string failureReason() const { return _failureReason ? _failureReason() : std::string(); }
+    void setFailureReason(FailureReason reason) { _failureReason = std::move(reason); }
 
    private:
     void flush(std::deque<std::shared_ptr<Slot>>& line);
     Send _send;
+    FailureReason _failureReason;
     std::unordered_map<std::string, std::deque<std::shared_ptr<Slot>>> _lines;
   };
 

@@ -70,7 +70,115 @@ Column columnOf(std::string_view name) {
   }
 }
 
+// A stored list of single digits written without spaces ("[]", "[0,2,1]"), as the
+// writers store every list, read without a parser; nothing for any other text.
+std::optional<Value> digitList(std::string_view text) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  Value list = Value::array();
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  for (std::size_t at = 0; at < inner.size(); at += 2) {
+    const char digit = inner[at];
+    if (digit < '0' || digit > '9') return std::nullopt;
+    if (at + 1 < inner.size() && inner[at + 1] != ',') return std::nullopt;
+    if (at + 1 == inner.size() - 1) return std::nullopt;  // a comma at the end
+    list.push_back(static_cast<std::uint64_t>(digit - '0'));  // as the JSON parser gives it
+  }
+  return list;
+}
+
+// The columns of a statement's rows as the record fields they fill, by column index.
+std::vector<Column> columnsOf(const SqlRow& row) {
+  std::vector<Column> columns;
+  const int count = row.columnCount();
+  columns.reserve(static_cast<std::size_t>(count));
+  for (int index = 0; index < count; ++index) columns.push_back(columnOf(row.columnName(index)));
+  // A name that occurs twice ("select nId, mainApp.*") is read from its last column.
+  for (int index = 0; index < count; ++index) {
+    for (int later = index + 1; later < count; ++later) {
+      if (columns[static_cast<std::size_t>(index)] != Column::Other &&
+          row.columnName(index) == row.columnName(later)) {
+        columns[static_cast<std::size_t>(index)] = Column::Other;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+std::int32_t readInt(const SqlRow& row, int column) {
+  if (row.type(column) == SqlRow::Type::Integer) {
+    return IntegerFit::of<std::int32_t>(Value(row.integer(column))).value_or(0);
+  }
+  return readInt(row.value(column));
+}
+
+double readReal(const SqlRow& row, int column) {
+  const auto type = row.type(column);
+  if (type == SqlRow::Type::Real || type == SqlRow::Type::Integer) return row.real(column);
+  return 0;
+}
+
+bool readBool(const SqlRow& row, int column) {
+  if (row.type(column) == SqlRow::Type::Integer) return row.integer(column) != 0;
+  return readBool(row.value(column));
+}
+
+std::string readText(const SqlRow& row, int column) {
+  if (row.type(column) == SqlRow::Type::Text) return std::string(row.text(column));
+  return readText(row.value(column));
+}
+
+vODataObject fromCells(const SqlRow& row, const std::vector<Column>& columns, UnitRowReader::ChildTypesRule rule) {
+  vODataObject record;
+  record.id = 0;
+  record.domainId = 0;
+  record.typeId = 0;
+  record.parentId = 0;
+  record.region = 0;
+  int pixieList = -1;
+  int childTypes = -1;
+  for (int index = 0; index < static_cast<int>(columns.size()); ++index) {
+    switch (columns[static_cast<std::size_t>(index)]) {
+      case Column::Id: record.id = readInt(row, index); break;
+      case Column::DomainId: record.domainId = readInt(row, index); break;
+      case Column::TypeId: record.typeId = readInt(row, index); break;
+      case Column::Name: record.name = readText(row, index); break;
+      case Column::Content: record.content = readText(row, index); break;
+      case Column::ParentId: record.parentId = readInt(row, index); break;
+      case Column::Target: record.path = readText(row, index); break;
+      case Column::Enable: record.isEnabled = readBool(row, index); break;
+      case Column::RegionId: record.region = readInt(row, index); break;
+      case Column::Price: record.price = readReal(row, index); break;
+      case Column::PixieList: pixieList = index; break;
+      case Column::ChildTypes: childTypes = index; break;
+      case Column::Other: break;
+    }
+  }
+  record.isSelected = false;
+  // Stored lists are read where the text lies; a number in their column is read as its text.
+  std::string other;
+  const auto textOf = [&row, &other](int index) -> std::string_view {
+    if (row.type(index) == SqlRow::Type::Text) return row.text(index);
+    other = readText(row.value(index));
+    return other;
+  };
+  if (pixieList >= 0) record.pixieObject = UnitRowReader::readPixieText(textOf(pixieList));
+  if (childTypes >= 0) {
+    const std::string_view text = textOf(childTypes);
+    if (!text.empty()) *record.childTypes = UnitRowReader::readChildTypesText(text, rule);
+  }
+  return record;
+}
+
 }  // namespace
+
+SqlConnection::RowReader UnitRowReader::collector(std::shared_ptr<std::vector<vODataObject>> records,
+                                                  ChildTypesRule rule) {
+  return [records = std::move(records), rule, columns = std::vector<Column>()](const SqlRow& row) mutable {
+    if (columns.empty()) columns = columnsOf(row);
+    records->push_back(fromCells(row, columns, rule));
+  };
+}
 
 // One pass over the row's columns: reads are the store's most frequent work.
 vODataObject UnitRowReader::fromRow(const Value& row, ChildTypesRule rule) {
@@ -119,8 +227,12 @@ std::optional<std::vector<vODataObject>> UnitRowReader::fromRows(const std::vect
 }
 
 std::shared_ptr<PixieObject> UnitRowReader::readPixieList(const Value& column) {
-  const std::string text = readText(column);
-  if (text.empty()) return nullptr;
+  return readPixieText(readText(column));
+}
+
+std::shared_ptr<PixieObject> UnitRowReader::readPixieText(std::string_view text) {
+  // Every unit but a photo group is stored with the text "null".
+  if (text.empty() || text == "null") return nullptr;
   const auto parsed = JsonText::read(text, "a stored picture-list text");
   if (parsed.status == JsonText::Status::NotJson) {
     DebugLog::log("stored picture lists are not JSON; read as no pictures");
@@ -130,9 +242,13 @@ std::shared_ptr<PixieObject> UnitRowReader::readPixieList(const Value& column) {
 }
 
 Value UnitRowReader::readChildTypes(const Value& column, ChildTypesRule rule) {
-  const std::string text = readText(column);
+  return readChildTypesText(readText(column), rule);
+}
+
+Value UnitRowReader::readChildTypesText(std::string_view text, ChildTypesRule rule) {
   if (text.empty()) return Value::array();
-  if (rule == ChildTypesRule::Parser) return Utils::normalizeChildTypes(text);
+  if (auto digits = digitList(text)) return std::move(*digits);
+  if (rule == ChildTypesRule::Parser) return Utils::normalizeChildTypes(std::string(text));
   auto parsed = JsonText::parse(text, "a stored child-types text");
   return parsed && parsed->is_array() ? std::move(*parsed) : Value::array();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "mvc/model/vODataObject.h"
+#include "platform/SqlConnection.h"
 #include "platform/Value.h"
 
 namespace ossel {
@@ -23,9 +25,16 @@ class UnitRowReader {
   [[nodiscard]] static std::optional<std::vector<vODataObject>> fromRows(
       const std::vector<Value>& rows, ChildTypesRule rule = ChildTypesRule::Parser);
 
+  // A row reader that appends each row of a running statement to `records`, read as
+  // fromRow reads the row once collected, without collecting it first.
+  [[nodiscard]] static SqlConnection::RowReader collector(std::shared_ptr<std::vector<vODataObject>> records,
+                                                          ChildTypesRule rule = ChildTypesRule::Parser);
+
   // Stored picture lists: a missing, empty or malformed text reads as no pictures.
   [[nodiscard]] static std::shared_ptr<PixieObject> readPixieList(const Value& column);
   [[nodiscard]] static Value readChildTypes(const Value& column, ChildTypesRule rule);
+  [[nodiscard]] static std::shared_ptr<PixieObject> readPixieText(std::string_view text);
+  [[nodiscard]] static Value readChildTypesText(std::string_view text, ChildTypesRule rule);
 };
 
 }  // namespace ossel

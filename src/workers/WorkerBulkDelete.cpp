@@ -352,7 +352,7 @@ void WorkerBulkDelete::restoreData(const Value& factoryRows, Answer answer) {
       });
 }
 
-void WorkerBulkDelete::continueDeleteChildren(std::int32_t trayId, std::int32_t parentId) {
+void WorkerBulkDelete::deleteTray(std::int32_t trayId, std::int32_t parentId, Answer answer) {
   const bool topLevel = parentId == 0;
   WorkerDataManager* store = &_store;
   auto photoGroups = std::make_shared<UnitList>();
@@ -360,15 +360,18 @@ void WorkerBulkDelete::continueDeleteChildren(std::int32_t trayId, std::int32_t 
       [store, topLevel, trayId, photoGroups](End end) {
         const std::string select = topLevel ? selectPhotoGroupsInRegion(trayId) : selectPhotoGroupsUnder(trayId);
         collectPhotoGroups(store, select, photoGroups, [=] {
-          runStatement(store, topLevel ? deleteRegion(trayId) : deleteChildren(trayId), end);
+          store->deleteUnit(trayId, [=](bool deleted) {
+            if (!deleted) return end(false);
+            runStatement(store, topLevel ? deleteRegion(trayId) : deleteChildren(trayId), end);
+          });
         });
       },
-      [files = _files, trayId, photoGroups](bool committed) {
+      [files = _files, trayId, photoGroups, answer = std::move(answer)](bool committed) {
         if (!committed) {
-          DebugLog::writeLine("the items under tray " + std::to_string(trayId) + " could not be deleted");
-          return;
+          DebugLog::log("tray " + std::to_string(trayId) + " and the items under it could not be deleted");
+          return answer(false);
         }
-        DebugLog::log("deleted the items under tray " + std::to_string(trayId));
+        answer(true);
         files.deleteImagesByList(WorkerPixieFiles::thumbnailsOf(*photoGroups), [] {});
       });
 }

@@ -11,8 +11,8 @@
 
 namespace ossel {
 
-// The bulk deletes of the Settings rows, restore to factory and the cascade after a
-// tray delete, made of the store's own list, batch and unit operations. Each action
+// The bulk deletes of the Settings rows, restore to factory and the delete of a tray
+// with its subtree, made of the store's own list, batch and unit operations. Each action
 // runs as one transaction of the store, so it applies completely or leaves the data
 // as it was; thumbnail files are deleted only after the rows are gone for good. The
 // slices and every row of the Settings domain are never deleted, nor the pictures
@@ -34,9 +34,10 @@ class WorkerBulkDelete {
   void deleteEverything(Progress progress, Answer answer);
   // factoryRows: rows in the form of the factory file, written back by id.
   void restoreData(const Value& factoryRows, Answer answer);
-  // After a tray is deleted: a top-level tray's whole subtree (by region), a
-  // sub-tray's items (by parent). Queued at once; its outcome is only logged.
-  void continueDeleteChildren(std::int32_t trayId, std::int32_t parentId);
+  // A tray with everything under it, in one transaction: its row, then a top-level
+  // tray's whole subtree (by region) or a sub-tray's items (by parent). Answered once
+  // it has committed (or not); the thumbnails of its photo groups go afterwards.
+  void deleteTray(std::int32_t trayId, std::int32_t parentId, Answer answer);
 
  private:
   void deleteTypeAndNormalize(std::int32_t type, const std::string& firstText, const std::string& prefix,

@@ -56,10 +56,11 @@ constexpr const char* DELETE_UNIT = "delete from mainApp where nId=:pId;";
 // A statement that changes nothing, for an answer that must keep its place in the queue.
 constexpr const char* NOTHING_TO_RUN = "select 1;";
 // The keyword is bound as a pattern whose "%", "_" and "\" are escaped, so it
-// matches literally.
+// matches literally. The rows come in id order as the table is read, so a limit ends
+// the reading at the last hit wanted (a negative limit is none).
 constexpr const char* SEARCH_BY_NAME =
     "select distinct nId, mainApp.* from mainApp where mainApp.sName like :keyword escape '\\' "
-    "order by nId;";
+    "order by nId limit :pLimit;";
 constexpr const char* SELECT_PRIMARY_TABS =
     "select * from mainApp where nDomainId!=5 and nTypeId=:pTypeId and nParentId==0 order by nId;";
 constexpr const char* SELECT_SUB_TABS =
@@ -216,7 +217,19 @@ void WorkerDataManager::execute(const QueueEntry& entry, Finish completion) {
     });
     return;
   }
-  _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
+  _sqlConnection->execute(entry.statement, entry.parameters, entry.rowReader, std::move(completion));
+}
+
+WorkerDataManager::QueueEntry WorkerDataManager::unitRead(std::string functionName, std::string statement,
+                                                          Value parameters, ListCallback callback) {
+  auto records = std::make_shared<UnitList>();
+  QueueEntry entry{std::move(functionName), std::move(statement), std::move(parameters),
+                   [records, callback = std::move(callback)](const SqlResult& result) {
+                     if (!result.ok || records->empty()) return answer(callback, std::nullopt);
+                     answer(callback, std::optional<UnitList>(std::move(*records)));
+                   }};
+  entry.rowReader = UnitRowReader::collector(records);
+  return entry;
 }
 
 void WorkerDataManager::runExclusive(ExclusiveTask task) {
@@ -346,44 +359,32 @@ void WorkerDataManager::finishGuarded(const std::string& functionName, const Fin
 // ---- unit operations ----
 
 void WorkerDataManager::getDomainList(ListCallback callback) {
-  enqueue({"getDomainList", SELECT_BY_TYPE, {{":pTypeId", 4}},
-           [callback = std::move(callback)](const SqlResult& result) {
-             answer(callback, result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
-           }});
+  enqueue(unitRead("getDomainList", SELECT_BY_TYPE, {{":pTypeId", 4}}, std::move(callback)));
 }
 
 void WorkerDataManager::getAllData(ListCallback callback) {
-  enqueue({"getAllData", SELECT_ALL, Value::object(),
-           [callback = std::move(callback)](const SqlResult& result) {
-             answer(callback, result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
-           }});
+  enqueue(unitRead("getAllData", SELECT_ALL, Value::object(), std::move(callback)));
 }
 
 void WorkerDataManager::getIndividualUnit(std::int32_t id, UnitCallback callback) {
-  enqueue({"getIndividualUnit", SELECT_BY_ID, {{":pId", id}},
-           [callback = std::move(callback)](const SqlResult& result) {
-             if (!result.ok || result.rows.empty()) return answer(callback, std::nullopt);
-             answer(callback, UnitRowReader::fromRow(result.rows.front()));
-           }});
+  enqueue(unitRead("getIndividualUnit", SELECT_BY_ID, {{":pId", id}},
+                   [callback = std::move(callback)](std::optional<UnitList> found) {
+                     if (!found) return answer(callback, std::nullopt);
+                     answer(callback, std::optional<vODataObject>(std::move(found->front())));
+                   }));
 }
 
 void WorkerDataManager::getConceptListByLevel(std::int32_t level, std::int32_t domainId,
                                               std::int32_t parentId, ListCallback callback) {
   (void)level;
-  enqueue({"getConceptListByLevel", SELECT_TRAYS_UNDER,
-           {{":pDomainId", domainId}, {":pParentId", parentId}, {":pTypeId", 0}},
-           [callback = std::move(callback)](const SqlResult& result) {
-             answer(callback, result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
-           }});
+  enqueue(unitRead("getConceptListByLevel", SELECT_TRAYS_UNDER,
+                   {{":pDomainId", domainId}, {":pParentId", parentId}, {":pTypeId", 0}}, std::move(callback)));
 }
 
 void WorkerDataManager::getConceptChildren(std::int32_t conceptId, bool includeSubTabs,
                                            ListCallback callback) {
   (void)includeSubTabs;  // every caller includes the sub-trays
-  enqueue({"getConceptChildren", SELECT_CHILDREN, {{":pParentId", conceptId}},
-           [callback = std::move(callback)](const SqlResult& result) {
-             answer(callback, result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
-           }});
+  enqueue(unitRead("getConceptChildren", SELECT_CHILDREN, {{":pParentId", conceptId}}, std::move(callback)));
 }
 
 void WorkerDataManager::addUnit(const NewUnit& unit, IdCallback callback) {
@@ -470,22 +471,21 @@ void WorkerDataManager::deleteUnit(std::int32_t id, DoneCallback callback) {
 
 void WorkerDataManager::actionCommandString(const std::string& command, ListCallback callback,
                                             bool requireList) {
+  if (requireList) {
+    enqueue(unitRead("actionCommandString", command, Value::object(), std::move(callback)));
+    return;
+  }
   enqueue({"actionCommandString", command, Value::object(),
-           [callback = std::move(callback), requireList](const SqlResult& result) {
+           [callback = std::move(callback)](const SqlResult& result) {
              if (!result.ok) return answer(callback, std::nullopt);
-             if (!requireList) return answer(callback, std::optional<UnitList>(UnitList{}));
-             answer(callback, UnitRowReader::fromRows(result.rows));
+             answer(callback, std::optional<UnitList>(UnitList{}));
            }});
 }
 
 // ---- lists and batches ----
 
 void WorkerDataManager::getTabList(int queryType, ListCallback callback) {
-  QueueEntry entry{"getTabList", "", {{":pTypeId", 0}},
-                   [callback = std::move(callback)](const SqlResult& result) {
-                     answer(callback,
-                            result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
-                   }};
+  QueueEntry entry = unitRead("getTabList", "", {{":pTypeId", 0}}, std::move(callback));
   if (queryType == TAB_TYPE_PRIMARY) {
     entry.statement = SELECT_PRIMARY_TABS;
   } else if (queryType == TAB_TYPE_SUBTAB) {
@@ -499,11 +499,7 @@ void WorkerDataManager::getTabList(int queryType, ListCallback callback) {
 void WorkerDataManager::getChildrenFromParentList(const std::string& parentList,
                                                   ListCallback callback) {
   const auto ids = checkedIdList(parentList);
-  QueueEntry entry{"getChildrenFromParentList", "", Value::object(),
-                   [callback = std::move(callback)](const SqlResult& result) {
-                     answer(callback,
-                            result.ok ? UnitRowReader::fromRows(result.rows) : std::nullopt);
-                   }};
+  QueueEntry entry = unitRead("getChildrenFromParentList", "", Value::object(), std::move(callback));
   if (ids) {
     entry.statement = "select * from mainApp where nDomainId!=5 and nTypeId in (1,2,3) and "
                       "nParentId in (" + *ids + ");";
@@ -622,16 +618,19 @@ std::string WorkerDataManager::searchPattern(const std::string& keyword) {
   return pattern;
 }
 
-void WorkerDataManager::search(const std::string& keyword, ListCallback callback) {
+void WorkerDataManager::search(const std::string& keyword, ListCallback callback, std::size_t maxHits) {
   const std::weak_ptr<bool> alive = _alive;
+  auto records = std::make_shared<UnitList>();
   _sqlConnection->execute(
-      SEARCH_BY_NAME, {{":keyword", searchPattern(keyword)}},
-      [this, alive, callback = std::move(callback)](const SqlResult& result) {
+      SEARCH_BY_NAME,
+      {{":keyword", searchPattern(keyword)},
+       {":pLimit", maxHits == ALL_HITS ? std::int64_t{-1} : static_cast<std::int64_t>(maxHits)}},
+      UnitRowReader::collector(records, UnitRowReader::ChildTypesRule::JsonArray),
+      [this, alive, records, callback = std::move(callback)](const SqlResult& result) {
         if (alive.expired()) return;
-        finishGuarded("search", [&callback](const SqlResult& found) {
-          answer(callback, found.ok ? UnitRowReader::fromRows(
-                                          found.rows, UnitRowReader::ChildTypesRule::JsonArray)
-                                    : std::nullopt);
+        finishGuarded("search", [&](const SqlResult& found) {
+          if (!found.ok || records->empty()) return answer(callback, std::nullopt);
+          answer(callback, std::optional<UnitList>(std::move(*records)));
         }, result);
       });
 }

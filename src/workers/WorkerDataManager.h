@@ -88,6 +88,8 @@ class WorkerDataManager : public WorkerBaseProcess {
   [[nodiscard]] Signal<const std::string&>& signal() { return *_signal; }
   // Why the database cannot be used, once "systemFail" has been signalled.
   [[nodiscard]] SqlFailure databaseFailure() const { return _databaseFailure; }
+  // The storage had no room for the last write that failed (see SqlConnection).
+  [[nodiscard]] bool storageFull() const { return _sqlConnection && _sqlConnection->storageFull(); }
   void setSignal(std::shared_ptr<Signal<const std::string&>> signal) { _signal = std::move(signal); }
 
   [[nodiscard]] const std::string& xmlSourcePath() const { return _xmlSourcePath; }
@@ -139,8 +141,10 @@ class WorkerDataManager : public WorkerBaseProcess {
   void forceUpdateChildTypes(DoneCallback callback, ProgressCallback progressCallback = {});
 
   // The rows whose name contains the keyword literally (letters A to Z in either
-  // case), in id order. Runs outside the queue.
-  void search(const std::string& keyword, ListCallback callback);
+  // case), in id order: the first maxHits of them (every one with ALL_HITS), read no
+  // further. Runs outside the queue.
+  static constexpr std::size_t ALL_HITS = 0;
+  void search(const std::string& keyword, ListCallback callback, std::size_t maxHits = ALL_HITS);
 
   // The child types of the tray trayId among rows: the distinct type ids of its
   // direct children (slices never count) in id order of first appearance.
@@ -190,7 +194,13 @@ class WorkerDataManager : public WorkerBaseProcess {
     Finish finish;
     bool refused = false;  // answered as a failed statement without running
     ExclusiveTask exclusive;  // set for runExclusive: runs in place of the statement
+    SqlConnection::RowReader rowReader;  // set for a read of unit records
   };
+
+  // An entry whose rows become unit records while its statement runs; the callback
+  // gets them, or nothing for no rows or a failure.
+  static QueueEntry unitRead(std::string functionName, std::string statement, Value parameters,
+                             ListCallback callback);
 
   void onSQLEmit(const std::string& name, const std::string& message);
   void enqueue(QueueEntry entry);

@@ -38,6 +38,15 @@ const std::vector<std::string>& WorkerSQLManager::requiredTables() {
   return tables;
 }
 
+const std::vector<std::string>& WorkerSQLManager::indexStatements() {
+  static const std::vector<std::string> statements{
+      "CREATE INDEX IF NOT EXISTS mainAppByParent ON mainApp (nParentId, nTypeId, nDomainId)",
+      "CREATE INDEX IF NOT EXISTS mainAppByType ON mainApp (nTypeId, nDomainId)",
+      "CREATE INDEX IF NOT EXISTS mainAppByRegion ON mainApp (nRegionId, nTypeId)",
+  };
+  return statements;
+}
+
 WorkerSQLManager::WorkerSQLManager(Value statements, std::string databasePath,
                                    std::shared_ptr<SqlConnection> connection)
     : WorkerBaseProcess(std::move(connection)),
@@ -139,7 +148,19 @@ void WorkerSQLManager::onSchemaStatement(const SqlResult& result) {
     fail(TABLE_CREATION_ERROR, MESSAGE_DB_CONNECT, result.failure);
     return;
   }
-  if (--_pendingStatements == 0) report(TABLE_CREATION_COMPLETE, "");
+  if (--_pendingStatements == 0) createIndexes();
+}
+
+void WorkerSQLManager::createIndexes() {
+  _pendingIndexes = indexStatements().size();
+  for (const std::string& statement : indexStatements()) {
+    _sqlConnection->execute(statement, Value::object(), guarded(_self, &WorkerSQLManager::onIndexStatement));
+  }
+}
+
+void WorkerSQLManager::onIndexStatement(const SqlResult& result) {
+  if (!result.ok) DebugLog::log("an index of the item tree could not be made: " + result.error);
+  if (--_pendingIndexes == 0) report(TABLE_CREATION_COMPLETE, "");
 }
 
 // A page written inside a transaction that is rolled back at once: a read-only file or
@@ -162,7 +183,7 @@ void WorkerSQLManager::checkWritable() {
 
 void WorkerSQLManager::onWriteChecked(const SqlResult& result) {
   if (result.ok) {
-    report(TABLE_CREATION_COMPLETE, "");
+    createIndexes();
     return;
   }
   DebugLog::log("the database cannot be written: " + result.error);

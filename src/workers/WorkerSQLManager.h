@@ -23,6 +23,10 @@ namespace ossel {
 // A complete file must also take a write (a transaction rolled back at once): a file
 // or folder that cannot be written fails with "connectionError", so that no later
 // edit fails unseen. failure() tells a read-only file from a damaged one.
+// Before it reports ready, every database gets the indexes of indexStatements() that
+// it lacks (one made by an earlier version at its next start); an index that cannot
+// be made (a full storage) leaves the database usable, only slower, and is tried
+// again at the next start.
 // Opening starts in the constructor; every report comes later from the run loop,
 // so a listener added right after construction hears them all.
 class WorkerSQLManager : public WorkerBaseProcess {
@@ -38,6 +42,10 @@ class WorkerSQLManager : public WorkerBaseProcess {
 
   // The tables a complete database holds.
   static const std::vector<std::string>& requiredTables();
+  // The indexes of the item tree's lookups ("CREATE INDEX IF NOT EXISTS" statements):
+  // by parent (a slice's trays, a tray's children, a sub-tray's cascade), by type (the
+  // slices, the lists and deletes by type) and by region (a tray's cascade).
+  static const std::vector<std::string>& indexStatements();
 
   WorkerSQLManager(Value statements, std::string databasePath,
                    std::shared_ptr<SqlConnection> connection);
@@ -56,6 +64,8 @@ class WorkerSQLManager : public WorkerBaseProcess {
   void onWriteChecked(const SqlResult& result);
   void fail(const char* name, const std::string& message, SqlFailure reason);
   void applySchema();
+  void createIndexes();
+  void onIndexStatement(const SqlResult& result);
   void onSchemaStatement(const SqlResult& result);
   void report(const char* name, const std::string& message);
   [[nodiscard]] std::vector<std::string> runnableStatements() const;
@@ -63,6 +73,7 @@ class WorkerSQLManager : public WorkerBaseProcess {
   Value _statements;
   std::string _databasePath;
   std::size_t _pendingStatements = 0;
+  std::size_t _pendingIndexes = 0;
   bool _finished = false;
   SqlFailure _failure = SqlFailure::None;
   // Completions that arrive after this manager is gone are dropped.

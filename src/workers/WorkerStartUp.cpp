@@ -75,6 +75,7 @@ const char* failureText(SqlFailure failure) {
   switch (failure) {
     case SqlFailure::ReadOnly: return WorkerStartUp::FAILURE_READ_ONLY;
     case SqlFailure::Damaged: return WorkerStartUp::FAILURE_DAMAGED;
+    case SqlFailure::Full: return WorkerStartUp::FAILURE_STORAGE_FULL;
     default: return WorkerStartUp::FAILURE_UNAVAILABLE;
   }
 }
@@ -345,7 +346,9 @@ void WorkerStartUp::processDone(bool ready, const std::string& failure) {
   _done = true;
   // What picture adds that a kill interrupted left in the images folder goes.
   if (ready) WorkerPixieFiles(_store->thumbnailPath(), _store).tidyImagesFolder();
-  if (_databaseAnswer) (*_databaseAnswer)(ready, ready ? std::string() : failure);
+  // A seeding that failed for want of room says so.
+  const bool full = failure == FAILURE_UNAVAILABLE && _store != nullptr && _store->storageFull();
+  if (_databaseAnswer) (*_databaseAnswer)(ready, ready ? std::string() : full ? FAILURE_STORAGE_FULL : failure);
 }
 
 }  // namespace ossel

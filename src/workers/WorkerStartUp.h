@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "configurations/StoreFailure.h"
 #include "mvc/model/User.h"
 #include "platform/Value.h"
 #include "workers/FactorySeeding.h"
@@ -23,6 +24,8 @@ class WorkerStartUp {
   static constexpr const char* FAILURE_READ_ONLY = "databaseReadOnly";
   static constexpr const char* FAILURE_DAMAGED = "databaseDamaged";
   static constexpr const char* FAILURE_UNAVAILABLE = "databaseUnavailable";
+  // No room on the storage to make the database (a first start on a full storage).
+  static constexpr const char* FAILURE_STORAGE_FULL = StoreFailure::STORAGE_FULL;
 
   // The packed device account, or nothing when there is none.
   using AccountAnswer = std::function<void(const std::optional<Value>& packedAccount)>;

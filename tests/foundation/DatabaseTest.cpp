@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,29 @@ TEST_F(DatabaseTest, FileWithoutItsTablesGetsThem) {
   EXPECT_EQ(columnsOf("userAccount").size(), 3U);
   EXPECT_EQ(run("SELECT sName FROM mainApp").rows.at(0)["sName"], "kept");
   EXPECT_EQ(open(test::schemaStatements()), EXISTING_FILE);
+}
+
+// A database made by an earlier version has the tables and rows but no index: its next
+// start gives it the item tree's indexes and keeps its rows.
+TEST_F(DatabaseTest, EveryFileGetsTheIndexesOfTheItemTree) {
+  const auto indexes = [this] {
+    std::set<std::string> names;
+    for (const Value& row : run("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'mainApp' "
+                                "AND sql IS NOT NULL").rows) {
+      names.insert(row["name"].get<std::string>());
+    }
+    return names;
+  };
+  const std::set<std::string> expected{"mainAppByParent", "mainAppByRegion", "mainAppByType"};
+  ASSERT_EQ(open(test::schemaStatements()), NEW_FILE);
+  EXPECT_EQ(indexes(), expected);
+
+  for (const std::string& name : expected) run("DROP INDEX " + name);
+  run("INSERT INTO mainApp (sName, nParentId) VALUES ('kept', 7)");
+  ASSERT_TRUE(indexes().empty());
+  EXPECT_EQ(open(test::schemaStatements()), EXISTING_FILE);
+  EXPECT_EQ(indexes(), expected);
+  EXPECT_EQ(run("SELECT sName FROM mainApp WHERE nParentId = 7").rows.size(), 1U);
 }
 
 TEST_F(DatabaseTest, ScriptProblemsOnANewFile) {

@@ -11,6 +11,7 @@
 #include "mvc/model/voPhotoObject.h"
 #include "platform/ClassAliasRegistry.h"
 #include "platform/MessageCodec.h"
+#include "platform/MessagePackWriter.h"
 
 namespace ossel {
 namespace {
@@ -83,6 +84,62 @@ TEST_F(RecordsTest, UnitRecordCrossesWithPictureListsAndChildTypes) {
   ASSERT_NE(received->pixieObject, nullptr);
   EXPECT_EQ(received->pixieObject->maxPictureURL[1], "dummy");
   EXPECT_EQ(received->subTrayCount, 3);
+}
+
+// Records written straight from their fields give the bytes their value form
+// encodes to, whatever they hold, and a list of them put into a message as written
+// reads back as the list of their values.
+TEST_F(RecordsTest, AUnitRecordWrittenFromItsFieldsGivesTheBytesOfItsValue) {
+  vODataObject negative;
+  negative.id = -70000;
+  negative.price = -1.0 / 3.0;
+  negative.name = std::string(300, 'x');
+  negative.content = "naïve \"quoted\"\n";
+  vODataObject large = photoGroup();
+  large.id = 2147483647;
+  large.price = 1e300;
+  large.pixieObject = std::make_shared<PixieObject>();
+  vODataObject oddTypes;
+  *oddTypes.childTypes = Value::array({"7", 3, 70000});
+  vODataObject noList;
+  noList.childTypes = nullptr;
+  for (const vODataObject& record : {vODataObject(), photoGroup(), negative, large, oddTypes, noList}) {
+    MessagePackWriter writer;
+    record.writeMessagePack(writer);
+    EXPECT_EQ(writer.take(), MessageCodec::encode(record.toValue())) << record.toValue().dump();
+  }
+
+  MessagePackWriter list;
+  list.arrayHead(2);
+  photoGroup().writeMessagePack(list);
+  negative.writeMessagePack(list);
+  const auto message = MessageCodec::decode(
+      MessageCodec::encode(Value::array({"dataQuery", MessageCodec::preEncoded(list.take())})));
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(*message, Value::array({"dataQuery", Value::array({photoGroup().toValue(), negative.toValue()})}));
+}
+
+// The value form read back: fields of another type give their defaults, a field given
+// twice counts where it first stands, unknown fields are left alone.
+TEST_F(RecordsTest, AUnitRecordReadsItsValueFormFieldByField) {
+  Value form = photoGroup().toValue();
+  EXPECT_EQ(vODataObject::fromValue(form), photoGroup());
+  form["id"] = "12";
+  form["name"] = 5;
+  form["isEnabled"] = 1;
+  form["price"] = "cheap";
+  form["childTypes"] = "[2]";
+  form["unknown"] = true;
+  form.get_ref<Value::object_t&>().emplace_back("region", 99);
+  const vODataObject read = vODataObject::fromValue(form);
+  EXPECT_EQ(read.id, -1);
+  EXPECT_EQ(read.name, "");
+  EXPECT_FALSE(read.isEnabled);
+  EXPECT_EQ(read.price, 0);
+  EXPECT_EQ(*read.childTypes, Value::array());
+  EXPECT_EQ(read.region, 7);
+  EXPECT_EQ(read.content, "Kitchen");
+  EXPECT_EQ(vODataObject::fromValue(Value::array({1, 2})), vODataObject());
 }
 
 TEST_F(RecordsTest, NullAndEmptyPictureListsStayApart) {

@@ -17,6 +17,7 @@
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
+#include "configurations/StoreFailure.h"
 #include "manager/OsselPoolManager.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/model/OsselModel.h"
@@ -46,6 +47,8 @@ namespace ossel::itemstest {
 struct WorkerFaults {
   std::atomic<bool> failDeletes{false};
   std::atomic<bool> failSaves{false};
+  // A failure says, as the worker does, that the storage had no room.
+  std::atomic<bool> storageFull{false};
 };
 
 // The real worker, except for the data actions the test makes fail.
@@ -59,7 +62,9 @@ class FaultyWorker : public WorkerRoot {
       const std::string action = message[1].get<std::string>();
       const bool isSave = action == ModelEvents::DATA_REQUEST_ADD_UNIT || action == ModelEvents::DATA_REQUEST_UPDATE_UNIT;
       if ((action == ModelEvents::DATA_REQUEST_DELETE_UNIT && _faults->failDeletes) || (isSave && _faults->failSaves)) {
-        _channel.send(Value::array({OsselWorker::DATA_QUERY, nullptr}));
+        _channel.send(_faults->storageFull
+                          ? Value::array({OsselWorker::DATA_QUERY, nullptr, StoreFailure::STORAGE_FULL})
+                          : Value::array({OsselWorker::DATA_QUERY, nullptr}));
         return;
       }
     }

@@ -207,6 +207,21 @@ TEST_F(JotTest, ASecondEditBeforeTheFirstSaveIsAnsweredMakesNoSecondRow) {
   EXPECT_EQ(countOf(ComponentEvents::COMPONENT_SAVED), 1U);
 }
 
+// A save the worker could not make for want of room says so with its own picture.
+TEST_F(JotTest, AFailedSaveOnAFullStorageSaysTheStorageIsFull) {
+  faults->failSaves = true;
+  faults->storageFull = true;
+  auto jot = showJot(newRecord(1), false);
+  type("Passport");
+  tapOutside();
+  ASSERT_TRUE(waitForGate());
+  EXPECT_EQ(messagePictures, std::vector<std::string>{"Messages/message_storage_full"});
+  EXPECT_FALSE(jot->isSaved());
+  EXPECT_EQ(jot->readText()->text(), "Passport");
+  harness().advanceSeconds(1);
+  EXPECT_FALSE(harness().screenshot("items_message_storage_full").empty());
+}
+
 TEST_F(JotTest, AFailedSaveIsToldAndTheNoteStaysOnTheCard) {
   faults->failSaves = true;
   auto jot = showJot(newRecord(1), false);

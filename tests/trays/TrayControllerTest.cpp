@@ -221,6 +221,38 @@ TEST_F(TrayControllerTest, DeletingASubTrayTakesItsItemsOutOfTheStoreAndTheSearc
   EXPECT_TRUE(call("search", Value::array({"Orphan"})).front().is_null()) << "no orphan left for the search";
 }
 
+// The worker refuses the new tray's first save: the layer stays where the user sees
+// it, the tray keeps the typed name, unstored, and the user is told; named again
+// once the store takes it, it is stored.
+TEST_F(TrayControllerTest, AFailedFirstSaveOfANewTrayLeavesTheLayerInPlaceAndTellsTheUser) {
+  executeOnDatabase("CREATE TRIGGER refuse BEFORE INSERT ON mainApp BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  openSlice(6);
+  const auto placeholder = layers()[0]->trayDisplayList().front();
+  ASSERT_TRUE(placeholder->textInput()->hasFocus());
+  const double restingY = scene().listContainer()->y();
+  stage().typeText("Homework\n");
+  settle();
+  EXPECT_DOUBLE_EQ(scene().listContainer()->y(), restingY);
+  EXPECT_EQ(layers().size(), 1U);
+  EXPECT_FALSE(placeholder->isSaved());
+  EXPECT_EQ(placeholder->textInput()->text(), "Homework");
+  EXPECT_FALSE(OsselConfig::hasCurrentObjectInFocus);
+  const auto* popup = log.last(ModelEvents::POPUPEVENT_SHOW_POPUP);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(std::any_cast<const PopupRequest&>(popup->data).textureName, "Messages/message_save_failed");
+
+  harness->back();
+  harness->advanceSeconds(0.5);
+  executeOnDatabase("DROP TRIGGER refuse;");
+  tapTray(*placeholder);
+  doubleTapTray(*placeholder);
+  ASSERT_TRUE(placeholder->textInput()->hasFocus());
+  stage().typeText("Homework\n");
+  settle();
+  EXPECT_TRUE(placeholder->isSaved());
+  EXPECT_EQ(trayList(6).size(), 1U);
+}
+
 TEST_F(TrayControllerTest, AFailedDeleteBringsTheTrayBackAndTellsTheUser) {
   addTrayRow(2, "Stubborn");
   addTrayRow(2, "Other");

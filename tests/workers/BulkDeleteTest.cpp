@@ -269,16 +269,24 @@ TEST_F(BulkDeleteTest, DeletingASubTrayRemovesItsItemsOnly) {
                                                   "p2_smallThumb.png", "stray.png"}));
 }
 
-TEST_F(BulkDeleteTest, AFailedCascadeIsLoggedAndKeepsItsRowsAndFiles) {
-  std::vector<std::string> lines;
-  DebugLog::setSink([&lines](const std::string& line) { lines.push_back(line); });
-  refuse("BEFORE DELETE ON mainApp WHEN OLD.sName='Oil'");
-  EXPECT_EQ(answerOf(dataQuery("requestDeleteUnit", deleteRequest(service, car))), "success");
-  DebugLog::setSink({});
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                          [](const auto& line) { return line.find("could not be deleted") != std::string::npos; }));
-  EXPECT_EQ(userRows(), (std::set<std::string>{"Car", "Oil", "Note", "Car photos", "Service photos", "Bike", "Chain"}));
-  EXPECT_EQ(imageFiles(), with(ALL_THUMBNAILS, {"stray.png"}));
+// A tray and what lies under it go in one transaction, answered once it is over: a
+// statement refused anywhere in it (here at one item of the subtree) leaves the tray,
+// its sub-trays, its items and their thumbnails as they were, and the answer is null.
+TEST_F(BulkDeleteTest, ATrayDeleteThatFailsHalfWayLeavesEverythingAndAnswersNull) {
+  struct Case {
+    const char* tray;
+    std::int32_t id;
+    std::int32_t parentId;
+  };
+  const auto rowsBefore = rows();
+  for (const auto& [tray, id, parentId] : {Case{"top-level", car, 0}, Case{"sub-tray", service, car}}) {
+    SCOPED_TRACE(tray);
+    refuse("BEFORE DELETE ON mainApp WHEN OLD.sName='Oil'");
+    EXPECT_TRUE(answerOf(dataQuery("requestDeleteUnit", deleteRequest(id, parentId))).is_null());
+    EXPECT_EQ(rows(), rowsBefore);
+    EXPECT_EQ(imageFiles(), with(ALL_THUMBNAILS, {"stray.png"}));
+    execute("DROP TRIGGER refuse;");
+  }
 }
 
 }  // namespace

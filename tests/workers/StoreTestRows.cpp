@@ -131,6 +131,13 @@ TEST_F(StoreRowsTest, SearchMatchesTheKeywordLiterally) {
   // Letters match whatever their case; every match comes once, in id order.
   EXPECT_EQ(searchFor("HOME"), (std::vector<std::string>{"Home", "homework"}));
   EXPECT_FALSE(await<MaybeList>([&](auto done) { store->search("nothing", done); }).has_value());
+  // The first hits alone, the lowest ids first.
+  const auto firstOf = [&](const std::string& keyword, std::size_t hits) {
+    return namesOf(await<MaybeList>([&](auto done) { store->search(keyword, done, hits); }));
+  };
+  EXPECT_EQ(firstOf("e", 1), std::vector<std::string>{"Home"});
+  EXPECT_EQ(firstOf("juice", 2), (std::vector<std::string>{"100% juice", "1000 juice"}));
+  EXPECT_EQ(firstOf("juice", 5), (std::vector<std::string>{"100% juice", "1000 juice"}));
 }
 
 TEST_F(StoreRowsTest, SearchRunsOutsideTheQueue) {

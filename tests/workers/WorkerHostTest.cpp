@@ -194,13 +194,16 @@ TEST_F(WorkerHostTest, DeletingATrayAnswersSuccessAndTakesItsSubtree) {
   EXPECT_EQ(vODataObject::fromValue(rows[1]).id, kept.id);
 }
 
-TEST_F(WorkerHostTest, SearchAnswersEveryMatchInIdOrder) {
+// The search bar takes the first hit alone, so that is all the answer holds, however
+// many rows match.
+TEST_F(WorkerHostTest, SearchAnswersTheMatchWithTheLowestId) {
   stored(test::unitRecord(0, 1, 0, 0, "Home tray"), "addTray");
   stored(test::unitRecord(2, 1, 1, 1, "home made"));
+  stored(test::unitRecord(2, 1, 1, 1, "at home"));
   post(Value::array({"search", "home"}));
   const Value answer = readPayload(next()[0][1]);
   EXPECT_EQ(answer["result"], "success");
-  ASSERT_EQ(answer["list"].size(), 2u);
+  ASSERT_EQ(answer["list"].size(), 1u);
   EXPECT_EQ(answer["list"][0]["name"], "Home tray");
   EXPECT_EQ(answer["list"][0]["$alias"], "voDataObject");
 }

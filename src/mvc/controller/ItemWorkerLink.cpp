@@ -5,6 +5,7 @@
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
 #include "manager/PopupManagerOsselPortrait.h"
+#include "mvc/controller/SaveFailureMessage.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/popups/PopupRequest.h"
@@ -47,13 +48,14 @@ bool ItemWorkerLink::isRunning() const {
 }
 
 bool ItemWorkerLink::send(const char* action, const vODataObject& record,
-                          std::function<void(const Value&)> onAnswer) {
+                          std::function<void(const Value&, bool)> onAnswer) {
   const auto handle = worker();
   if (!handle || !handle->isRunning()) return false;
   return handle->command(
       DATA_QUERY, [](const Value&) {},
       [onAnswer = std::move(onAnswer)](const Value& values) {
-        onAnswer(values.is_array() && !values.empty() ? values.front() : Value());
+        onAnswer(values.is_array() && !values.empty() ? values.front() : Value(),
+                 SaveFailureMessage::saysStorageFull(values));
       },
       action, MessageCodec::toByteArray(record.toValue()));
 }
@@ -68,13 +70,14 @@ bool ItemWorkerLink::save(const std::shared_ptr<vODataObject>& record, bool isSt
   const bool asAdd = !isStored;
   const std::weak_ptr<int> use = _use;
   const bool sent = send(asAdd ? ModelEvents::DATA_REQUEST_ADD_UNIT : ModelEvents::DATA_REQUEST_UPDATE_UNIT, *record,
-                         [this, use, asAdd, done](const Value& payload) {
+                         [this, use, asAdd, done](const Value& payload, bool storageFull) {
                            if (use.expired()) {
                              releaseEditGate();
                              return;
                            }
                            --_savesInFlight;
                            auto stored = storedRecordOf(payload);
+                           if (!stored) _storageFull = storageFull;
                            if (asAdd) {
                              onAdded(std::move(stored), done);
                              return;
@@ -91,6 +94,7 @@ bool ItemWorkerLink::save(const std::shared_ptr<vODataObject>& record, bool isSt
 void ItemWorkerLink::saveOrReport(const std::shared_ptr<vODataObject>& record, bool isStored, Saved done) {
   if (save(record, isStored, std::move(done))) return;
   releaseEditGate();
+  _storageFull = false;
   reportSaveFailure();
 }
 
@@ -132,7 +136,7 @@ bool ItemWorkerLink::remove(const std::shared_ptr<vODataObject>& record, Deleted
     return true;
   }
   const std::weak_ptr<int> use = _use;
-  return send(ModelEvents::DATA_REQUEST_DELETE_UNIT, *record, [use, done](const Value& payload) {
+  return send(ModelEvents::DATA_REQUEST_DELETE_UNIT, *record, [use, done](const Value& payload, bool) {
     if (use.expired()) return;
     done(payload.is_string() && payload.get<std::string>() == SUCCESS);
   });
@@ -145,7 +149,9 @@ void ItemWorkerLink::forget() {
   _afterAdd.clear();
 }
 
-void ItemWorkerLink::reportSaveFailure() const { showMessage(SAVE_FAILED_MESSAGE, SAVE_FAILED_TEXTURE); }
+void ItemWorkerLink::reportSaveFailure() const {
+  if (_model) SaveFailureMessage::show(*_model, _storageFull);
+}
 
 void ItemWorkerLink::reportDeleteFailure() const { showMessage(DELETE_FAILED_MESSAGE, DELETE_FAILED_TEXTURE); }
 

@@ -31,8 +31,6 @@ class ItemWorkerLink {
   using Saved = std::function<void(std::shared_ptr<vODataObject> stored, bool final)>;
   using Deleted = std::function<void(bool deleted)>;
 
-  static constexpr const char* SAVE_FAILED_MESSAGE = "Sorry, this change\ncould not be saved.\nPlease try again.";
-  static constexpr const char* SAVE_FAILED_TEXTURE = "Messages/message_save_failed";
   static constexpr const char* DELETE_FAILED_MESSAGE = "Sorry, this item\ncould not be deleted.\nPlease try again.";
   static constexpr const char* DELETE_FAILED_TEXTURE = "Messages/message_delete_failed";
 
@@ -56,7 +54,8 @@ class ItemWorkerLink {
   [[nodiscard]] int savesInFlight() const { return _savesInFlight; }
   void forget();
 
-  // The message pictures of a failed save and a failed delete.
+  // The message pictures of a failed save (SaveFailureMessage: the storage-full one
+  // when the last failed answer said the storage is full) and of a failed delete.
   void reportSaveFailure() const;
   void reportDeleteFailure() const;
   // Clears hasCurrentObjectInFocus unless a text field has the focus.
@@ -72,7 +71,8 @@ class ItemWorkerLink {
   };
 
   [[nodiscard]] std::shared_ptr<WorkerManager> worker() const;
-  bool send(const char* action, const vODataObject& record, std::function<void(const Value&)> onAnswer);
+  // onAnswer gets the answer's first value and whether the answer says the storage is full.
+  bool send(const char* action, const vODataObject& record, std::function<void(const Value&, bool)> onAnswer);
   void onAdded(std::shared_ptr<vODataObject> stored, const Saved& done);
   void showMessage(const char* message, const char* texture) const;
 
@@ -80,6 +80,7 @@ class ItemWorkerLink {
   std::shared_ptr<int> _use = std::make_shared<int>(0);
   bool _adding = false;
   int _savesInFlight = 0;
+  bool _storageFull = false;  // the last failed save's answer said the storage is full
   std::vector<Waiting> _afterAdd;
 };
 

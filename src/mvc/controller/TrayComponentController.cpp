@@ -12,6 +12,7 @@
 #include "lib/QuorAnimator.h"
 #include "manager/SettingsManager.h"
 #include "mvc/controller/MessagePicture.h"
+#include "mvc/controller/SaveFailureMessage.h"
 #include "mvc/controller/PixieStoreRequest.h"
 #include "mvc/controller/SettingsSingleController.h"
 #include "mvc/model/CameraObject.h"
@@ -321,7 +322,7 @@ void TrayComponentController::saveToWorker(SavePurpose purpose) {
         const auto stored = storedRecord(values);
         if (!stored) {
           DebugLog::log("TrayComponentController: the worker did not store tray " + std::to_string(tray.trayId()));
-          if (editing) controller.onSaveFailed();
+          if (editing) controller.onSaveFailed(values);
           return;
         }
         if (purpose == SavePurpose::Rename) {
@@ -351,7 +352,7 @@ void TrayComponentController::addTrayToWorker() {
 void TrayComponentController::onAdded(const Value& values) {
   const auto stored = storedRecord(values);
   if (!stored) {
-    onSaveFailed();
+    onSaveFailed(values);
     return;
   }
   auto& record = *_tray->data();
@@ -365,9 +366,10 @@ void TrayComponentController::onAdded(const Value& values) {
   model()->broadcastAction(ComponentEvents::COMPONENT_SAVED, "", std::make_shared<vODataObject>(record.clone()));
 }
 
-void TrayComponentController::onSaveFailed() {
+void TrayComponentController::onSaveFailed(const Value& values) {
   OsselConfig::hasCurrentObjectInFocus = false;
-  model()->broadcastAction(ModelEvents::GLOBAL_FOCUS_BELOW_APPCENTER);
+  model()->broadcastAction(ModelEvents::GLOBAL_FOCUS_NORMALIZE);
+  SaveFailureMessage::show(*model(), SaveFailureMessage::saysStorageFull(values));
 }
 
 void TrayComponentController::updateChildType(int type) {

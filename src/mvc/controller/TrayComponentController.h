@@ -111,7 +111,9 @@ class TrayComponentController : public BaseComponentController {
   void addTrayToWorker();
   void onStored(SavePurpose purpose);
   void onAdded(const Value& values);
-  void onSaveFailed();
+  // The worker did not store the tray: the layer list back in its place (a new tray
+  // stays unstored, its name ready to edit again) and the user is told.
+  void onSaveFailed(const Value& values);
   void deleteData();
   void onDeleteFailed();
 

@@ -1,6 +1,9 @@
 #include "mvc/model/vODataObject.h"
 
-#include "configurations/RecordFields.h"
+#include <string_view>
+
+#include "platform/IntegerFit.h"
+#include "platform/MessagePackWriter.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {
@@ -10,6 +13,44 @@ namespace {
 Value childTypesOf(const std::shared_ptr<Value>& childTypes) {
   if (!childTypes || !childTypes->is_array()) return Value::array();
   return *childTypes;
+}
+
+// The fields of the value form, in the order toValue() writes them.
+enum class Field {
+  Alias, Id, TypeId, DomainId, Content, ParentId, Name, IsEnabled, Path, Region, IsSelected, Price,
+  PixieObject, SubTrayCount, ChildTypes, Other
+};
+constexpr std::size_t FIELD_COUNT = static_cast<std::size_t>(Field::Other);
+
+// By length first: most keys are told apart without comparing them.
+Field fieldOf(std::string_view key) {
+  const auto is = [key](std::string_view known) { return key == known; };
+  switch (key.size()) {
+    case 2: return is("id") ? Field::Id : Field::Other;
+    case 4:
+      if (is("name")) return Field::Name;
+      return is("path") ? Field::Path : Field::Other;
+    case 5: return is("price") ? Field::Price : Field::Other;
+    case 6:
+      if (is("typeId")) return Field::TypeId;
+      if (is("region")) return Field::Region;
+      return is("$alias") ? Field::Alias : Field::Other;
+    case 7: return is("content") ? Field::Content : Field::Other;
+    case 8:
+      if (is("domainId")) return Field::DomainId;
+      return is("parentId") ? Field::ParentId : Field::Other;
+    case 9: return is("isEnabled") ? Field::IsEnabled : Field::Other;
+    case 10:
+      if (is("isSelected")) return Field::IsSelected;
+      return is("childTypes") ? Field::ChildTypes : Field::Other;
+    case 11: return is("pixieObject") ? Field::PixieObject : Field::Other;
+    case 12: return is("subTrayCount") ? Field::SubTrayCount : Field::Other;
+    default: return Field::Other;
+  }
+}
+
+std::int32_t intOf(const Value& field, std::int32_t fallback) {
+  return IntegerFit::of<std::int32_t>(field).value_or(fallback);
 }
 
 }  // namespace
@@ -68,26 +109,78 @@ Value vODataObject::toValue() const {
   return value;
 }
 
+void vODataObject::writeMessagePack(MessagePackWriter& writer) const {
+  writer.mapHead(FIELD_COUNT);
+  writer.text("$alias");
+  writer.text(ALIAS);
+  writer.text("id");
+  writer.integer(id);
+  writer.text("typeId");
+  writer.integer(typeId);
+  writer.text("domainId");
+  writer.integer(domainId);
+  writer.text("content");
+  writer.text(content);
+  writer.text("parentId");
+  writer.integer(parentId);
+  writer.text("name");
+  writer.text(name);
+  writer.text("isEnabled");
+  writer.boolean(isEnabled);
+  writer.text("path");
+  writer.text(path);
+  writer.text("region");
+  writer.integer(region);
+  writer.text("isSelected");
+  writer.boolean(isSelected);
+  writer.text("price");
+  writer.real(price);
+  writer.text("pixieObject");
+  if (pixieObject) {
+    writer.value(pixieObject->toValue());
+  } else {
+    writer.null();
+  }
+  writer.text("subTrayCount");
+  writer.integer(subTrayCount);
+  writer.text("childTypes");
+  if (childTypes && childTypes->is_array()) {
+    writer.value(*childTypes);
+  } else {
+    writer.arrayHead(0);
+  }
+}
+
+// One pass over the fields; a key given twice counts where it first stands, as a
+// look-up by key finds it.
 vODataObject vODataObject::fromValue(const Value& value) {
   vODataObject record;
-  record.id = RecordFields::readInt(value, "id", -1);
-  record.typeId = RecordFields::readInt(value, "typeId", -1);
-  record.domainId = RecordFields::readInt(value, "domainId", -1);
-  record.content = RecordFields::readText(value, "content", "");
-  record.parentId = RecordFields::readInt(value, "parentId", -1);
-  record.name = RecordFields::readText(value, "name", "");
-  record.isEnabled = RecordFields::readBool(value, "isEnabled", false);
-  record.path = RecordFields::readText(value, "path", "");
-  record.region = RecordFields::readInt(value, "region", -1);
-  record.isSelected = RecordFields::readBool(value, "isSelected", false);
-  record.price = RecordFields::readReal(value, "price", 0);
-  if (value.is_object() && value.contains("pixieObject")) {
-    record.pixieObject = PixieObject::fromValue(value["pixieObject"]);
+  if (!value.is_object()) return record;
+  std::uint32_t seen = 0;
+  for (const auto& [key, field] : value.get_ref<const Value::object_t&>()) {
+    const Field which = fieldOf(key);
+    const std::uint32_t bit = 1u << static_cast<unsigned>(which);
+    if (which == Field::Other || (seen & bit) != 0) continue;
+    seen |= bit;
+    switch (which) {
+      case Field::Id: record.id = intOf(field, -1); break;
+      case Field::TypeId: record.typeId = intOf(field, -1); break;
+      case Field::DomainId: record.domainId = intOf(field, -1); break;
+      case Field::Content: if (field.is_string()) record.content = field.get_ref<const std::string&>(); break;
+      case Field::ParentId: record.parentId = intOf(field, -1); break;
+      case Field::Name: if (field.is_string()) record.name = field.get_ref<const std::string&>(); break;
+      case Field::IsEnabled: if (field.is_boolean()) record.isEnabled = field.get<bool>(); break;
+      case Field::Path: if (field.is_string()) record.path = field.get_ref<const std::string&>(); break;
+      case Field::Region: record.region = intOf(field, -1); break;
+      case Field::IsSelected: if (field.is_boolean()) record.isSelected = field.get<bool>(); break;
+      case Field::Price: if (field.is_number()) record.price = field.get<double>(); break;
+      case Field::PixieObject: record.pixieObject = PixieObject::fromValue(field); break;
+      case Field::SubTrayCount: record.subTrayCount = intOf(field, 0); break;
+      case Field::ChildTypes: if (field.is_array()) *record.childTypes = field; break;
+      case Field::Alias:
+      case Field::Other: break;
+    }
   }
-  if (value.is_object() && value.contains("childTypes") && value["childTypes"].is_array()) {
-    *record.childTypes = value["childTypes"];
-  }
-  record.subTrayCount = RecordFields::readInt(value, "subTrayCount", 0);
   return record;
 }
 

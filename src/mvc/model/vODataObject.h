@@ -11,6 +11,8 @@
 
 namespace ossel {
 
+class MessagePackWriter;
+
 // The unit record: one row of the item tree (slice, tray, sub-tray, jot, snippet or
 // photo group). Crosses the threads under the alias "voDataObject".
 //
@@ -51,6 +53,10 @@ class vODataObject : public Record {
   [[nodiscard]] std::string alias() const override { return ALIAS; }
   [[nodiscard]] Value toValue() const override;
   static vODataObject fromValue(const Value& value);
+  // Writes the record as MessagePack straight from its fields: the bytes that encoding
+  // toValue() gives, without building the value (lists of records cross the threads in
+  // many answers).
+  void writeMessagePack(MessagePackWriter& writer) const;
 
   // One line per field, the picture lists and child types as JSON ("n/a" when absent).
   [[nodiscard]] std::vector<std::string> traceLines() const;

@@ -8,6 +8,7 @@
 #include "mvc/view/OsselStaticPreloader.h"
 #include "platform/ApplicationDirectory.h"
 #include "platform/CameraDevice.h"
+#include "platform/InstanceLock.h"
 #include "platform/PlatformInfo.h"
 #include "platform/StorageDirectory.h"
 #include "platform/WorkerThread.h"
@@ -70,6 +71,17 @@ void Ossel::init() {
 
   setScaleFactor(fullScreenWidth() / REFERENCE_WIDTH);
   setScaleId(Config::calculateScaleId(scaleFactor()));
+
+  // One application at a time on a storage folder: a second one says so and leaves
+  // before it opens any of the data.
+  _instanceLock = std::make_unique<InstanceLock>(StorageDirectory::root() / InstanceLock::FILE_NAME);
+  if (_instanceLock->state() == InstanceLock::State::HeldElsewhere) {
+    failStartUp(FAILURE_ALREADY_OPEN);
+    return;
+  }
+  if (_instanceLock->state() == InstanceLock::State::Unavailable) {
+    DebugLog::log("the storage folder cannot be locked; going on without the lock");
+  }
 
   // Multi-touch needs no switch: the stage always takes several touches at once.
   // The worker starts first: its state report comes a fixed time after it runs, and
@@ -197,6 +209,8 @@ void Ossel::onAppInvoked() {
 const char* Ossel::failureMessage(const std::string& reason) {
   if (reason == OsselApplication::FAILURE_DATABASE_READ_ONLY) return FAILURE_MESSAGE_READ_ONLY;
   if (reason == OsselApplication::FAILURE_DATABASE_DAMAGED) return FAILURE_MESSAGE_DAMAGED;
+  if (reason == FAILURE_ALREADY_OPEN) return FAILURE_MESSAGE_ALREADY_OPEN;
+  if (reason == OsselApplication::FAILURE_DATABASE_STORAGE_FULL) return FAILURE_MESSAGE_STORAGE_FULL;
   return FAILURE_MESSAGE;
 }
 

@@ -13,6 +13,7 @@ class KeyboardEvent;
 class OsselApplication;
 class OsselStaticPreloader;
 class Sprite;
+class InstanceLock;
 class Timer;
 class WorkerManager;
 
@@ -25,8 +26,9 @@ class WorkerManager;
 // exit, invoke and the back key to it.
 //
 // When the start-up cannot go on (the worker never runs, the assets fail to load, the
-// database cannot be opened) it shows a short plain message and exits after a few
-// seconds, so the user is never left in front of a spinning preloader.
+// database cannot be opened, another Ossel is open on the same storage) it shows a
+// short plain message and exits after a few seconds, so the user is never left in
+// front of a spinning preloader.
 class Ossel : public BaseSprite {
  public:
   static constexpr const char* NAME = "ossel";
@@ -36,6 +38,11 @@ class Ossel : public BaseSprite {
       "Ossel cannot save its data: its storage is read-only. Please allow Ossel to write there, then restart the app.";
   static constexpr const char* FAILURE_MESSAGE_DAMAGED =
       "Ossel's data file is damaged, so restarting will not help. The file has been left as it is.";
+  static constexpr const char* FAILURE_MESSAGE_STORAGE_FULL =
+      "There is no free space left for Ossel's data. Please free some storage, then restart the app.";
+  // A second application on the same storage leaves before it touches the data.
+  static constexpr const char* FAILURE_ALREADY_OPEN = "Ossel is open already on this storage";
+  static constexpr const char* FAILURE_MESSAGE_ALREADY_OPEN = "Ossel is already open.\nPlease go back to it.";
   // The message shown for a reason the root application reports.
   [[nodiscard]] static const char* failureMessage(const std::string& reason);
   static constexpr const char* ASSET_FOLDER_TEXTURES = "assets/textures/";
@@ -101,6 +108,9 @@ class Ossel : public BaseSprite {
   void failStartUp(const std::string& reason);
 
   Options _options;
+  // Held while the application lives (let go after everything else here, the worker
+  // included): no second one starts on the same storage.
+  std::unique_ptr<InstanceLock> _instanceLock;
   std::shared_ptr<OsselApplication> _root;
   std::shared_ptr<OsselApplication> _mainApp;
   std::shared_ptr<OsselStaticPreloader> _preloader;

@@ -81,6 +81,7 @@ const char* databaseFailure(const Value& values) {
   const Value reason = values.size() > 1 ? values[1] : Value();
   if (reason == WorkerStartUp::FAILURE_READ_ONLY) return OsselApplication::FAILURE_DATABASE_READ_ONLY;
   if (reason == WorkerStartUp::FAILURE_DAMAGED) return OsselApplication::FAILURE_DATABASE_DAMAGED;
+  if (reason == WorkerStartUp::FAILURE_STORAGE_FULL) return OsselApplication::FAILURE_DATABASE_STORAGE_FULL;
   return OsselApplication::FAILURE_DATABASE;
 }
 

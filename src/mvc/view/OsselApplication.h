@@ -50,6 +50,7 @@ class OsselApplication : public ApplicationView {
   static constexpr const char* FAILURE_DATABASE = "the database could not be opened";
   static constexpr const char* FAILURE_DATABASE_READ_ONLY = "the database cannot be written";
   static constexpr const char* FAILURE_DATABASE_DAMAGED = "the database file is damaged";
+  static constexpr const char* FAILURE_DATABASE_STORAGE_FULL = "the storage has no room to make the database";
 
   OsselApplication();
   ~OsselApplication() override;
