@@ -14,6 +14,7 @@
 #include "lib/QuorAnimator.h"
 #include "manager/OsselPoolManager.h"
 #include "manager/SettingsManager.h"
+#include "mvc/controller/SettingsSingleController.h"
 #include "mvc/controller/TrayComponentController.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/DeleteHelp.h"
@@ -595,6 +596,9 @@ void TrayComponent::addSnippet(const std::shared_ptr<vODataObject>& record, bool
   snippet->setToggle(Utils::checkIsToggleSnippet(*_data, *record));
   const bool settingsRow = _asSettings && isInfobaseDeleteRow(record->name);
   if (settingsRow) record->isEnabled = true;
+  if (_asSettings && snippet->isToggle()) {
+    if (const auto on = SettingsSingleController::switchedSetting(record->id, record->typeId)) record->isEnabled = *on;
+  }
   snippet->setData(record);
   if (settingsRow) snippet->forceUpdateStateChange(true);
   snippet->setSaved(_asSettings);
