@@ -22,6 +22,7 @@
 #include "platform/ui/ScrollBar.h"
 #include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
+#include "utils/Utf8.h"
 
 namespace ossel {
 
@@ -37,6 +38,13 @@ std::mt19937_64& randomEngine() {
 std::size_t randomIndex(std::size_t count) {
   std::uniform_int_distribution<std::size_t> pick(0, count - 1);
   return pick(randomEngine());
+}
+
+// White space of every kind, and the characters that draw nothing at all.
+bool isSpaceCharacter(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x2060 || c == 0x3000 || c == 0xFEFF;
 }
 
 // The shortest fixed-point text of a non-negative finite number: whole digits, then
@@ -168,6 +176,19 @@ std::optional<double> Utils::readPlainDecimal(const std::string& text) {
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+bool Utils::isBlank(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto character = Utf8::next(text, at);
+    if (!character || !isSpaceCharacter(*character)) return false;
+  }
+  return true;
+}
+
+bool Utils::isEmptyName(std::string_view text, std::string_view placeholder) {
+  return text == placeholder || isBlank(text);
 }
 
 std::string Utils::getUniqueId(std::size_t len) {

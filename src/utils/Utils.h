@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Point.h"
@@ -37,6 +38,11 @@ class Utils {
   // A typed amount: digits with at most one point ("12", "12.", ".5"); nothing for
   // any other text, for a lone point and for an amount too large to hold.
   static std::optional<double> readPlainDecimal(const std::string& text);
+
+  // Names. A name the user left empty: nothing but white space (also no-break, wide
+  // and zero-width spaces and line breaks), or the field's placeholder ("Type...").
+  static bool isBlank(std::string_view text);
+  static bool isEmptyName(std::string_view text, std::string_view placeholder);
 
   // Identifiers.
   static constexpr const char* UID_ALPHABET =

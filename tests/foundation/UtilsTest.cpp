@@ -79,6 +79,15 @@ TEST(UtilsTest, PriceTextsAndTypedAmounts) {
   for (const auto& [text, amount] : typed) EXPECT_EQ(Utils::readPlainDecimal(text), amount) << '"' << text << '"';
 }
 
+TEST(UtilsTest, ANameOfSpacesOrThePlaceholderIsEmpty) {
+  const std::pair<std::string, bool> names[] = {
+      {"", true},          {"   ", true},         {"\t\n ", true},      {"\u00A0\u3000\u2003", true},
+      {"\u200B", true},    {"Type...", true},     {" Type... ", false},  {"a", false},
+      {"  a  ", false},    {"\u00E9", false},     {"\xC2", false},       {"Type..", false}};
+  for (const auto& [text, empty] : names) EXPECT_EQ(Utils::isEmptyName(text, "Type..."), empty) << '"' << text << '"';
+  EXPECT_FALSE(Utils::isBlank("Type..."));
+}
+
 TEST(UtilsTest, MasterExportNameIsUtcWhateverTheTimeZone) {
   using namespace std::chrono;
   const char* previous = std::getenv("TZ");

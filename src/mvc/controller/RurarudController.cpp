@@ -339,7 +339,7 @@ void RurarudController::onTrayList(const Value& values, const std::shared_ptr<vO
   }
   // A finger came down on another slice while the answer was awaited.
   if (_selectedDomainId != row->domainId) return endSelection();
-  if (row->name.empty()) {
+  if (Utils::isBlank(row->name)) {
     if (_wheel != nullptr) _wheel->newHitterEntry(row);
   } else if (model()) {
     model()->broadcastAction(ModelEvents::RURARUD_SELECTED, "", std::make_shared<vODataObject>(row->clone()));

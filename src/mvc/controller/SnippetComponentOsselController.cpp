@@ -23,7 +23,7 @@ namespace {
 constexpr double SHOWN_ALPHA = 1;
 constexpr double DIMMED_ALPHA = 0.3;
 
-bool isPlaceholder(const std::string& text) { return text.empty() || text == SnippetComponentOssel::EMPTY_TEXT; }
+bool isPlaceholder(const std::string& text) { return Utils::isEmptyName(text, SnippetComponentOssel::EMPTY_TEXT); }
 
 }  // namespace
 
