@@ -529,6 +529,13 @@ std::shared_ptr<TrayComponent> LayerComponentOsselController::visibleSelectedTra
   return _selectedTray && _selectedTray->isSelected() ? _selectedTray : nullptr;
 }
 
+std::shared_ptr<TrayComponent> LayerComponentOsselController::trayToAddTo() const {
+  const auto tray = visibleSelectedTray();
+  if (tray && tray->data() && tray->data()->id >= 0) return tray;
+  showMessage(OPEN_TRAY_FIRST_MESSAGE, OPEN_TRAY_FIRST_TEXTURE);
+  return nullptr;
+}
+
 void LayerComponentOsselController::hookPictureModules() {
   const auto osselModel = std::dynamic_pointer_cast<OsselModel>(model());
   if (!osselModel) return;
@@ -660,16 +667,16 @@ void LayerComponentOsselController::onAddTray() {
 
 void LayerComponentOsselController::onAddSnippet() {
   if (sleep() || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
-  const auto tray = visibleSelectedTray();
-  if (!tray || !tray->data() || tray->data()->id < 0) return;
+  const auto tray = trayToAddTo();
+  if (!tray) return;
   if (requestButtonTutorial(LayerComponentOssel::PLUS_BUTTON + 1, OsselConfig::TUTORIAL_ID_ADDSNIPPET)) return;
   tray->addSnippet(newItemRecord(*tray, Config::UNIT_TYPE_SNIPPET));
 }
 
 void LayerComponentOsselController::onAddNugget() {
   if (sleep() || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
-  const auto tray = visibleSelectedTray();
-  if (!tray || !tray->data() || tray->data()->id < 0) return;
+  const auto tray = trayToAddTo();
+  if (!tray) return;
   if (requestButtonTutorial(LayerComponentOssel::PLUS_BUTTON + 2, OsselConfig::TUTORIAL_ID_ADDNUGGET)) return;
   tray->addJot(newItemRecord(*tray, Config::UNIT_TYPE_NUGGET));
 }
@@ -680,8 +687,8 @@ void LayerComponentOsselController::onAddPixieCamera() { startPictureRequest(tru
 
 void LayerComponentOsselController::startPictureRequest(bool camera) {
   if (sleep() || _pixiePressed || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
-  const auto tray = visibleSelectedTray();
-  if (!tray || !tray->data() || tray->data()->id < 0) return;
+  const auto tray = trayToAddTo();
+  if (!tray) return;
   const auto osselModel = std::dynamic_pointer_cast<OsselModel>(model());
   if (!osselModel) return;
   const CameraModule* module = camera ? static_cast<const CameraModule*>(osselModel->camera().get())
@@ -695,6 +702,10 @@ void LayerComponentOsselController::startPictureRequest(bool camera) {
   if (!camera && !module->isAvailable()) {
     // The gallery would never answer: nothing waits, and the user learns why.
     showMessage(NO_PICTURE_ACCESS_MESSAGE, NO_PICTURE_ACCESS_TEXTURE);
+    return;
+  }
+  if (camera && !osselModel->camera()->hasCamera()) {
+    showMessage(NO_CAMERA_MESSAGE, NO_CAMERA_TEXTURE);
     return;
   }
   SingletonMediator::getInstance().callRatingPrompt(camera ? SingletonMediator::RULE_CAM_COUNT
