@@ -671,6 +671,7 @@ void LayerComponentOsselController::onAddSnippet() {
   if (!tray) return;
   if (requestButtonTutorial(LayerComponentOssel::PLUS_BUTTON + 1, OsselConfig::TUTORIAL_ID_ADDSNIPPET)) return;
   tray->addSnippet(newItemRecord(*tray, Config::UNIT_TYPE_SNIPPET));
+  showNewItem(*tray, Config::UNIT_TYPE_SNIPPET);
 }
 
 void LayerComponentOsselController::onAddNugget() {
@@ -679,6 +680,29 @@ void LayerComponentOsselController::onAddNugget() {
   if (!tray) return;
   if (requestButtonTutorial(LayerComponentOssel::PLUS_BUTTON + 2, OsselConfig::TUTORIAL_ID_ADDNUGGET)) return;
   tray->addJot(newItemRecord(*tray, Config::UNIT_TYPE_NUGGET));
+  showNewItem(*tray, Config::UNIT_TYPE_NUGGET);
+}
+
+// A new item stands after the stored ones of its kind, which in a long tray may lie
+// out of the list's view: the list scrolls until it is in sight, to be named there.
+void LayerComponentOsselController::showNewItem(const TrayComponent& tray, std::int32_t type) {
+  auto* const owner = layer();
+  if (owner == nullptr) return;
+  const auto& items = tray.items();
+  const auto fresh = std::find_if(items.rbegin(), items.rend(),
+                                  [type](const auto& item) { return item->type() == type && item->id() < 0; });
+  if (fresh == items.rend()) return;
+  const auto& list = owner->scrollContainer();
+  list->validate();
+  const double top = tray.y() + tray.trayHeight() + (*fresh)->y();
+  const double bottom = top + (*fresh)->height();
+  const double position = list->verticalScrollPosition();
+  if (bottom > position + list->viewHeight()) {
+    list->scrollToPosition(0, bottom - list->viewHeight(), 0);
+  } else if (top < position) {
+    list->scrollToPosition(0, top, 0);
+  }
+  bandSelectedTray();
 }
 
 void LayerComponentOsselController::onAddPixieStorage() { startPictureRequest(false); }

@@ -104,6 +104,7 @@ class LayerComponentOsselController : public BaseComponentController {
   // The stored tray the user sees open, which the item and picture buttons add to;
   // without one the user is told to open a tray first.
   [[nodiscard]] std::shared_ptr<TrayComponent> trayToAddTo() const;
+  void showNewItem(const TrayComponent& tray, std::int32_t type);
 
   [[nodiscard]] bool hasButtonListeners() const { return _buttonsAttached; }
 

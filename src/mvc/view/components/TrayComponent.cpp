@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "configurations/ComponentEvents.h"
@@ -373,15 +374,16 @@ void TrayComponent::setScrolling(bool scrolling) {
 
 void TrayComponent::setVisibleBand(double top, double bottom) {
   // Items out of sight leave the display list, so neither drawing nor the stage's
-  // per-frame walk visits them; an item being edited always stays.
+  // per-frame walk visits them; an item being edited, or still to be named, always stays.
   const auto focused = FocusManager::focusedEditor();
   for (const auto& item : _childLists) {
     const double itemTop = item->y();
     const bool inSight = itemTop <= bottom && itemTop + item->height() >= top;
     const bool attached = item->parent() == _childContainer.get();
+    const bool edited = (focused && item->contains(focused.get())) || itemId(*item) < 0;
     if (inSight && !attached) {
       _childContainer->addChild(item);
-    } else if (!inSight && attached && !(focused && item->contains(focused.get()))) {
+    } else if (!inSight && attached && !edited) {
       item->removeFromParent();
     }
   }
@@ -823,7 +825,12 @@ void TrayComponent::updateChildType() {
 void TrayComponent::arrangeChild() {
   if (!_childContainer || _deferArrangement) return;
   _childContainer->setVisible(true);
-  sortItems(_childLists, [](const Component& item) { return itemId(item); });
+  // An item not stored yet stands after the stored ones of its kind: the store gives it
+  // an id above theirs, so that is where it stays when the tray is filled again.
+  sortItems(_childLists, [](const Component& item) {
+    const int id = itemId(item);
+    return id < 0 ? std::numeric_limits<int>::max() : id;
+  });
   layoutItems();
   // The tally adds up the shown snippets; a closed tray keeps showing its stored price.
   if (_asSettings) {
