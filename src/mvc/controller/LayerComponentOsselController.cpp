@@ -89,8 +89,9 @@ void LayerComponentOsselController::hookScrollEvents() {
   if (owner == nullptr || !owner->scrollContainer() || _scrollHooked) return;
   const auto& list = owner->scrollContainer();
   list->addEventListener(ScrollContainer::SCROLL_START, [this](Event&) { onScrolling(true); });
-  list->addEventListener(ScrollContainer::SCROLL, [this](Event&) {
-    if (!OsselConfig::hasTriggeredTutorial) onScrolling(true);
+  // A position the app sets (placing a tray, clamping a shorter list) is no scroll.
+  list->addEventListener(ScrollContainer::SCROLL, [this, list = list.get()](Event&) {
+    if (!OsselConfig::hasTriggeredTutorial) onScrolling(list->isScrolling());
   });
   list->addEventListener(ScrollContainer::SCROLL_COMPLETE, [this](Event&) { onScrolling(false); });
   _scrollHooked = true;
@@ -153,6 +154,10 @@ void LayerComponentOsselController::setSleep(bool sleep) {
 
 void LayerComponentOsselController::reset() {
   ++_generation;
+  // A drag or throw of the closing list ends here, and with it every tray's scroll.
+  if (auto* const owner = layer(); owner != nullptr && owner->scrollContainer()) owner->scrollContainer()->stopScrolling();
+  if (_scrollingTray) _scrollingTray->setScrolling(false);
+  _scrollingTray = nullptr;
   if (_awaitingSubLayer) endDescent();
   _inDescent = false;
   _selectedTray = nullptr;
@@ -511,6 +516,9 @@ void LayerComponentOsselController::cancelSearchDescent() {
 // ---- scrolling ----
 
 void LayerComponentOsselController::onScrolling(bool scrolling) {
+  // A tray told of a scroll and no longer selected is told the scroll is over.
+  if (_scrollingTray && _scrollingTray != _selectedTray) _scrollingTray->setScrolling(false);
+  _scrollingTray = scrolling ? _selectedTray : nullptr;
   if (_selectedTray) _selectedTray->setScrolling(scrolling);
   bandSelectedTray();
 }

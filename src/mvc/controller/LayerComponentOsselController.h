@@ -144,6 +144,8 @@ class LayerComponentOsselController : public BaseComponentController {
   void showMessage(const char* message, const char* texture) const;
 
   std::shared_ptr<TrayComponent> _selectedTray;
+  // The tray last told that the list scrolls, until it is told the scroll is over.
+  std::shared_ptr<TrayComponent> _scrollingTray;
   // The record id the selected tray had when it was selected (-1 before it was stored).
   std::int32_t _selectedRecordId = -1;
   int _selectedIndex = 0;

@@ -27,6 +27,7 @@
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/ui/FocusManager.h"
 #include "platform/ui/TextInput.h"
@@ -374,13 +375,23 @@ void TrayComponent::setScrolling(bool scrolling) {
 
 void TrayComponent::setVisibleBand(double top, double bottom) {
   // Items out of sight leave the display list, so neither drawing nor the stage's
-  // per-frame walk visits them; an item being edited, or still to be named, always stays.
+  // per-frame walk visits them; an item being edited, or still to be named, always
+  // stays, and so does one a finger is on: its touches reach the list through it, and
+  // a list that never hears the finger lift would scroll on for ever.
   const auto focused = FocusManager::focusedEditor();
+  std::vector<std::shared_ptr<DisplayObject>> touched;
+  if (const Stage* onStage = stage()) {
+    for (const Touch& touch : onStage->activeTouches()) {
+      if (auto target = touch.targetObject()) touched.push_back(std::move(target));
+    }
+  }
   for (const auto& item : _childLists) {
     const double itemTop = item->y();
     const bool inSight = itemTop <= bottom && itemTop + item->height() >= top;
     const bool attached = item->parent() == _childContainer.get();
-    const bool edited = (focused && item->contains(focused.get())) || itemId(*item) < 0;
+    const bool fingerOn = std::any_of(touched.begin(), touched.end(),
+                                      [&item](const auto& target) { return item->contains(target.get()); });
+    const bool edited = (focused && item->contains(focused.get())) || itemId(*item) < 0 || fingerOn;
     if (inSight && !attached) {
       _childContainer->addChild(item);
     } else if (!inSight && attached && !edited) {
@@ -654,6 +665,7 @@ void TrayComponent::addPixies(const std::shared_ptr<vODataObject>& record, bool 
     _pix->setParentId(_data ? _data->id : -1);
     _pix->setRegionId(_regionId);
     _pix->setParentTray(this);
+    _pix->setHasParentScroll(_isScrolling);
     _pix->setType(Config::UNIT_TYPE_PIX);
     _pix->setOrderType(ORDER_PIXIE);
     _childLists.push_back(_pix);
