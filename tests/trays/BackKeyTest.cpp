@@ -148,6 +148,7 @@ TEST_F(BackKey, WhileAFieldIsEditedItOnlyEndsTheEditByThatFieldsRule) {
   ASSERT_TRUE(search.textInput()->hasFocus());
   stage().typeText("nothing like it");
   EXPECT_TRUE(harness->back());
+  ASSERT_TRUE(harness->waitUntil([this] { return worker().waitingResults("search") == 0; }, 5));
   settle();
   EXPECT_FALSE(search.textInput()->hasFocus());
   EXPECT_TRUE(search.isSearchOn());

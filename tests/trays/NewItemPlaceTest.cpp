@@ -1,8 +1,13 @@
 // A new snippet or jot appears where the tray will keep it: after the stored items
 // of its kind, as the tray orders them when it is opened again, and in sight.
+#include <filesystem>
+
 #include "TrayFixture.h"
+#include "support/PictureFiles.h"
 #include "mvc/view/components/JotComponentOssel.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
+#include "platform/MediaFile.h"
+#include "platform/ScriptedGalleryPicker.h"
 #include "platform/display/Button.h"
 #include "platform/ui/ScrollContainer.h"
 #include "platform/ui/TextArea.h"
@@ -13,6 +18,7 @@ namespace {
 
 constexpr int SNIPPET_BUTTON = 1;
 constexpr int JOT_BUTTON = 2;
+constexpr int GALLERY_BUTTON = 3;
 
 class NewItemPlace : public TrayFixture {
  protected:
@@ -94,7 +100,7 @@ TEST_F(NewItemPlace, ANewSnippetInALongTrayIsBroughtIntoSight) {
   }
   ASSERT_NE(fresh, nullptr);
   ASSERT_TRUE(fresh->snippetInput()->hasFocus());
-  const auto& list = *layer->scrollContainer();
+  auto& list = *layer->scrollContainer();
   const double viewTop = list.localToGlobal({0, 0}).y;
   const Rectangle field = fresh->snippetInput()->getBounds(nullptr);
   EXPECT_GE(field.y, viewTop - 1);
@@ -103,6 +109,19 @@ TEST_F(NewItemPlace, ANewSnippetInALongTrayIsBroughtIntoSight) {
   stage().pressKey(StageHarness::KEY_RETURN, "\r");
   settle();
   EXPECT_EQ(row(fresh->data()->id)->name, "Part 30");
+
+  // A picture from the gallery lands last in the tray, in a new photo group: in sight too.
+  list.scrollToPosition(0, 0, 0);
+  const auto picture = harness->storage() / "Pictures" / "drill.png";
+  std::filesystem::create_directories(picture.parent_path());
+  test::writeLandscape(picture, 800, 600, 30);
+  harness->gallery().queuePick(MediaFile::fromPath(picture));
+  press(*layer, GALLERY_BUTTON);
+  ASSERT_TRUE(harness->waitUntil([&] { return allShown(*tray, 1); }));
+  const Rectangle group = tray->getPix()->getBounds(nullptr);
+  EXPECT_LE(group.y + tray->getPix()->getBgHeight(), list.localToGlobal({0, 0}).y + list.viewHeight() + 1)
+      << "the new picture is in sight";
+  closeRatingPrompt();
 }
 
 }  // namespace

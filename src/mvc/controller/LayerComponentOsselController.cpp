@@ -17,6 +17,7 @@
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/LayerComponentOssel.h"
+#include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/TrayComponent.h"
 #include "platform/MessageCodec.h"
 #include "platform/display/Button.h"
@@ -691,24 +692,37 @@ void LayerComponentOsselController::onAddNugget() {
   showNewItem(*tray, Config::UNIT_TYPE_NUGGET);
 }
 
-// A new item stands after the stored ones of its kind, which in a long tray may lie
-// out of the list's view: the list scrolls until it is in sight, to be named there.
+// A new item stands after the stored ones of its kind, and a new picture last in the
+// photo group, which in a long tray may lie out of the list's view: the list scrolls
+// until it is in sight.
 void LayerComponentOsselController::showNewItem(const TrayComponent& tray, std::int32_t type) {
   auto* const owner = layer();
   if (owner == nullptr) return;
   const auto& items = tray.items();
-  const auto fresh = std::find_if(items.rbegin(), items.rend(),
-                                  [type](const auto& item) { return item->type() == type && item->id() < 0; });
+  const auto fresh = std::find_if(items.rbegin(), items.rend(), [type](const auto& item) {
+    return item->type() == type && (type == Config::UNIT_TYPE_PIX || item->id() < 0);
+  });
   if (fresh == items.rend()) return;
   const auto& list = owner->scrollContainer();
-  list->validate();
-  const double top = tray.y() + tray.trayHeight() + (*fresh)->y();
-  const double bottom = top + (*fresh)->height();
-  const double position = list->verticalScrollPosition();
-  if (bottom > position + list->viewHeight()) {
-    list->scrollToPosition(0, bottom - list->viewHeight(), 0);
-  } else if (top < position) {
-    list->scrollToPosition(0, top, 0);
+  const auto* group = type == Config::UNIT_TYPE_PIX ? tray.getPix().get() : nullptr;
+  // The list measures only the items hung in its band, so a far item may take a few
+  // steps: each brings more of the tray into the band.
+  constexpr int MOST_STEPS = 8;
+  for (int step = 0; step < MOST_STEPS; ++step) {
+    list->validate();
+    const double top = tray.y() + tray.trayHeight() + (*fresh)->y();
+    const double bottom = top + (group != nullptr ? group->getBgHeight() : (*fresh)->height());
+    const double position = list->verticalScrollPosition();
+    double target = position;
+    if (bottom > position + list->viewHeight()) {
+      target = bottom - list->viewHeight();
+    } else if (top < position) {
+      target = top;
+    }
+    if (target == position) break;
+    list->scrollToPosition(0, target, 0);
+    bandSelectedTray();
+    if (list->verticalScrollPosition() == position) break;
   }
   bandSelectedTray();
 }
@@ -776,6 +790,7 @@ void LayerComponentOsselController::onPicture(const CameraObject& picture) {
   } else {
     tray->addPixies(firstPictureRecord(*tray));
   }
+  showNewItem(*tray, Config::UNIT_TYPE_PIX);
   // The gate stays set until the stored record reaches the photo group ("loaderDataUpdate").
 }
 
