@@ -163,7 +163,8 @@ std::optional<double> Utils::readTypedAmount(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty()) return 0.0;
   const auto digitsOnly = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(part.begin(), part.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
   };
   std::string_view whole = text;
   std::string_view fraction;

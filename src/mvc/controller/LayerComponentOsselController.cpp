@@ -156,7 +156,9 @@ void LayerComponentOsselController::setSleep(bool sleep) {
 void LayerComponentOsselController::reset() {
   ++_generation;
   // A drag or throw of the closing list ends here, and with it every tray's scroll.
-  if (auto* const owner = layer(); owner != nullptr && owner->scrollContainer()) owner->scrollContainer()->stopScrolling();
+  if (auto* const owner = layer(); owner != nullptr && owner->scrollContainer()) {
+    owner->scrollContainer()->stopScrolling();
+  }
   if (_scrollingTray) _scrollingTray->setScrolling(false);
   _scrollingTray = nullptr;
   if (_awaitingSubLayer) endDescent();

@@ -391,10 +391,10 @@ void TrayComponent::setVisibleBand(double top, double bottom) {
     const bool attached = item->parent() == _childContainer.get();
     const bool fingerOn = std::any_of(touched.begin(), touched.end(),
                                       [&item](const auto& target) { return item->contains(target.get()); });
-    const bool edited = (focused && item->contains(focused.get())) || itemId(*item) < 0 || fingerOn;
+    const bool keep = (focused && item->contains(focused.get())) || itemId(*item) < 0 || fingerOn;
     if (inSight && !attached) {
       _childContainer->addChild(item);
-    } else if (!inSight && attached && !edited) {
+    } else if (!inSight && attached && !keep) {
       item->removeFromParent();
     }
   }
