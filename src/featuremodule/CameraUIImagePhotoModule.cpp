@@ -85,6 +85,8 @@ void CameraUIImagePhotoModule::endRequestWithError(const std::string& reason) {
   dispatchLater(PHOTO_ERROR);
 }
 
+bool CameraUIImagePhotoModule::hasCamera() const { return CameraDevice::instance().isSupported(); }
+
 void CameraUIImagePhotoModule::takePicture(int trayId, const std::string& requestType) {
   beginRequest(trayId, requestType);
   CameraDevice& camera = CameraDevice::instance();

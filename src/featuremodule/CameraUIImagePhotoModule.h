@@ -37,6 +37,8 @@ class CameraUIImagePhotoModule : public CameraModule {
   // Leaves one request (replacing an earlier one) that starts as soon as the camera
   // permission is granted, before the grant is reported.
   void cacheRequest(int trayId, const std::string& requestType);
+  // Whether the device has a camera at all (a desktop may have none).
+  [[nodiscard]] bool hasCamera() const;
   [[nodiscard]] bool hasPendingRequest() const { return _hasPendingRequest; }
   [[nodiscard]] const CameraObject& cacheObject() const { return _cacheObject; }
 

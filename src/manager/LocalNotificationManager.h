@@ -46,6 +46,8 @@ class LocalNotificationManager : public Manager {
   void turnOffNotification();
   // Cancels the pending reminder.
   void cancelAllNotifications();
+  // The setting "notifications": whether the user wants the reminder (on unless stored off).
+  [[nodiscard]] static bool notificationsWanted();
   // Set up and registered with the platform.
   [[nodiscard]] bool isReady() const { return _ready; }
 
@@ -61,7 +63,6 @@ class LocalNotificationManager : public Manager {
   void onAuthorisationChanged(PermissionStatus status);
   void onReceived();
   void onSelected();
-  [[nodiscard]] static bool notificationsWanted();
   [[nodiscard]] static bool isInForeground();
 
   bool _ready = false;

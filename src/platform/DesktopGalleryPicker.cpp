@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QWindow>
 #include <QString>
 
 #include "platform/DiagnosticOutput.h"
@@ -68,6 +69,13 @@ void DesktopGalleryPicker::browseForImage() {
   const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   auto* dialog = new QFileDialog(nullptr, QStringLiteral("Choose a picture"), start,
                                  QString::fromLatin1(IMAGE_FILTER));
+  // The window the chooser came over takes the focus back when it closes, so the
+  // application is in the foreground again to show what became of the pick; without a
+  // window manager nothing else would give it back.
+  const QPointer<QWindow> cameFrom = QGuiApplication::focusWindow();
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [cameFrom](int) {
+    if (cameFrom) cameFrom->requestActivate();
+  });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);

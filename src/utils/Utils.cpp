@@ -22,6 +22,7 @@
 #include "platform/ui/ScrollBar.h"
 #include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
+#include "utils/Utf8.h"
 
 namespace ossel {
 
@@ -37,6 +38,13 @@ std::mt19937_64& randomEngine() {
 std::size_t randomIndex(std::size_t count) {
   std::uniform_int_distribution<std::size_t> pick(0, count - 1);
   return pick(randomEngine());
+}
+
+// White space of every kind, and the characters that draw nothing at all.
+bool isSpaceCharacter(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x2060 || c == 0x3000 || c == 0xFEFF;
 }
 
 // The shortest fixed-point text of a non-negative finite number: whole digits, then
@@ -150,24 +158,58 @@ std::string Utils::plainPriceText(double price) {
   return text;
 }
 
-std::optional<double> Utils::readPlainDecimal(const std::string& text) {
-  int points = 0;
-  int digits = 0;
-  for (const char c : text) {
-    if (c == '.') {
-      ++points;
-    } else if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
-      ++digits;
-    } else {
-      return std::nullopt;
-    }
+std::optional<double> Utils::readTypedAmount(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty()) return 0.0;
+  const auto digitsOnly = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  };
+  std::string_view whole = text;
+  std::string_view fraction;
+  const std::size_t comma = text.rfind(',');
+  const std::size_t afterComma = comma == std::string_view::npos ? 0 : text.size() - comma - 1;
+  if (text.find('.') == std::string_view::npos && (afterComma == 1 || afterComma == 2) &&
+      digitsOnly(text.substr(comma + 1))) {
+    whole = text.substr(0, comma);
+    fraction = text.substr(comma + 1);
+  } else if (const std::size_t point = text.find('.'); point != std::string_view::npos) {
+    whole = text.substr(0, point);
+    fraction = text.substr(point + 1);
   }
-  if (digits == 0 || points > 1) return std::nullopt;
+  if (!digitsOnly(fraction)) return std::nullopt;
+  // The whole digits, plain or in groups of three after a first group of one to three.
+  std::string digits;
+  for (std::size_t start = 0, group = 0;; ++group) {
+    const std::size_t end = std::min(whole.find(',', start), whole.size());
+    const std::string_view part = whole.substr(start, end - start);
+    const bool grouped = end < whole.size() || group > 0;
+    const bool fits = group == 0 ? !grouped || (!part.empty() && part.size() <= 3) : part.size() == 3;
+    if (!digitsOnly(part) || !fits) return std::nullopt;
+    digits.append(part);
+    if (end == whole.size()) break;
+    start = end + 1;
+  }
+  if (digits.empty() && fraction.empty()) return std::nullopt;
+  const std::string number = (digits.empty() ? "0" : digits) + "." + (fraction.empty() ? "0" : std::string(fraction));
   double value = 0;
-  const std::string number = text.back() == '.' ? text + "0" : text;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+bool Utils::isBlank(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto character = Utf8::next(text, at);
+    if (!character || !isSpaceCharacter(*character)) return false;
+  }
+  return true;
+}
+
+bool Utils::isEmptyName(std::string_view text, std::string_view placeholder) {
+  return text == placeholder || isBlank(text);
 }
 
 std::string Utils::getUniqueId(std::size_t len) {

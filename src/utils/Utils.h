@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Point.h"
@@ -34,9 +35,17 @@ class Utils {
   static std::string priceDisplayText(double price);
   // The price as the user types it: at most two decimals, no grouping ("1234.5").
   static std::string plainPriceText(double price);
-  // A typed amount: digits with at most one point ("12", "12.", ".5"); nothing for
-  // any other text, for a lone point and for an amount too large to hold.
-  static std::optional<double> readPlainDecimal(const std::string& text);
+  // A price or quantity as the user typed it: digits with at most one decimal point
+  // ("12", "12.", ".5"), or with a decimal comma when a comma followed by one or two
+  // digits ends it ("2,50", ",5"); whole digits may be grouped by commas in threes
+  // ("1,235", "1,234.50"). An empty text is 0. Nothing for any other text: a lone
+  // point, signs, letters, badly grouped digits, an amount too large to hold.
+  static std::optional<double> readTypedAmount(std::string_view text);
+
+  // Names. A name the user left empty: nothing but white space (also no-break, wide
+  // and zero-width spaces and line breaks), or the field's placeholder ("Type...").
+  static bool isBlank(std::string_view text);
+  static bool isEmptyName(std::string_view text, std::string_view placeholder);
 
   // Identifiers.
   static constexpr const char* UID_ALPHABET =

@@ -86,6 +86,36 @@ TEST_F(TouchTest, TapCountsFollowIntervalAndDistance) {
   EXPECT_EQ(tap(600), 1) << "too far";
 }
 
+TEST_F(TouchTest, ARepeatedTapKnowsWhatTheTapItRepeatsWentTo) {
+  auto below = stage->addChild(std::make_shared<Quad>(1080, 1920));
+  auto button = stage->addChild(std::make_shared<Quad>(200, 200));
+  const auto log = record(*below);
+  stage->injectTouch(0, TouchPhase::Began, 50, 50);
+  stage->injectTouch(0, TouchPhase::Ended, 50, 50);
+  button->removeFromParent();  // the button goes away under the finger
+  clock->advance(0.1);
+  stage->injectTouch(0, TouchPhase::Began, 52, 50);
+  ASSERT_EQ(log->back().tapCount, 2);
+  EXPECT_EQ(log->back().previousTapTarget.lock(), button);
+  stage->injectTouch(0, TouchPhase::Ended, 52, 50);
+  clock->advance(0.1);
+  stage->injectTouch(0, TouchPhase::Began, 50, 50);
+  EXPECT_EQ(log->back().tapCount, 3);
+  EXPECT_EQ(log->back().previousTapTarget.lock(), below);
+  stage->injectTouch(0, TouchPhase::Ended, 50, 50);
+
+  // A count the window forces (its double click) repeats the latest tap; a first tap
+  // repeats none.
+  clock->advance(1);
+  stage->injectTouches({TouchInput{0, TouchPhase::Began, 50, 50, 2}});
+  EXPECT_EQ(log->back().previousTapTarget.lock(), below);
+  stage->injectTouch(0, TouchPhase::Ended, 50, 50);
+  clock->advance(1);
+  stage->injectTouch(0, TouchPhase::Began, 50, 50);
+  EXPECT_EQ(log->back().tapCount, 1);
+  EXPECT_EQ(log->back().previousTapTarget.lock(), nullptr);
+}
+
 TEST_F(TouchTest, PinchDeliversTwoTouchesInOneEvent) {
   auto photo = stage->addChild(std::make_shared<Quad>(1080, 1920));
   std::vector<std::size_t> movedPerEvent;

@@ -73,10 +73,22 @@ TEST(UtilsTest, PriceTextsAndTypedAmounts) {
   for (const auto& [price, text] : plain) EXPECT_EQ(Utils::plainPriceText(price), text) << price;
 
   const std::pair<std::string, std::optional<double>> typed[] = {
-      {"12", 12},  {"12.", 12},          {".5", 0.5},         {"3.20", 3.2},         {"0", 0},
-      {"", {}},    {".", {}},            {"1.2.3", {}},       {"How many?", {}},     {"1,234", {}},
-      {"12K", {}}, {"-3", {}},           {"1e3", {}},         {std::string(400, '9'), {}}};
-  for (const auto& [text, amount] : typed) EXPECT_EQ(Utils::readPlainDecimal(text), amount) << '"' << text << '"';
+      {"12", 12},           {"12.", 12},          {".5", 0.5},          {"3.20", 3.2},         {"0", 0},
+      {"", 0},              {" 7 ", 7},           {"2,50", 2.5},        {"2,5", 2.5},          {",5", 0.5},
+      {"1,235", 1235},      {"1,234,567", 1234567}, {"1,234.50", 1234.5}, {"1,234,50", 1234.5},
+      {".", {}},            {",", {}},            {"1.2.3", {}},        {"How many?", {}},     {"12K", {}},
+      {"$", {}},            {"-3", {}},           {"1e3", {}},          {"1,2345", {}},        {"12,34,56", {}},
+      {"1,,234", {}},       {"1.234,50", {}},     {"2,50.", {}},        {"1 234", {}},         {std::string(400, '9'), {}}};
+  for (const auto& [text, amount] : typed) EXPECT_EQ(Utils::readTypedAmount(text), amount) << '"' << text << '"';
+}
+
+TEST(UtilsTest, ANameOfSpacesOrThePlaceholderIsEmpty) {
+  const std::pair<std::string, bool> names[] = {
+      {"", true},          {"   ", true},         {"\t\n ", true},      {"\u00A0\u3000\u2003", true},
+      {"\u200B", true},    {"Type...", true},     {" Type... ", false},  {"a", false},
+      {"  a  ", false},    {"\u00E9", false},     {"\xC2", false},       {"Type..", false}};
+  for (const auto& [text, empty] : names) EXPECT_EQ(Utils::isEmptyName(text, "Type..."), empty) << '"' << text << '"';
+  EXPECT_FALSE(Utils::isBlank("Type..."));
 }
 
 TEST(UtilsTest, MasterExportNameIsUtcWhateverTheTimeZone) {

@@ -173,16 +173,21 @@ TEST_F(SnippetGestures, LeavingThePriceEditorOfAnAbbreviatedAmountUntouchedKeeps
   }
 }
 
-TEST_F(SnippetGestures, PriceEntriesThatAreNoAmountClearThePriceAndSendNothing) {
+// A price of 0 or an emptied field clears the price and sends nothing; what is no
+// number (a lone point) leaves the price as it was and says so.
+TEST_F(SnippetGestures, PriceEntriesOfNoAmountClearThePriceAndNoNumberKeepsIt) {
   struct Case {
     const char* typed;
     double price;  // in memory after the edit
     const char* shown;
     double stored;
+    bool told;
   };
-  const Case cases[] = {{"12.", 12, "12", 12}, {"0", 0, "$", 4}, {".", 0, "$", 4}, {"", 0, "$", 4}};
+  const Case cases[] = {
+      {"12.", 12, "12", 12, false}, {"0", 0, "$", 4, false}, {".", 4, "4", 4, true}, {"", 0, "$", 4, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+    messagePictures.clear();
     auto snippet = stored("Tea", 4);
     doubleTapAt(onPrice(*snippet));
     ASSERT_EQ(FocusManager::focusedEditor(), snippet->priceTextRenderer());
@@ -193,6 +198,9 @@ TEST_F(SnippetGestures, PriceEntriesThatAreNoAmountClearThePriceAndSendNothing) 
     EXPECT_DOUBLE_EQ(snippet->data()->price, c.price);
     EXPECT_EQ(snippet->priceInput()->text(), c.shown);
     EXPECT_DOUBLE_EQ(storedItem(snippet->id())->price, c.stored);
+    EXPECT_EQ(messagePictures, c.told ? std::vector<std::string>{SnippetComponentOsselController::NOT_A_NUMBER_TEXTURE}
+                                      : std::vector<std::string>{});
+    if (c.told) closeMessage();
     harness().advanceSeconds(1);
   }
 }
@@ -233,6 +241,7 @@ TEST_F(SnippetGestures, AQuantityThatIsNoNumberLeavesThePrice) {
   const int id = snippet->id();
   for (const std::string& typed : {std::string(), std::string("\b"), std::string("1.2.3"), std::string(".")}) {
     SCOPED_TRACE(typed);
+    messagePictures.clear();
     longPressAt(onText(*snippet));
     ASSERT_TRUE(controllerOf(*snippet).multiplyMode());
     if (typed == "\b") {
@@ -246,6 +255,12 @@ TEST_F(SnippetGestures, AQuantityThatIsNoNumberLeavesThePrice) {
     EXPECT_EQ(snippet->snippetInput()->text(), "Milk");
     EXPECT_DOUBLE_EQ(snippet->data()->price, 2.5);
     EXPECT_DOUBLE_EQ(storedItem(id)->price, 2.5);
+    // Something typed that is no number is told; an entry left empty or as its prompt is not.
+    const bool typedSomething = typed == "1.2.3" || typed == ".";
+    EXPECT_EQ(messagePictures, typedSomething
+                                   ? std::vector<std::string>{SnippetComponentOsselController::NOT_A_NUMBER_TEXTURE}
+                                   : std::vector<std::string>{});
+    if (typedSomething) closeMessage();
     harness().advanceSeconds(1);
   }
   EXPECT_EQ(countOf(ComponentEvents::COMPONENT_SAVED_PRICE), 0U);

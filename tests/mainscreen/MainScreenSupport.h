@@ -140,13 +140,16 @@ class MainScreenFixture : public shelltest::ShellFixture {
     SettingsManager::getInstance().saveProperty(SettingsManager::KEY_AS_FIRST_MENU_RUN, false);
     drainLayers();
     OsselPoolManager::getInstance().setModel(model);
-    model->signal().add([this](const std::string& action, const std::string& message, const std::any& data) {
-      sent.push_back({action, message, data});
-    });
+    sentConnection = model->signal().add(
+        [this](const std::string& action, const std::string& message, const std::any& data) {
+          sent.push_back({action, message, data});
+        });
   }
 
   void TearDown() override {
     FocusManager::clearFocus();
+    // Pooled views keep this model for the next test: it must not report into this one.
+    model->signal().remove(sentConnection);
     if (worker) worker->stop();
     drainLayers();
     OsselPoolManager::getInstance().setModel(nullptr);
@@ -248,6 +251,7 @@ class MainScreenFixture : public shelltest::ShellFixture {
   std::shared_ptr<RurarudComponent> wheel;
   std::shared_ptr<Quad> hitArea;
   std::vector<SentAction> sent;
+  ModelSignal::Connection sentConnection = 0;
   std::chrono::milliseconds previousDelay{};
 };
 

@@ -16,6 +16,10 @@
 #include "platform/ui/TextInput.h"
 #include "support/PictureChecks.h"
 #include "trays/TrayFixture.h"
+#include "utils/MyResource.h"
+#include "utils/SoundUtility.h"
+#include "platform/display/AssetManager.h"
+#include "platform/display/Image.h"
 
 namespace ossel::traytest {
 namespace {
@@ -243,6 +247,59 @@ TEST_F(InfobaseRowsByTap, RestoreToFactoryAfterRenamingSlicesBringsTheFactoryBac
 
   restart();
   expectFactory();
+}
+
+// A user who switched tutorials and the click sounds off, then restored the factory
+// content: every switch still shows the setting it switches, also after a restart,
+// and the next tap switches it on.
+TEST_F(InfobaseRowsByTap, AfterRestoreToFactoryEverySwitchShowsItsSetting) {
+  const auto rowOf = [this](const std::string& tray, const std::string& name) {
+    std::shared_ptr<SnippetComponentOssel> found;
+    const auto holder = trayNamed(tray, 0);
+    if (!holder) return found;
+    for (const auto& item : holder->items()) {
+      auto snippet = std::dynamic_pointer_cast<SnippetComponentOssel>(item);
+      if (snippet && snippet->data() && snippet->data()->name == name) found = snippet;
+    }
+    return found;
+  };
+  const auto switchShows = [&](const std::string& tray, const std::string& name) {
+    turnTo(SETTINGS);
+    open(tray);
+    const auto row = rowOf(tray, name);
+    EXPECT_NE(row, nullptr) << name;
+    if (!row) return false;
+    EXPECT_EQ(row->settingsCue()->texture(),
+              MyResource::assetStore()->getTexture(row->data()->isEnabled ? SnippetComponentOssel::SWITCH_ON_TEXTURE
+                                                                        : SnippetComponentOssel::SWITCH_OFF_TEXTURE));
+    return row->data()->isEnabled;
+  };
+  // Tutorials on, as the settings have them, every one of them seen.
+  OsselConfig::hasTutorial = true;
+  auto& settings = SettingsManager::getInstance();
+  settings.saveProperty(SettingsManager::KEY_INITIAL_TOUCH, true);
+  for (const auto& entry : OsselConfig::TUTORIAL_LIST) settings.saveProperty(entry.name, 1);
+  ASSERT_TRUE(switchShows("Help", "Tutorial"));
+  tapRow("Help", "Tutorial", 0);
+  ASSERT_FALSE(OsselConfig::hasTutorial);
+  ASSERT_TRUE(switchShows("Sounds", "Clicks"));
+  tapRow("Sounds", "Clicks", 0);
+  ASSERT_FALSE(SoundUtility::sfxIsOn());
+
+  auto& dialog = askRestoreBy();
+  confirm(dialog);
+  ASSERT_TRUE(waitHidden(dialog));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "after the restore" : "after a restart");
+    EXPECT_FALSE(switchShows("Help", "Tutorial"));
+    EXPECT_FALSE(switchShows("Sounds", "Clicks"));
+    EXPECT_TRUE(switchShows("Sounds", "Search"));
+    if (run == 0) restart();
+  }
+  tapRow("Sounds", "Clicks", 0);
+  EXPECT_TRUE(rowOf("Sounds", "Clicks")->data()->isEnabled);
+  EXPECT_TRUE(SoundUtility::sfxIsOn());
+  EXPECT_EQ(SettingsManager::getInstance().getProperty(SettingsManager::KEY_SFX_IS_ON, Value()), Value(true));
 }
 
 // A statement the database refuses half-way: the failure picture shows, the dialog

@@ -166,8 +166,18 @@ void AppHarness::installStandIns() {
 }
 
 void AppHarness::restoreProcessState() {
+  // The pooled views belong to this application (its model, its worker): the next
+  // application builds its own.
+  auto& pools = OsselPoolManager::getInstance();
+  while (!pools.layerPool().empty()) pools.getLayer();
+  while (!pools.trayPool().empty()) pools.getTray();
+  while (!pools.snippetPool().empty()) pools.getSnippet();
+  while (!pools.jotPool().empty()) pools.getJot();
+  while (!pools.pixiePool().empty()) pools.getPixie();
+  while (!pools.imageLoaderPool().empty()) pools.getImageLoader();
+  while (!pools.imageLoaderPoolPhoto().empty()) pools.getImageLoaderPhoto();
   // The singletons let go of this application's model (and with it the worker handle).
-  OsselPoolManager::getInstance().setModel(nullptr);
+  pools.setModel(nullptr);
   SettingsSingleController::getInstance().setModel(nullptr);
   LocalNotificationManager::resetInstance();
   MailComposerManager::resetInstance();

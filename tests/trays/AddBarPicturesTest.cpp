@@ -260,7 +260,7 @@ TEST_F(AddBarPictures, TheGateOpensOnEveryOutcomeAndASecondTapWhileItIsSetWaits)
       {"camera cancelled", [&] { camera.queueCancel(); }, CAMERA, {}},
       {"capture failed", [&] { camera.queueError("the lens is covered"); }, CAMERA,
        {LayerComponentOsselController::PICTURE_FAILED_TEXTURE}},
-      {"no camera", [&] { camera.setNoCamera(); }, CAMERA, {LayerComponentOsselController::PICTURE_FAILED_TEXTURE}},
+      {"no camera", [&] { camera.setNoCamera(); }, CAMERA, {LayerComponentOsselController::NO_CAMERA_TEXTURE}},
   };
   for (const auto& outcome : outcomes) {
     SCOPED_TRACE(outcome.name);
@@ -286,6 +286,7 @@ TEST_F(AddBarPictures, TheGateOpensOnEveryOutcomeAndASecondTapWhileItIsSetWaits)
   // A picture that arrives after its tray was closed is not added, and the gate opens.
   press(*layer, GALLERY);
   ASSERT_TRUE(bar.pixiePressed());
+  closeRatingPrompt();
   tapTray(*tray);
   ASSERT_FALSE(tray->isSelected());
   gallery.deliver(scene("late.png", 40));
@@ -293,10 +294,59 @@ TEST_F(AddBarPictures, TheGateOpensOnEveryOutcomeAndASecondTapWhileItIsSetWaits)
   settle();
   EXPECT_EQ(tray->getPix(), nullptr);
   EXPECT_FALSE(groupRow(tray->data()->id).has_value());
-  // Without an open tray the picture buttons do nothing.
+  // Without an open tray the picture buttons ask for nothing.
   press(*layer, GALLERY);
+  settle();
   EXPECT_FALSE(bar.pixiePressed());
   EXPECT_EQ(gallery.browseCount(), 3);
+}
+
+// Every button that cannot do what it was tapped for says why, in plain words: the
+// item and picture buttons with no tray open, the camera button on a device without
+// a camera, and the gallery's pick that is no picture though named ".jpg".
+TEST_F(AddBarPictures, EveryRefusalSaysWhatHappened) {
+  addTrayRow(2, "Kitchen");
+  addTrayRow(2, "Hall");
+  const auto layer = tapSlice(2);
+  auto& bar = controllerOf(*layer);
+  const auto tellsOnly = [&](int button, const char* texture, const char* screenshot = nullptr) {
+    log.clear();
+    press(*layer, button);
+    settle();
+    EXPECT_EQ(popupTextures(), std::vector<std::string>{texture});
+    EXPECT_FALSE(bar.pixiePressed()) << "nothing waits";
+    harness->advanceSeconds(3);
+    EXPECT_TRUE(app().popupManager()->hasPopup());
+    if (screenshot != nullptr) {
+      const test::Picture shot(harness->screenshot(screenshot));
+      EXPECT_GT(shot.share(test::Picture::white), 0.08) << "the message card shows";
+    }
+    harness->back();
+    settle();
+  };
+  for (const int button : {1, 2, GALLERY, CAMERA}) {
+    SCOPED_TRACE(button);
+    tellsOnly(button, LayerComponentOsselController::OPEN_TRAY_FIRST_TEXTURE,
+              button == GALLERY ? "addbar_open_tray_first" : nullptr);
+  }
+  EXPECT_EQ(harness->gallery().browseCount(), 0);
+  EXPECT_EQ(harness->camera().captureCount(), 0);
+
+  const auto kitchen = trayNamed("Kitchen");
+  tapTray(*kitchen);
+  settle();
+  ASSERT_TRUE(kitchen->isSelected());
+  harness->camera().setNoCamera();
+  tellsOnly(CAMERA, LayerComponentOsselController::NO_CAMERA_TEXTURE, "addbar_no_camera");
+
+  const auto notes = picturesFolder() / "notes.jpg";
+  { std::ofstream(notes) << "a shopping list, no picture"; }
+  log.clear();
+  pick(*layer, MediaFile::fromPath(notes));
+  ASSERT_TRUE(harness->waitUntil([&] { return !bar.pixiePressed(); }));
+  settle();
+  EXPECT_EQ(popupTextures(), std::vector<std::string>{PixieStoreRequest::UNSUPPORTED_TEXTURE});
+  EXPECT_EQ(kitchen->getPix(), nullptr) << "no placeholder stays";
 }
 
 TEST_F(AddBarPictures, AGalleryWithoutPermissionIsToldAndNothingWaits) {

@@ -240,8 +240,12 @@ TEST_F(AddBar, AGivenUpNameRemovesTheNewTrayAndLeavesNoHiddenSelection) {
     // No tray looks selected, so none is: the item buttons add nothing anywhere.
     EXPECT_EQ(controllerOf(*layer).getSelectedTray(), nullptr);
     EXPECT_EQ(layers().size(), 1U) << "the sub-trays of the closed tray go with it";
-    press(*layer, SNIPPET);
-    press(*layer, JOT);
+    for (const int button : {SNIPPET, JOT}) {
+      press(*layer, button);
+      EXPECT_TRUE(app().popupManager()->hasPopup()) << "the user is asked to open a tray first";
+      harness->back();
+      settle();
+    }
     for (const auto& tray : layer->trayDisplayList()) {
       for (const auto& item : tray->items()) EXPECT_NE(item->labelString(), "Type...") << tray->trayName();
     }
@@ -260,8 +264,12 @@ TEST_F(AddBar, TheItemButtonsWaitForASelectedTrayAndANewSnippetLeftUnnamedStores
   addTrayRow(4, "Cellar");
   const auto layer = tapSlice(4);
   const std::size_t rowsBefore = rows().size();
-  press(*layer, SNIPPET);
-  press(*layer, JOT);
+  for (const int button : {SNIPPET, JOT}) {
+    press(*layer, button);
+    EXPECT_TRUE(app().popupManager()->hasPopup()) << "the user is asked to open a tray first";
+    harness->back();
+    settle();
+  }
   for (const auto& tray : layer->trayDisplayList()) EXPECT_TRUE(tray->items().empty());
   EXPECT_EQ(rows().size(), rowsBefore);
 

@@ -14,11 +14,12 @@
 #include "platform/ui/ScrollContainer.h"
 #include "platform/ui/TextArea.h"
 #include "platform/ui/TextCharacters.h"
+#include "utils/Utils.h"
 
 namespace ossel {
 namespace {
 
-bool isPlaceholder(const std::string& text) { return text.empty() || text == JotComponentOssel::EMPTY_TEXT; }
+bool isPlaceholder(const std::string& text) { return Utils::isEmptyName(text, JotComponentOssel::EMPTY_TEXT); }
 
 }  // namespace
 

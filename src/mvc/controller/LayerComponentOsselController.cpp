@@ -17,6 +17,7 @@
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/LayerComponentOssel.h"
+#include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/TrayComponent.h"
 #include "platform/MessageCodec.h"
 #include "platform/display/Button.h"
@@ -89,8 +90,9 @@ void LayerComponentOsselController::hookScrollEvents() {
   if (owner == nullptr || !owner->scrollContainer() || _scrollHooked) return;
   const auto& list = owner->scrollContainer();
   list->addEventListener(ScrollContainer::SCROLL_START, [this](Event&) { onScrolling(true); });
-  list->addEventListener(ScrollContainer::SCROLL, [this](Event&) {
-    if (!OsselConfig::hasTriggeredTutorial) onScrolling(true);
+  // A position the app sets (placing a tray, clamping a shorter list) is no scroll.
+  list->addEventListener(ScrollContainer::SCROLL, [this, list = list.get()](Event&) {
+    if (!OsselConfig::hasTriggeredTutorial) onScrolling(list->isScrolling());
   });
   list->addEventListener(ScrollContainer::SCROLL_COMPLETE, [this](Event&) { onScrolling(false); });
   _scrollHooked = true;
@@ -153,6 +155,12 @@ void LayerComponentOsselController::setSleep(bool sleep) {
 
 void LayerComponentOsselController::reset() {
   ++_generation;
+  // A drag or throw of the closing list ends here, and with it every tray's scroll.
+  if (auto* const owner = layer(); owner != nullptr && owner->scrollContainer()) {
+    owner->scrollContainer()->stopScrolling();
+  }
+  if (_scrollingTray) _scrollingTray->setScrolling(false);
+  _scrollingTray = nullptr;
   if (_awaitingSubLayer) endDescent();
   _inDescent = false;
   _selectedTray = nullptr;
@@ -511,6 +519,9 @@ void LayerComponentOsselController::cancelSearchDescent() {
 // ---- scrolling ----
 
 void LayerComponentOsselController::onScrolling(bool scrolling) {
+  // A tray told of a scroll and no longer selected is told the scroll is over.
+  if (_scrollingTray && _scrollingTray != _selectedTray) _scrollingTray->setScrolling(false);
+  _scrollingTray = scrolling ? _selectedTray : nullptr;
   if (_selectedTray) _selectedTray->setScrolling(scrolling);
   bandSelectedTray();
 }
@@ -527,6 +538,13 @@ void LayerComponentOsselController::bandSelectedTray() {
 
 std::shared_ptr<TrayComponent> LayerComponentOsselController::visibleSelectedTray() const {
   return _selectedTray && _selectedTray->isSelected() ? _selectedTray : nullptr;
+}
+
+std::shared_ptr<TrayComponent> LayerComponentOsselController::trayToAddTo() const {
+  const auto tray = visibleSelectedTray();
+  if (tray && tray->data() && tray->data()->id >= 0) return tray;
+  showMessage(OPEN_TRAY_FIRST_MESSAGE, OPEN_TRAY_FIRST_TEXTURE);
+  return nullptr;
 }
 
 void LayerComponentOsselController::hookPictureModules() {
@@ -660,18 +678,55 @@ void LayerComponentOsselController::onAddTray() {
 
 void LayerComponentOsselController::onAddSnippet() {
   if (sleep() || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
-  const auto tray = visibleSelectedTray();
-  if (!tray || !tray->data() || tray->data()->id < 0) return;
+  const auto tray = trayToAddTo();
+  if (!tray) return;
   if (requestButtonTutorial(LayerComponentOssel::PLUS_BUTTON + 1, OsselConfig::TUTORIAL_ID_ADDSNIPPET)) return;
   tray->addSnippet(newItemRecord(*tray, Config::UNIT_TYPE_SNIPPET));
+  showNewItem(*tray, Config::UNIT_TYPE_SNIPPET);
 }
 
 void LayerComponentOsselController::onAddNugget() {
   if (sleep() || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
-  const auto tray = visibleSelectedTray();
-  if (!tray || !tray->data() || tray->data()->id < 0) return;
+  const auto tray = trayToAddTo();
+  if (!tray) return;
   if (requestButtonTutorial(LayerComponentOssel::PLUS_BUTTON + 2, OsselConfig::TUTORIAL_ID_ADDNUGGET)) return;
   tray->addJot(newItemRecord(*tray, Config::UNIT_TYPE_NUGGET));
+  showNewItem(*tray, Config::UNIT_TYPE_NUGGET);
+}
+
+// A new item stands after the stored ones of its kind, and a new picture last in the
+// photo group, which in a long tray may lie out of the list's view: the list scrolls
+// until it is in sight.
+void LayerComponentOsselController::showNewItem(const TrayComponent& tray, std::int32_t type) {
+  auto* const owner = layer();
+  if (owner == nullptr) return;
+  const auto& items = tray.items();
+  const auto fresh = std::find_if(items.rbegin(), items.rend(), [type](const auto& item) {
+    return item->type() == type && (type == Config::UNIT_TYPE_PIX || item->id() < 0);
+  });
+  if (fresh == items.rend()) return;
+  const auto& list = owner->scrollContainer();
+  const auto* group = type == Config::UNIT_TYPE_PIX ? tray.getPix().get() : nullptr;
+  // The list measures only the items hung in its band, so a far item may take a few
+  // steps: each brings more of the tray into the band.
+  constexpr int MOST_STEPS = 8;
+  for (int step = 0; step < MOST_STEPS; ++step) {
+    list->validate();
+    const double top = tray.y() + tray.trayHeight() + (*fresh)->y();
+    const double bottom = top + (group != nullptr ? group->getBgHeight() : (*fresh)->height());
+    const double position = list->verticalScrollPosition();
+    double target = position;
+    if (bottom > position + list->viewHeight()) {
+      target = bottom - list->viewHeight();
+    } else if (top < position) {
+      target = top;
+    }
+    if (target == position) break;
+    list->scrollToPosition(0, target, 0);
+    bandSelectedTray();
+    if (list->verticalScrollPosition() == position) break;
+  }
+  bandSelectedTray();
 }
 
 void LayerComponentOsselController::onAddPixieStorage() { startPictureRequest(false); }
@@ -680,8 +735,8 @@ void LayerComponentOsselController::onAddPixieCamera() { startPictureRequest(tru
 
 void LayerComponentOsselController::startPictureRequest(bool camera) {
   if (sleep() || _pixiePressed || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
-  const auto tray = visibleSelectedTray();
-  if (!tray || !tray->data() || tray->data()->id < 0) return;
+  const auto tray = trayToAddTo();
+  if (!tray) return;
   const auto osselModel = std::dynamic_pointer_cast<OsselModel>(model());
   if (!osselModel) return;
   const CameraModule* module = camera ? static_cast<const CameraModule*>(osselModel->camera().get())
@@ -695,6 +750,10 @@ void LayerComponentOsselController::startPictureRequest(bool camera) {
   if (!camera && !module->isAvailable()) {
     // The gallery would never answer: nothing waits, and the user learns why.
     showMessage(NO_PICTURE_ACCESS_MESSAGE, NO_PICTURE_ACCESS_TEXTURE);
+    return;
+  }
+  if (camera && !osselModel->camera()->hasCamera()) {
+    showMessage(NO_CAMERA_MESSAGE, NO_CAMERA_TEXTURE);
     return;
   }
   SingletonMediator::getInstance().callRatingPrompt(camera ? SingletonMediator::RULE_CAM_COUNT
@@ -733,6 +792,7 @@ void LayerComponentOsselController::onPicture(const CameraObject& picture) {
   } else {
     tray->addPixies(firstPictureRecord(*tray));
   }
+  showNewItem(*tray, Config::UNIT_TYPE_PIX);
   // The gate stays set until the stored record reaches the photo group ("loaderDataUpdate").
 }
 

@@ -77,6 +77,12 @@ class LayerComponentOsselController : public BaseComponentController {
   static constexpr const char* NO_PICTURE_ACCESS_TEXTURE = "Messages/message_no_picture_access";
   static constexpr const char* NO_PICTURE_ACCESS_MESSAGE =
       "Ossel may not open your pictures.\nPlease allow it in your device's settings.";
+  static constexpr const char* NO_CAMERA_TEXTURE = "Messages/message_no_camera";
+  static constexpr const char* NO_CAMERA_MESSAGE =
+      "No camera was found on this device.\nYou can add a picture from your gallery instead.";
+  static constexpr const char* OPEN_TRAY_FIRST_TEXTURE = "Messages/message_open_tray_first";
+  static constexpr const char* OPEN_TRAY_FIRST_MESSAGE =
+      "Please open a tray first.\nTap a tray, then add snippets, jots and pictures to it.";
 
   // The gallery and camera buttons answer taps.
   void configureButtons();
@@ -95,6 +101,10 @@ class LayerComponentOsselController : public BaseComponentController {
   void onCameraUISignal(const CameraObject& picture) { onPicture(picture); }
   // The selected tray while the user sees it selected; null otherwise.
   [[nodiscard]] std::shared_ptr<TrayComponent> visibleSelectedTray() const;
+  // The stored tray the user sees open, which the item and picture buttons add to;
+  // without one the user is told to open a tray first.
+  [[nodiscard]] std::shared_ptr<TrayComponent> trayToAddTo() const;
+  void showNewItem(const TrayComponent& tray, std::int32_t type);
 
   [[nodiscard]] bool hasButtonListeners() const { return _buttonsAttached; }
 
@@ -134,6 +144,8 @@ class LayerComponentOsselController : public BaseComponentController {
   void showMessage(const char* message, const char* texture) const;
 
   std::shared_ptr<TrayComponent> _selectedTray;
+  // The tray last told that the list scrolls, until it is told the scroll is over.
+  std::shared_ptr<TrayComponent> _scrollingTray;
   // The record id the selected tray had when it was selected (-1 before it was stored).
   std::int32_t _selectedRecordId = -1;
   int _selectedIndex = 0;

@@ -13,6 +13,7 @@
 #include "platform/ui/TextEditor.h"
 #include "platform/ui/TextInput.h"
 #include "utils/DebugLog.h"
+#include "utils/Utils.h"
 #include "workers/OsselWorker.h"
 #include "workers/WorkerManager.h"
 
@@ -73,7 +74,7 @@ void OsselSearchController::onFocusOut() {
   _hasFocus = false;
   auto* bar = searchView();
   const std::string keyword = _field->text();
-  if (keyword.empty() || keyword == OsselSearchComponent::RESTING_TEXT) {
+  if (Utils::isEmptyName(keyword, OsselSearchComponent::RESTING_TEXT)) {
     _field->setText(OsselSearchComponent::RESTING_TEXT);
     if (bar != nullptr) bar->setNotFoundText("");
     return;

@@ -86,12 +86,15 @@ void RurarudController::addRurarud(const std::shared_ptr<DisplayObject>& area) {
 // ---------------------------------------------------------------- touches
 
 void RurarudController::onTouch(TouchEvent& event) {
-  if (!_area || _isAutoAligning || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial) return;
+  if (!_area) return;
+  const bool held = _isAutoAligning || OsselConfig::hasCurrentObjectInFocus || OsselConfig::hasTriggeredTutorial;
   std::vector<Touch> touches;
   for (const Touch& touch : event.getTouches(*_area)) {
     if (touch.phase != TouchPhase::Hover) touches.push_back(touch);
   }
   if (touches.empty()) return;
+  if (touches.size() == 1 && touches.front().phase == TouchPhase::Began) noteTapStart(touches.front(), !held);
+  if (held) return;
   if (touches.size() >= 2) return handleMultiTouch(touches);
   if (_selectType != SelectType::Idle) return;
   const Touch& touch = touches.front();
@@ -109,6 +112,14 @@ void RurarudController::onTouch(TouchEvent& event) {
     default:
       break;
   }
+}
+
+// A quick second tap beside the wheel counts only when the tap it repeats went to
+// this surface too and was taken here: a tap that a button, tray, popup or field took
+// (and that may have moved them away) is no first tap beside the wheel.
+void RurarudController::noteTapStart(const Touch& touch, bool taken) {
+  _repeatsTapTaken = taken && _lastTapTaken && touch.tapCount >= 2 && touch.previousTapTarget.lock() == _area;
+  _lastTapTaken = taken;
 }
 
 void RurarudController::handleMultiTouch(const std::vector<Touch>& touches) {
@@ -169,7 +180,7 @@ void RurarudController::onTouchUp(const Point& point, int tapCount) {
   _endPt = point;
   _onLongPress = false;
   if (!_isValidClick) {
-    if (tapCount >= 2 && model()) model()->broadcastAction(ModelEvents::LAYER_CLOSE, "");
+    if (tapCount >= 2 && _repeatsTapTaken && model()) model()->broadcastAction(ModelEvents::LAYER_CLOSE, "");
     return;
   }
   _isValidClick = false;
@@ -339,7 +350,7 @@ void RurarudController::onTrayList(const Value& values, const std::shared_ptr<vO
   }
   // A finger came down on another slice while the answer was awaited.
   if (_selectedDomainId != row->domainId) return endSelection();
-  if (row->name.empty()) {
+  if (Utils::isBlank(row->name)) {
     if (_wheel != nullptr) _wheel->newHitterEntry(row);
   } else if (model()) {
     model()->broadcastAction(ModelEvents::RURARUD_SELECTED, "", std::make_shared<vODataObject>(row->clone()));

@@ -85,6 +85,7 @@ class RurarudController : public BaseComponentController {
 
  private:
   void handleMultiTouch(const std::vector<Touch>& touches);
+  void noteTapStart(const Touch& touch, bool taken);
   void onTouchDown(const Point& point);
   void onTouchMove(const Point& point);
   void onTouchUp(const Point& point, int tapCount);
@@ -141,6 +142,10 @@ class RurarudController : public BaseComponentController {
   int _accr = 0;
   int _speed = 0;
   bool _hasPinch = false;
+  // The last touch that began on the touch surface was taken here (not held back by
+  // an edit, a tutorial or an align), and the present one repeats such a tap.
+  bool _lastTapTaken = false;
+  bool _repeatsTapTaken = false;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -15,6 +15,7 @@
 #include "platform/ui/TextEditor.h"
 #include "platform/ui/TextInput.h"
 #include "utils/DebugLog.h"
+#include "utils/Utils.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel {
@@ -112,7 +113,8 @@ void RurarudHitterController::normalizeScene() {
 void RurarudHitterController::onFocusOut() {
   const auto* label = hitter();
   if (label != nullptr && label->data() && _label) {
-    const std::string text = _label->text();
+    // A label of nothing but spaces is a slice without a name, which asks for one.
+    const std::string text = Utils::isBlank(_label->text()) ? std::string() : _label->text();
     label->data()->name = text;
     label->data()->content = text;
     save();

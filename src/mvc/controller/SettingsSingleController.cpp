@@ -5,6 +5,7 @@
 #include "configurations/Config.h"
 #include "configurations/ModelEvents.h"
 #include "configurations/OsselConfig.h"
+#include "manager/LocalNotificationManager.h"
 #include "manager/MailComposerManager.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "manager/SettingsManager.h"
@@ -95,6 +96,23 @@ Action SettingsSingleController::actionOf(std::int32_t id, std::int32_t typeId) 
     if (route.typeId == typeId && row->name == route.seededName) return route.action;
   }
   return Action::None;
+}
+
+std::optional<bool> SettingsSingleController::switchedSetting(std::int32_t id, std::int32_t typeId) {
+  switch (actionOf(id, typeId)) {
+    case Action::SoundSearch:
+      return SoundUtility::sfxSearchIsOn();
+    case Action::SoundRurarud:
+      return SoundUtility::sfxRouletteIsOn();
+    case Action::SoundClicks:
+      return SoundUtility::sfxIsOn();
+    case Action::Notifications:
+      return LocalNotificationManager::notificationsWanted();
+    case Action::Tutorial:
+      return OsselConfig::hasTutorial;
+    default:
+      return std::nullopt;
+  }
 }
 
 void SettingsSingleController::executeWithParams(std::int32_t id, const std::string& name, std::int32_t typeId,

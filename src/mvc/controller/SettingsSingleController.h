@@ -50,6 +50,10 @@ class SettingsSingleController : public BaseComponentController {
   void executeWithParams(std::int32_t id, const std::string& name, std::int32_t typeId, bool flag);
   // The action of the seeded row with that id and type; None for every other row.
   [[nodiscard]] static Action actionOf(std::int32_t id, std::int32_t typeId);
+  // Whether the setting that the seeded switch row of that id and type switches is
+  // on now; nullopt for every other row. A switch shows this, never a stored state
+  // of its own, which a restore or an import may have set otherwise.
+  [[nodiscard]] static std::optional<bool> switchedSetting(std::int32_t id, std::int32_t typeId);
 
   // It has no view, record or state of its own.
   [[nodiscard]] bool isActive() const override { return false; }

@@ -6,6 +6,7 @@
 #include "classes/CustomTextFieldTextEditor.h"
 #include "configurations/OsselConfig.h"
 #include "lib/QuorAnimator.h"
+#include "mvc/controller/MessagePicture.h"
 #include "mvc/controller/SettingsSingleController.h"
 #include "mvc/model/IModel.h"
 #include "mvc/model/vODataObject.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr double SHOWN_ALPHA = 1;
 constexpr double DIMMED_ALPHA = 0.3;
 
-bool isPlaceholder(const std::string& text) { return text.empty() || text == SnippetComponentOssel::EMPTY_TEXT; }
+bool isPlaceholder(const std::string& text) { return Utils::isEmptyName(text, SnippetComponentOssel::EMPTY_TEXT); }
 
 }  // namespace
 
@@ -397,14 +398,20 @@ void SnippetComponentOsselController::onTextFocusOut() {
   saveToWorker(asPriceSave);
 }
 
-// The quantity multiplies the price; an entry that is no number leaves it as it was.
+// The quantity multiplies the price; an entry that is no number leaves it as it was
+// and says so, and one left empty or as its prompt leaves it without a word.
 void SnippetComponentOsselController::endQuantityEntry(vODataObject& row) {
   _multiplyMode = false;
   _snipEditor->setSoftKeyboardType("default");
   _snipEditor->setRestrict(std::nullopt);
-  const std::optional<double> quantity = Utils::readPlainDecimal(_snippetInput->text());
+  const std::string typed = _snippetInput->text();
+  const bool nothingTyped = typed == QUANTITY_PROMPT || Utils::isBlank(typed);
+  const std::optional<double> quantity = nothingTyped ? std::nullopt : Utils::readTypedAmount(typed);
   _snippetInput->setText(_savedString);
-  if (!quantity) return;
+  if (!quantity) {
+    if (!nothingTyped) tellNotANumber();
+    return;
+  }
   const double price = row.price * *quantity;
   if (!std::isfinite(price)) return;
   row.price = price;
@@ -450,8 +457,16 @@ void SnippetComponentOsselController::onPriceFocusOut() {
   }
   const std::string typed = _priceInput->text();
   const bool untouched = typed == _priceEditText && Utils::hasPrice(row->price);
-  const std::optional<double> amount = untouched ? std::optional<double>(row->price) : Utils::readPlainDecimal(typed);
-  if (!amount || *amount <= 0) {
+  const std::optional<double> amount = untouched ? std::optional<double>(row->price) : Utils::readTypedAmount(typed);
+  if (!amount) {
+    // No number: the price stays as it was, shown as before the edit.
+    _priceInput->setText(Utils::priceDisplayText(row->price));
+    _priceInput->setAlpha(Utils::hasPrice(row->price) ? SHOWN_ALPHA : DIMMED_ALPHA);
+    ItemWorkerLink::releaseEditGate();
+    tellNotANumber();
+    return;
+  }
+  if (*amount <= 0) {
     _priceInput->setText(Utils::NO_PRICE_TEXT);
     _priceInput->setAlpha(DIMMED_ALPHA);
     row->price = 0;
@@ -462,6 +477,10 @@ void SnippetComponentOsselController::onPriceFocusOut() {
   _priceInput->setAlpha(SHOWN_ALPHA);
   _priceInput->validate();
   saveToWorker(true);
+}
+
+void SnippetComponentOsselController::tellNotANumber() const {
+  if (model()) showMessagePicture(*model(), NOT_A_NUMBER_MESSAGE, NOT_A_NUMBER_TEXTURE);
 }
 
 // ---- the scene lift ----

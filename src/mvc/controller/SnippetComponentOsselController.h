@@ -33,7 +33,12 @@ class SnippetComponentOsselController : public BaseComponentController {
   static constexpr double SLIDE_SECONDS = 0.2;
   static constexpr double TYPING_WIDTH_SHARE = 0.9;  // typing stops past this share of the field
   static constexpr const char* QUANTITY_PROMPT = "How many?";
-  static constexpr const char* NUMBER_CHARACTERS = "0-9.";
+  // What the price and quantity editors take: digits, a decimal point or comma, and
+  // commas between groups of three (Utils::readTypedAmount reads them).
+  static constexpr const char* NUMBER_CHARACTERS = "0-9.,";
+  // An amount or quantity that is no number: the price stays, and the user is told.
+  static constexpr const char* NOT_A_NUMBER_MESSAGE = "Sorry, that is not a number.\nThe price stays as it was.";
+  static constexpr const char* NOT_A_NUMBER_TEXTURE = "Messages/message_not_a_number";
 
   explicit SnippetComponentOsselController(std::shared_ptr<IModel> model);
   ~SnippetComponentOsselController() override;
@@ -89,6 +94,7 @@ class SnippetComponentOsselController : public BaseComponentController {
   void onTextFocusOut();
   void endQuantityEntry(vODataObject& row);
   void deleteEmptied();
+  void tellNotANumber() const;
   void onPriceFocusIn();
   void onPriceFocusOut();
   void onKeyboardShown(const TextInput& field);

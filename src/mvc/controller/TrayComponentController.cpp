@@ -30,6 +30,7 @@
 #include "platform/ui/TextEditor.h"
 #include "platform/ui/TextInput.h"
 #include "utils/DebugLog.h"
+#include "utils/Utils.h"
 #include "workers/WorkerManager.h"
 
 namespace ossel {
@@ -44,7 +45,7 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-bool isPlaceholder(const std::string& text) { return text.empty() || text == TrayComponent::EMPTY_NAME; }
+bool isPlaceholder(const std::string& text) { return Utils::isEmptyName(text, TrayComponent::EMPTY_NAME); }
 
 // The record a dataQuery reply holds, or none for null or an unreadable reply.
 std::optional<vODataObject> storedRecord(const Value& values) {

@@ -40,6 +40,7 @@
 #include "platform/display/Event.h"
 #include "platform/display/FrameClock.h"
 #include "platform/display/Image.h"
+#include "platform/ui/FocusManager.h"
 #include "utils/DebugLog.h"
 #include "utils/InfobaseFiles.h"
 #include "utils/MyResource.h"
@@ -487,6 +488,12 @@ void OsselApplication::onModelAction(const std::string& action, const std::any& 
 
 void OsselApplication::backButtonPressed() {
   if (_tutorialModule && _tutorialModule->hasModuleShowed()) return;
+  // As on a phone, the back key first puts the keyboard away: the field being edited
+  // ends its edit as when the user leaves it, and nothing else happens.
+  if (FocusManager::focusedEditor()) {
+    FocusManager::clearFocus();
+    return;
+  }
   if (_popupManager && _popupManager->hasPopup()) {
     _popupManager->forceCloseOnBackPress();
     return;

@@ -66,6 +66,8 @@ class OsselApplication : public ApplicationView {
   void initManagers() override;
   // The application, popup and tutorial containers, in that stacking order.
   void initContainers() override;
+  // The back key: ends a field's edit if one is edited, else closes the popups, else goes
+  // back in the current scene.
   void backButtonPressed();
   void onAppAlive() override;
   void onAppDeactivate() override;

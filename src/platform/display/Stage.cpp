@@ -151,11 +151,11 @@ void Stage::injectTouch(int id, TouchPhase phase, double x, double y) {
   injectTouches({TouchInput{id, phase, x, y, 0}});
 }
 
-int Stage::countTap(double x, double y, double now) {
+const Stage::RecentTap* Stage::repeatedTap(double x, double y, double now) {
   std::erase_if(_recentTaps, [&](const RecentTap& tap) { return now - tap.time > _tapInterval; });
   for (auto tap = _recentTaps.rbegin(); tap != _recentTaps.rend(); ++tap)
-    if (std::hypot(tap->x - x, tap->y - y) <= _tapDistance) return tap->count + 1;
-  return 1;
+    if (std::hypot(tap->x - x, tap->y - y) <= _tapDistance) return &*tap;
+  return nullptr;
 }
 
 void Stage::injectTouches(const std::vector<TouchInput>& inputs, bool shiftKey, bool ctrlKey) {
@@ -178,7 +178,12 @@ void Stage::injectTouches(const std::vector<TouchInput>& inputs, bool shiftKey, 
       touch.timestamp = now;
       touch.target = hit != nullptr ? hit->weak_from_this() : std::weak_ptr<DisplayObject>();
       if (input.phase == TouchPhase::Began) {
-        touch.tapCount = input.tapCount > 0 ? input.tapCount : countTap(input.x, input.y, now);
+        // A count forced by the window (its double click) repeats the latest tap.
+        const RecentTap* repeated = input.tapCount > 0
+                                        ? (_recentTaps.empty() ? nullptr : &_recentTaps.back())
+                                        : repeatedTap(input.x, input.y, now);
+        touch.tapCount = input.tapCount > 0 ? input.tapCount : (repeated != nullptr ? repeated->count + 1 : 1);
+        if (touch.tapCount > 1 && repeated != nullptr) touch.previousTapTarget = repeated->target;
       }
       if (exists) {
         touch.previousGlobalX = found->touch.globalX;
@@ -202,7 +207,7 @@ void Stage::injectTouches(const std::vector<TouchInput>& inputs, bool shiftKey, 
     touch.phase = input.phase;
     touch.timestamp = now;
     found->changed = true;
-    if (input.phase == TouchPhase::Ended) _recentTaps.push_back({input.x, input.y, now, touch.tapCount});
+    if (input.phase == TouchPhase::Ended) _recentTaps.push_back({input.x, input.y, now, touch.tapCount, touch.target});
   }
   dispatchTouchEvent(shiftKey, ctrlKey);
   // A hover that moved off an object tells it, so it can drop its hover look.

@@ -121,12 +121,15 @@ class Stage : public DisplayObjectContainer {
     double y;
     double time;
     int count;
+    std::weak_ptr<DisplayObject> target;
   };
 
   void connectClock();
   void disconnectClock();
   void sendEnterFrame(double seconds);
-  int countTap(double x, double y, double now);
+  // The latest recent tap that a tap at x, y repeats, or null; taps older than the
+  // tap interval are forgotten first.
+  const RecentTap* repeatedTap(double x, double y, double now);
   void dispatchTouchEvent(bool shiftKey, bool ctrlKey);
 
   double _stageWidth;

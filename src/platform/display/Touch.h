@@ -23,6 +23,9 @@ struct Touch {
   // Taps in quick succession at about the same place: 1 for a single tap, 2 for a
   // double tap, and so on.
   int tapCount = 0;
+  // For a repeated tap (tapCount 2 or more): the target of the tap it repeats, which
+  // may be another object (a button that went away under the finger).
+  std::weak_ptr<DisplayObject> previousTapTarget;
   // Seconds on the stage's clock.
   double timestamp = 0;
   std::weak_ptr<DisplayObject> target;

@@ -223,6 +223,7 @@ void PixieComponentOssel::reset() {
   _layerIndex = -1;
   _parentId = -1;
   _parentTray = nullptr;
+  _hasParentScroll = false;  // the next tray tells its own list's state
 }
 
 // ---- views ----

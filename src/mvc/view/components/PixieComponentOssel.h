@@ -42,8 +42,8 @@ class PixieComponentOssel : public Component {
 
   // Builds the backdrop, the shadow and the controller.
   void initialize() override;
-  // Frees the group for the pool: every thumbnail goes back; the record, the
-  // backdrop's height and hasParentScroll stay.
+  // Frees the group for the pool: every thumbnail goes back and hasParentScroll is
+  // cleared; the record and the backdrop's height stay.
   void reset() override;
 
   // A record is stored and the grid refreshed (the newest picture loads into the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "configurations/ComponentEvents.h"
@@ -14,6 +15,7 @@
 #include "lib/QuorAnimator.h"
 #include "manager/OsselPoolManager.h"
 #include "manager/SettingsManager.h"
+#include "mvc/controller/SettingsSingleController.h"
 #include "mvc/controller/TrayComponentController.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/DeleteHelp.h"
@@ -25,6 +27,7 @@
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/ui/FocusManager.h"
 #include "platform/ui/TextInput.h"
@@ -372,15 +375,26 @@ void TrayComponent::setScrolling(bool scrolling) {
 
 void TrayComponent::setVisibleBand(double top, double bottom) {
   // Items out of sight leave the display list, so neither drawing nor the stage's
-  // per-frame walk visits them; an item being edited always stays.
+  // per-frame walk visits them; an item being edited, or still to be named, always
+  // stays, and so does one a finger is on: its touches reach the list through it, and
+  // a list that never hears the finger lift would scroll on for ever.
   const auto focused = FocusManager::focusedEditor();
+  std::vector<std::shared_ptr<DisplayObject>> touched;
+  if (const Stage* onStage = stage()) {
+    for (const Touch& touch : onStage->activeTouches()) {
+      if (auto target = touch.targetObject()) touched.push_back(std::move(target));
+    }
+  }
   for (const auto& item : _childLists) {
     const double itemTop = item->y();
     const bool inSight = itemTop <= bottom && itemTop + item->height() >= top;
     const bool attached = item->parent() == _childContainer.get();
+    const bool fingerOn = std::any_of(touched.begin(), touched.end(),
+                                      [&item](const auto& target) { return item->contains(target.get()); });
+    const bool keep = (focused && item->contains(focused.get())) || itemId(*item) < 0 || fingerOn;
     if (inSight && !attached) {
       _childContainer->addChild(item);
-    } else if (!inSight && attached && !(focused && item->contains(focused.get()))) {
+    } else if (!inSight && attached && !keep) {
       item->removeFromParent();
     }
   }
@@ -595,6 +609,9 @@ void TrayComponent::addSnippet(const std::shared_ptr<vODataObject>& record, bool
   snippet->setToggle(Utils::checkIsToggleSnippet(*_data, *record));
   const bool settingsRow = _asSettings && isInfobaseDeleteRow(record->name);
   if (settingsRow) record->isEnabled = true;
+  if (_asSettings && snippet->isToggle()) {
+    if (const auto on = SettingsSingleController::switchedSetting(record->id, record->typeId)) record->isEnabled = *on;
+  }
   snippet->setData(record);
   if (settingsRow) snippet->forceUpdateStateChange(true);
   snippet->setSaved(_asSettings);
@@ -648,6 +665,7 @@ void TrayComponent::addPixies(const std::shared_ptr<vODataObject>& record, bool 
     _pix->setParentId(_data ? _data->id : -1);
     _pix->setRegionId(_regionId);
     _pix->setParentTray(this);
+    _pix->setHasParentScroll(_isScrolling);
     _pix->setType(Config::UNIT_TYPE_PIX);
     _pix->setOrderType(ORDER_PIXIE);
     _childLists.push_back(_pix);
@@ -819,7 +837,12 @@ void TrayComponent::updateChildType() {
 void TrayComponent::arrangeChild() {
   if (!_childContainer || _deferArrangement) return;
   _childContainer->setVisible(true);
-  sortItems(_childLists, [](const Component& item) { return itemId(item); });
+  // An item not stored yet stands after the stored ones of its kind: the store gives it
+  // an id above theirs, so that is where it stays when the tray is filled again.
+  sortItems(_childLists, [](const Component& item) {
+    const int id = itemId(item);
+    return id < 0 ? std::numeric_limits<int>::max() : id;
+  });
   layoutItems();
   // The tally adds up the shown snippets; a closed tray keeps showing its stored price.
   if (_asSettings) {
