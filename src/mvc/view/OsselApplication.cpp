@@ -96,7 +96,7 @@ std::string settingText(const char* key) {
 
 }  // namespace
 
-OsselApplication::OsselApplication() { setName(NAME); }
+OsselApplication::OsselApplication() : _poolManager(OsselPoolManager::create()) { setName(NAME); }
 
 OsselApplication::~OsselApplication() {
   *_alive = false;
@@ -228,7 +228,7 @@ void OsselApplication::initContainers() {
 
 void OsselApplication::initManagers() {
   initSounds();
-  OsselPoolManager::getInstance().setModel(model());
+  _poolManager->setModel(model());
   _sceneManager = std::make_shared<OsselSceneManager>(model());
   MailComposerManager::getInstance();
   _popupManager = std::make_shared<PopupManagerOsselPortrait>(model(), _popupContainer);

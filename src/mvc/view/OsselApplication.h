@@ -20,6 +20,7 @@ class CameraUIImagePhotoModule;
 class LoaderSystem;
 class OsselController;
 class OsselModel;
+class OsselPoolManager;
 class OsselSceneManager;
 class PopupManagerOsselPortrait;
 class StartScene;
@@ -130,6 +131,8 @@ class OsselApplication : public ApplicationView {
   [[nodiscard]] std::int64_t runtimeMilliseconds() const;
   [[nodiscard]] bool isWorkerRunning() const;
 
+  // First, so that it ends last: the views it pools end with the application.
+  std::unique_ptr<OsselPoolManager> _poolManager;
   std::shared_ptr<OsselModel> _osselModel;
   std::shared_ptr<OsselController> _osselController;
   std::shared_ptr<WorkerManager> _workerManager;
