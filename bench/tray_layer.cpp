@@ -1,5 +1,5 @@
 // The tray layer on an offscreen 1080 x 1920 stage with the shipped pictures:
-// - a slice of 50 trays: the worker's answer (the message bytes as they arrive) to
+// - a slice of 50 to 3,000 trays: the worker's answer (the message bytes as they arrive) to
 //   the layer filled and laid out;
 // - a tray of 1,000 snippets: its children answer to the items hung and the layer
 //   laid out, with the item views already pooled (every opening after the first)
@@ -105,9 +105,9 @@ vODataObject unit(int id, int type, int parent, const std::string& name, double 
 }
 
 // The "requestTrayList" reply message as the worker sends it: a plain array of records.
-Value trayListMessage() {
+Value trayListMessage(int trays) {
   Value list = Value::array();
-  for (int id = 1; id <= 50; ++id) list.push_back(unit(100 + id, 0, 0, "Tray " + std::to_string(id)).toValue());
+  for (int id = 1; id <= trays; ++id) list.push_back(unit(100 + id, 0, 0, "Tray " + std::to_string(id)).toValue());
   return MessageCodec::toByteArray(Value::array({"dataQuery", list}));
 }
 
@@ -127,9 +127,9 @@ UnitList recordsOf(const Value& list) {
   return records;
 }
 
-void BM_SliceOf50TraysAnswerToLayout(benchmark::State& state) {
+void BM_SliceOfTraysAnswerToLayout(benchmark::State& state) {
   auto& s = screen();
-  const Value bytes = trayListMessage();
+  const Value bytes = trayListMessage(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const auto message = MessageCodec::fromByteArray(bytes);
     const UnitList trays = recordsOf((*message)[1]);
@@ -141,7 +141,8 @@ void BM_SliceOf50TraysAnswerToLayout(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SliceOf50TraysAnswerToLayout)->Unit(benchmark::kMillisecond);
+// 50 trays as most slices hold, and long slices: the time grows with the trays, no faster.
+BENCHMARK(BM_SliceOfTraysAnswerToLayout)->Arg(50)->Arg(500)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // A layer with the tray of 1,000 snippets open.
 std::shared_ptr<LayerComponentOssel> openBigTray(Screen& s, const Value& reply) {
