@@ -55,6 +55,24 @@ TEST(Texture, ArgbPixelsRoundTripExactly) {
   EXPECT_EQ(corner->toArgbPixels(), (Bytes{0xff, 0xff, 0xff, 0xff}));
 }
 
+TEST(Texture, TellsWhetherItsPixelsAreOpaqueAndWhetherItsEdgesAreClear) {
+  // Three by three: a clear ring around one opaque pixel, or opaque all over.
+  Bytes ring(9 * 4, 0);
+  ring[4 * 4] = ring[4 * 4 + 1] = 0xff;
+  const auto clearRing = Texture::fromArgbPixels(3, 3, ring);
+  const auto solid = Texture::fromColor(3, 3, 0xff00ff00);
+  ASSERT_TRUE(clearRing && solid);
+  EXPECT_TRUE(clearRing->hasClearEdgesFor(1));
+  EXPECT_FALSE(clearRing->isOpaqueFor(1));
+  EXPECT_TRUE(solid->isOpaqueFor(1));
+  EXPECT_FALSE(solid->hasClearEdgesFor(1));
+  // The middle alone: its own edges are its one opaque pixel.
+  const auto middle = Texture::fromTexture(clearRing, {1, 1, 1, 1});
+  ASSERT_TRUE(middle);
+  EXPECT_TRUE(middle->isOpaqueFor(1));
+  EXPECT_FALSE(middle->hasClearEdgesFor(1));
+}
+
 TEST(Texture, ArgbPixelsTakenOverAreRearrangedWhereTheyLie) {
   const Bytes pixels{0xff, 0xff, 0, 0, 0x80, 0, 0xff, 0x10, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
   Bytes wrongSize = pixels;

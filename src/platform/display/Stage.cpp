@@ -8,6 +8,7 @@
 
 #include "platform/display/AppLifecycle.h"
 #include "platform/display/KeyboardEvent.h"
+#include "platform/display/Occlusion.h"
 #include "platform/display/RenderContext.h"
 #include "platform/display/Texture.h"
 #include "platform/display/TouchEvent.h"
@@ -95,19 +96,31 @@ void Stage::sendEnterFrame(double seconds) {
   }
 }
 
+bool Stage::coversWholePixels(const QTransform& stageToDevice) const {
+  const QRectF device = stageToDevice.mapRect(QRectF(0, 0, _stageWidth, _stageHeight));
+  const auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-6; };
+  return stageToDevice.isAffine() && stageToDevice.m12() == 0 && stageToDevice.m21() == 0 && whole(device.left()) &&
+         whole(device.top()) && whole(device.right()) && whole(device.bottom());
+}
+
 void Stage::drawTo(QPainter& painter, const QTransform& stageToDevice, double rasterScale) {
   _lastImageFresh = false;
   painter.save();
   painter.setTransform(stageToDevice);
   painter.setClipRect(QRectF(0, 0, _stageWidth, _stageHeight), painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(QRectF(0, 0, _stageWidth, _stageHeight), QColor::fromRgb(_color & 0xffffff));
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const double density = rasterScale > 0 ? rasterScale : std::hypot(stageToDevice.m11(), stageToDevice.m12());
+  // What an opaque picture over the whole stage hides is not drawn, nor is the
+  // stage's colour where that picture lays every pixel anew.
+  const auto occlusion = Occlusion::find(*this, density);
+  if (!occlusion || !coversWholePixels(stageToDevice) || !occlusion->copiesOntoWholePixels(stageToDevice)) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(0, 0, _stageWidth, _stageHeight), QColor::fromRgb(_color & 0xffffff));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
   painter.setRenderHint(QPainter::Antialiasing);
   // Cleared first: an object that changes while it is drawn asks for the next frame.
   _dirty = false;
-  const double density = rasterScale > 0 ? rasterScale : std::hypot(stageToDevice.m11(), stageToDevice.m12());
-  RenderContext context{&painter, stageToDevice, 1.0, density};
+  RenderContext context{&painter, stageToDevice, 1.0, density, occlusion.get()};
   render(context);
   painter.restore();
 }

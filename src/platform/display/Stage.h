@@ -112,6 +112,8 @@ class Stage : public DisplayObjectContainer {
   void onTreeChanged() override { _dirty = true; }
 
  private:
+  // Whether the stage lands on whole device pixels under the transform.
+  [[nodiscard]] bool coversWholePixels(const QTransform& stageToDevice) const;
   struct TouchState {
     Touch touch;
     bool changed = false;

@@ -180,6 +180,46 @@ Texture::Raster Texture::rasterFor(double pixelsPerPoint) const {
           pixelsPerPoint};
 }
 
+bool Texture::isOpaqueFor(double pixelsPerPoint) const {
+  if (!_image) return false;
+  const Raster raster = rasterFor(pixelsPerPoint);
+  const QImage& image = *raster.image;
+  if (image.cacheKey() == _opacityKey) return _opaque;
+  _opacityKey = image.cacheKey();
+  _opaque = true;
+  if (!image.hasAlphaChannel()) return _opaque;
+  if (image.depth() != 32) return _opaque = false;  // every texture's raster has 32-bit pixels
+  const QRect region = QRectF(raster.region.x, raster.region.y, raster.region.width, raster.region.height)
+                           .toAlignedRect()
+                           .intersected(image.rect());
+  for (int row = region.top(); row <= region.bottom() && _opaque; ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+    _opaque = std::all_of(line + region.left(), line + region.right() + 1,
+                          [](QRgb pixel) { return qAlpha(pixel) == 255; });
+  }
+  return _opaque;
+}
+
+bool Texture::hasClearEdgesFor(double pixelsPerPoint) const {
+  if (!_image) return false;
+  const Raster raster = rasterFor(pixelsPerPoint);
+  const QImage& image = *raster.image;
+  if (image.cacheKey() == _edgesKey) return _clearEdges;
+  _edgesKey = image.cacheKey();
+  const QRect region = QRectF(raster.region.x, raster.region.y, raster.region.width, raster.region.height)
+                           .toAlignedRect()
+                           .intersected(image.rect());
+  _clearEdges = image.hasAlphaChannel() && image.depth() == 32 && !region.isEmpty();
+  const auto clear = [&](int x, int y) {
+    return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]) == 0;
+  };
+  for (int x = region.left(); x <= region.right() && _clearEdges; ++x)
+    _clearEdges = clear(x, region.top()) && clear(x, region.bottom());
+  for (int y = region.top(); y <= region.bottom() && _clearEdges; ++y)
+    _clearEdges = clear(region.left(), y) && clear(region.right(), y);
+  return _clearEdges;
+}
+
 QImage Texture::toImage() const {
   if (!_image) return {};
   return _image->copy(static_cast<int>(_region.x), static_cast<int>(_region.y), nativeWidth(), nativeHeight());

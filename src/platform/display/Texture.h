@@ -74,6 +74,12 @@ class Texture {
   // itself at its own scale (or when the density is unknown, 0). The raster of
   // another density is made once and kept until a third density is asked for.
   [[nodiscard]] Raster rasterFor(double pixelsPerPoint) const;
+  // Whether every pixel of the texture, as rasterised for `pixelsPerPoint`, is opaque;
+  // found once per raster.
+  [[nodiscard]] bool isOpaqueFor(double pixelsPerPoint) const;
+  // Whether every pixel along the four edges of the texture, as rasterised for
+  // `pixelsPerPoint`, is fully transparent; found once per raster.
+  [[nodiscard]] bool hasClearEdgesFor(double pixelsPerPoint) const;
   // A copy of just this texture's pixels.
   [[nodiscard]] QImage toImage() const;
   // The region's pixels as 4 bytes alpha, red, green, blue (not premultiplied), top row first.
@@ -99,6 +105,12 @@ class Texture {
   static std::shared_ptr<Texture> fromSvgDrawing(DrawnSvg* drawn, double scale, const std::filesystem::path& file);
 
   std::shared_ptr<const QImage> _image;
+  // The rasters whose opacity and edges were looked at last (their cache keys) and
+  // the findings.
+  mutable long long _opacityKey = 0;
+  mutable bool _opaque = false;
+  mutable long long _edgesKey = 0;
+  mutable bool _clearEdges = false;
   double _scale;
   Rectangle _region;
   std::shared_ptr<Source> _source;
