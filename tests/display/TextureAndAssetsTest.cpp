@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/SharedPixels.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/ManualFrameClock.h"
@@ -224,14 +225,21 @@ TEST(Texture, StageSnapshotShowsWhatIsDrawn) {
   stage->setColor(0x000000);
   auto image = stage->addChild(std::make_shared<Image>(Texture::fromColor(2, 2, 0xffff0000)));
   image->setPosition(2, 2);
-  const Bytes pixels = stage->snapshotArgb();
-  ASSERT_EQ(pixels.size(), 4u * 4u * 4u);
-  auto pixel = [&](int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * 4 + x) * 4;
-    return Bytes(pixels.begin() + static_cast<std::ptrdiff_t>(i), pixels.begin() + static_cast<std::ptrdiff_t>(i) + 4);
-  };
-  EXPECT_EQ(pixel(0, 0), (Bytes{0xff, 0, 0, 0}));
-  EXPECT_EQ(pixel(3, 3), (Bytes{0xff, 0xff, 0, 0}));
+  const SharedPixels pixels = stage->snapshotPixels();
+  ASSERT_EQ(pixels.width(), 4);
+  ASSERT_EQ(pixels.height(), 4);
+  EXPECT_EQ(pixels.alpha(), SharedPixels::Alpha::Premultiplied);
+  EXPECT_EQ(pixels.words()[0], 0xff000000u);
+  EXPECT_EQ(pixels.words()[15], 0xffff0000u);
+  // A later frame draws elsewhere: the snapshot stays as it was taken.
+  image->setPosition(0, 0);
+  (void)stage->drawToImage();
+  EXPECT_EQ(pixels.words()[0], 0xff000000u);
+  // Shown as a texture, the pixels are not copied.
+  const auto texture = Texture::fromSharedPixels(pixels);
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->image().constBits(), reinterpret_cast<const uchar*>(pixels.words()));
+  EXPECT_EQ(texture->toImage().pixel(3, 3), 0xffff0000u);
 }
 
 TEST(AssetManager, NamesAtlasEntriesDataAndSounds) {

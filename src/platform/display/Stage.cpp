@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QImage>
 #include <QPainter>
@@ -10,7 +11,6 @@
 #include "platform/display/KeyboardEvent.h"
 #include "platform/display/Occlusion.h"
 #include "platform/display/RenderContext.h"
-#include "platform/display/Texture.h"
 #include "platform/display/TouchEvent.h"
 
 namespace ossel {
@@ -146,10 +146,17 @@ QImage Stage::drawToImage(double scale) {
   return *_lastImage;
 }
 
-Bytes Stage::snapshotArgb(double scale) {
-  const QImage image = drawToImage(scale);
-  const auto texture = Texture::fromImage(image);
-  return texture ? texture->toArgbPixels() : Bytes{};
+SharedPixels Stage::snapshotPixels(double scale) {
+  // A picture of its own, drawn once and never drawn into again.
+  auto image = std::make_shared<QImage>(snapshotWidth(scale), snapshotHeight(scale), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(image.get());
+  drawTo(painter, QTransform::fromScale(scale, scale));
+  painter.end();
+  const auto* words = reinterpret_cast<const std::uint32_t*>(std::as_const(*image).constBits());
+  const int width = image->width();
+  const int height = image->height();
+  return *SharedPixels::over(width, height, SharedPixels::Alpha::Premultiplied, words,
+                             std::shared_ptr<const QImage>(std::move(image)));
 }
 
 DisplayObject* Stage::hitTest(const Point& localPoint) {

@@ -1,5 +1,6 @@
 #include "platform/display/Texture.h"
 
+#include "platform/SharedPixels.h"
 #include "platform/display/RasterPrefetch.h"
 
 #include <algorithm>
@@ -109,6 +110,18 @@ std::shared_ptr<Texture> Texture::fromArgbPixels(int width, int height, Bytes&& 
   // A picture Qt refused never calls the clean-up, so the buffer stays ours to free.
   if (image.isNull()) return nullptr;
   pixels.release();
+  return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
+}
+
+std::shared_ptr<Texture> Texture::fromSharedPixels(const SharedPixels& pixels, double scale) {
+  const auto format = pixels.alpha() == SharedPixels::Alpha::Premultiplied ? QImage::Format_ARGB32_Premultiplied
+                                                                            : QImage::Format_ARGB32;
+  auto held = std::make_unique<std::shared_ptr<const void>>(pixels.keepAlive());
+  // Read-only: a picture made over const bits copies them before any write.
+  QImage image(reinterpret_cast<const uchar*>(pixels.words()), pixels.width(), pixels.height(), pixels.width() * 4,
+               format, [](void* keep) { delete static_cast<std::shared_ptr<const void>*>(keep); }, held.get());
+  if (image.isNull()) return nullptr;
+  held.release();
   return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
 }
 

@@ -14,6 +14,7 @@ class QImage;
 namespace ossel {
 
 struct DrawnSvg;
+class SharedPixels;
 
 // A picture to draw: a shared image, its scale (image pixels per point) and the
 // region of the image it covers (a sub-texture of an atlas shares its parent's
@@ -53,6 +54,8 @@ class Texture {
   // picture keeps them, so no second picture-sized buffer is made. Null (the bytes
   // left as they were) when the sizes do not match the byte count.
   static std::shared_ptr<Texture> fromArgbPixels(int width, int height, Bytes&& argb, double scale = 1);
+  // Shared pixels shown where they lie (no copy is made; the texture holds them).
+  static std::shared_ptr<Texture> fromSharedPixels(const SharedPixels& pixels, double scale = 1);
   // A texture of one colour (0xAARRGGBB), `width` by `height` points.
   static std::shared_ptr<Texture> fromColor(double width, double height, std::uint32_t argb,
                                             double scale = 1);
