@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <set>
@@ -79,31 +80,38 @@ std::uint32_t straightColour(std::uint32_t word, SharedPixels::Alpha alpha) {
 // The snapshot scaled by `factor` to the nearest pixel into width x height, under the
 // coverage as alpha (0xAARRGGBB, straight); what the scaled snapshot does not reach
 // has no colour. Without a snapshot, black under the coverage.
-std::vector<std::uint32_t> underCoverage(const std::vector<std::uint8_t>& coverage, int width, int height,
-                                         const SharedPixels* snapshot, double factor) {
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  std::vector<int> columns;
-  if (snapshot != nullptr) {
-    columns.resize(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) columns[x] = static_cast<int>(x / factor);
-  }
+std::optional<SharedPixels> underCoverage(const std::vector<std::uint8_t>& coverage, int width, int height,
+                                          const SharedPixels* snapshot, double factor) {
+  // Every word is written below, so none is cleared first.
+  std::shared_ptr<std::uint32_t[]> out =
+      std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const int sourceWidth = snapshot != nullptr ? snapshot->width() : 0;
+  const int sourceHeight = snapshot != nullptr ? snapshot->height() : 0;
+  const SharedPixels::Alpha sourceAlpha = snapshot != nullptr ? snapshot->alpha() : SharedPixels::Alpha::Straight;
+  const std::uint32_t* sourceWords = snapshot != nullptr ? snapshot->words() : nullptr;
+  std::vector<int> columns(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) columns[x] = std::min(static_cast<int>(x / factor), sourceWidth);
+  // A snapshot of the stage's own size (the usual case) is read straight along its rows.
+  const bool sameColumns = factor == 1 && sourceWidth >= width;
   for (int y = 0; y < height; ++y) {
     const std::size_t rowStart = static_cast<std::size_t>(y) * width;
     const std::uint8_t* alpha = coverage.data() + rowStart;
-    std::uint32_t* row = out.data() + rowStart;
+    std::uint32_t* row = out.get() + rowStart;
     const int sourceRow = snapshot != nullptr ? static_cast<int>(y / factor) : -1;
-    if (sourceRow < 0 || sourceRow >= snapshot->height()) {
+    if (sourceRow < 0 || sourceRow >= sourceHeight) {
       for (int x = 0; x < width; ++x) row[x] = static_cast<std::uint32_t>(alpha[x]) << 24;
       continue;
     }
-    const std::uint32_t* source = snapshot->words() + static_cast<std::size_t>(sourceRow) * snapshot->width();
+    const std::uint32_t* source = sourceWords + static_cast<std::size_t>(sourceRow) * sourceWidth;
     for (int x = 0; x < width; ++x) {
-      const int column = columns[x];
-      const std::uint32_t colour = column < snapshot->width() ? straightColour(source[column], snapshot->alpha()) : 0;
+      const int column = sameColumns ? x : columns[x];
+      const std::uint32_t word = column < sourceWidth ? source[column] : 0;
+      const std::uint32_t colour = (word >> 24) == 255 ? word & 0xFFFFFF : straightColour(word, sourceAlpha);
       row[x] = static_cast<std::uint32_t>(alpha[x]) << 24 | colour;
     }
   }
-  return out;
+  const std::uint32_t* words = out.get();
+  return SharedPixels::over(width, height, SharedPixels::Alpha::Straight, words, std::move(out));
 }
 
 std::optional<int> sideOf(const Value& value) {
@@ -188,10 +196,8 @@ std::optional<WorkerImageShot::Answer> WorkerImageShot::cutOut(const Value& requ
     if (coverage.empty()) return std::nullopt;
     Value data = request.value("data", Value::object());
     data["toolTipPoint"] = Value{{"x", shape->toolTipPoint.x}, {"y", shape->toolTipPoint.y}};
-    auto shot = SharedPixels::of(*appWidth, *appHeight, SharedPixels::Alpha::Straight,
-                                 underCoverage(coverage, *appWidth, *appHeight, &snapshot, factor));
-    auto layer = SharedPixels::of(*appWidth, *appHeight, SharedPixels::Alpha::Straight,
-                                  underCoverage(coverage, *appWidth, *appHeight, nullptr, 1));
+    auto shot = underCoverage(coverage, *appWidth, *appHeight, &snapshot, factor);
+    auto layer = underCoverage(coverage, *appWidth, *appHeight, nullptr, 1);
     if (!shot || !layer) return std::nullopt;
     const Value description{{"sShotWidth", *appWidth}, {"sShotHeight", *appHeight}, {"bmdWidth", *appWidth},
                             {"bmdHeight", *appHeight}, {"data", std::move(data)}};
