@@ -169,27 +169,29 @@ TEST(Texture, IsRasterisedOnceForTheDensityItIsDrawnAt) {
   EXPECT_EQ(QColor(pictureRaster.image->pixel(30, 30)), QColor(0, 255, 0));
 }
 
-// Pictures drawn ahead are taken by the loads that ask for the same file at the same
-// density, once; a file changed since is drawn afresh.
-TEST(RasterPrefetch, LoadsTakeWhatWasDrawnAheadOnceAndOnlyWhileTheFileIsUnchanged) {
+// Pictures drawn ahead, at the display's density, are taken by the textures that are
+// shown at that density, once; a file changed since is drawn afresh; a texture never
+// draws its own scale for a frame at another density.
+TEST(RasterPrefetch, ShownTexturesTakeWhatWasDrawnAheadOnceAndOnlyWhileTheFileIsUnchanged) {
   QTemporaryDir folder;
   const fs::path root = folder.path().toStdString();
   const fs::path file = root / "pictures" / "icon.svg";
   writeFile(file, svg(40, 20));
   auto& prefetch = RasterPrefetch::instance();
   prefetch.setDisplayDensity(0.5);
-  prefetch.prefetchFolders({root / "pictures", root / "missing"}, 2);
+  prefetch.prefetch({root / "pictures", root / "missing", root / "missing.svg"}, 2);
   prefetch.setDisplayDensity(0);
 
   const auto texture = Texture::fromSvg(file.string(), 2);
   ASSERT_TRUE(texture);
   EXPECT_EQ(texture->nativeWidth(), 80);
-  EXPECT_EQ(prefetch.take(file, 2), std::nullopt) << "handed out once";
-  const auto half = texture->rasterFor(0.5);  // drawn ahead for the display
+  EXPECT_FALSE(texture->hasPixels()) << "nothing is drawn until it is shown";
+  const auto half = texture->rasterFor(0.5);
   EXPECT_EQ(half.image->size(), QSize(20, 10));
-  EXPECT_EQ(prefetch.take(file, 0.5), std::nullopt);
+  EXPECT_EQ(prefetch.take(file, 0.5), std::nullopt) << "handed out once";
+  EXPECT_EQ(texture->image().size(), QSize(80, 40)) << "its own scale, only once its pixels are read";
 
-  prefetch.prefetchFolders({root / "pictures"}, 1);
+  prefetch.prefetch({file}, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a later modification time
   writeFile(file, "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
                   "fill='#ff0000'/></svg>");
@@ -198,6 +200,33 @@ TEST(RasterPrefetch, LoadsTakeWhatWasDrawnAheadOnceAndOnlyWhileTheFileIsUnchange
   EXPECT_EQ(changed->nativeWidth(), 10) << "the changed file, not what was drawn of the old one";
   EXPECT_EQ(QColor(changed->image().pixel(5, 5)), QColor(255, 0, 0));
   prefetch.clear();
+}
+
+// The store hands out the SVG texture in use, and a new undrawn one once nothing holds
+// it any more: the pixels go with the last holder.
+TEST(AssetManager, AnSvgTextureNothingHoldsIsLetGo) {
+  QTemporaryDir temp;
+  const fs::path root = temp.path().toStdString();
+  writeFile(root / "textures/big.svg", svg(200, 100));
+  AssetManager store(1);
+  store.enqueue((root / "textures").string());
+  bool done = false;
+  store.loadQueue([](double) {}, {}, [&done] { done = true; });
+  ASSERT_TRUE(pumpUntil(done));
+
+  auto shown = store.getTexture("big");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(store.getTexture("big"), shown) << "the one in use";
+  EXPECT_DOUBLE_EQ(shown->width(), 200);
+  (void)shown->rasterFor(0.5);
+  ASSERT_TRUE(shown->hasPixels());
+  const std::weak_ptr<Texture> held = shown;
+  shown.reset();
+  EXPECT_TRUE(held.expired()) << "the store does not keep what nothing holds";
+  const auto again = store.getTexture("big");
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->hasPixels());
+  EXPECT_EQ(store.getTextureNames(), (std::vector<std::string>{"big"}));
 }
 
 // A stage drawn at half its size with the textures rasterised for that density shows

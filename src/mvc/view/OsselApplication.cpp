@@ -17,6 +17,7 @@
 #include "manager/MailComposerManager.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "manager/OsselPoolManager.h"
+#include "platform/display/RasterPrefetch.h"
 #include "manager/OsselSceneManager.h"
 #include "manager/SettingsManager.h"
 #include "manager/SingletonMediator.h"
@@ -456,6 +457,9 @@ void OsselApplication::delayedStart() {
   _preloader->destroy();
   removeChild(_preloader, true);
   _preloader.reset();
+  // The start scene shows from the next frame on and takes what was drawn ahead for
+  // it then; what it leaves goes once that frame is drawn.
+  QuorAnimator::delayedCall(DROP_PREFETCH, [] { RasterPrefetch::instance().clear(); }, PREFETCH_GRACE_SECONDS);
 }
 
 void OsselApplication::failStartUp(const std::string& reason) {
