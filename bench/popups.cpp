@@ -152,6 +152,8 @@ void BM_RequestToFirstFrame(benchmark::State& state) {
   }
   state.counters["median_ms"] = BenchStats(figures.frameMs).median();
   state.counters["median_cpu_ms"] = BenchStats(figures.cpuMs).median();
+  // The first showing draws the dialog's pictures for the first time.
+  if (!figures.frameMs.empty()) state.counters["first_ms"] = figures.frameMs.front();
 }
 BENCHMARK(BM_RequestToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

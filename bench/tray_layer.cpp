@@ -14,7 +14,10 @@
 
 #include <QImage>
 
+#include "BenchBare.h"
+#include "BenchFolder.h"
 #include "BenchScreen.h"
+#include "BenchStartScene.h"
 #include "BenchStats.h"
 #include "configurations/OsselConfig.h"
 #include "configurations/OsselFormats.h"
@@ -38,18 +41,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The stage, the pictures, the tray geometry and the pools, as the start-up leaves them.
+// The start scene with the pictures, the tray geometry and the pools, as the start-up
+// leaves them; layers open above it.
 struct Screen {
-  std::shared_ptr<ManualFrameClock> clock = std::make_shared<ManualFrameClock>();
-  std::shared_ptr<Stage> stage = std::make_shared<Stage>(1080, 1920, clock);
-  std::shared_ptr<OsselModel> model = std::make_shared<OsselModel>();
+  BenchFolder folder{"tray-layer"};
+  BenchStartScene startScene{folder, false};
+  std::shared_ptr<ManualFrameClock> clock = startScene.frames;
+  std::shared_ptr<Stage> stage = startScene.stage;
+  std::shared_ptr<OsselModel> model = startScene.model;
 
   Screen() {
-    FrameClock::setCurrent(clock);
     FontEmbeds::registerFonts();
-    const auto store = loadShippedAssets();
-    MyResource::setAssetStore(store);
-    useReferenceScreen();
+    const auto store = MyResource::assetStore();
     OsselFormats::build();
     OsselConfig::hasTutorial = false;
     OsselConfig::maxLayerHeight = 1920 - 221;
@@ -180,18 +183,32 @@ BENCHMARK(BM_OpenTrayOf1000Snippets)->Unit(benchmark::kMillisecond);
 void BM_OpenTrayOf1000SnippetsFirstTime(benchmark::State& state) { openingFrom(state, false); }
 BENCHMARK(BM_OpenTrayOf1000SnippetsFirstTime)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_FrameWhileTheLayerScrolls(benchmark::State& state) {
+// A frame while the open tray's list scrolls over the start scene: the scroll step,
+// the scene's frame step and the stage drawn; bare, the pictures that frame shows
+// drawn with QPainter.
+void scrollFrames(benchmark::State& state, bool bare) {
   auto& s = screen();
   auto layer = openBigTray(s, childrenReply());
   auto& list = *layer->scrollContainer();
   (void)s.stage->drawToImage(1);
+  QImage frame(1080, 1920, QImage::Format_ARGB32_Premultiplied);
   std::vector<double> frameMs;
   double position = 0;
   for (auto _ : state) {
     const auto begin = Clock::now();
     position = position + 23 > list.maxVerticalScrollPosition() ? 0 : position + 23;
     list.setVerticalScrollPosition(position);
-    s.clock->advance(1.0 / 60.0);
+    s.startScene.frame();
+    if (bare) {
+      state.PauseTiming();
+      const auto pictures = BenchBare::picturesOf(*s.stage, 1);
+      state.ResumeTiming();
+      const auto drawn = Clock::now();
+      BenchBare::draw(frame, pictures);
+      benchmark::DoNotOptimize(frame.constBits());
+      frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - drawn).count());
+      continue;
+    }
     QImage image = s.stage->drawToImage(1);
     benchmark::DoNotOptimize(image.constBits());
     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
@@ -203,7 +220,12 @@ void BM_FrameWhileTheLayerScrolls(benchmark::State& state) {
   }
   s.giveBack(layer);
 }
+
+void BM_FrameWhileTheLayerScrolls(benchmark::State& state) { scrollFrames(state, false); }
 BENCHMARK(BM_FrameWhileTheLayerScrolls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FrameWhileTheLayerScrollsBare(benchmark::State& state) { scrollFrames(state, true); }
+BENCHMARK(BM_FrameWhileTheLayerScrollsBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace ossel
