@@ -209,6 +209,9 @@ TEST(AssetManager, AnSvgTextureNothingHoldsIsLetGo) {
   const fs::path root = temp.path().toStdString();
   writeFile(root / "textures/big.svg", svg(200, 100));
   AssetManager store(1);
+  // A picture added under the name before the load (as the preloader's are) gives way to it.
+  const auto early = Texture::fromColor(4, 4, 0xff0000ff);
+  store.addTexture("big", early);
   store.enqueue((root / "textures").string());
   bool done = false;
   store.loadQueue([](double) {}, {}, [&done] { done = true; });
@@ -216,6 +219,8 @@ TEST(AssetManager, AnSvgTextureNothingHoldsIsLetGo) {
 
   auto shown = store.getTexture("big");
   ASSERT_TRUE(shown);
+  EXPECT_NE(shown, early);
+  if (store.getTexture("big") == early) store.removeTexture("big", false);
   EXPECT_EQ(store.getTexture("big"), shown) << "the one in use";
   EXPECT_DOUBLE_EQ(shown->width(), 200);
   (void)shown->rasterFor(0.5);

@@ -109,14 +109,16 @@ std::string AssetManager::loadFile(const QueuedFile& file) {
   if (extension == "svg") {
     auto texture = Texture::fromSvg(file.path, _scaleFactor);
     if (!texture) return "could not read the picture " + file.path;
-    forget(file.name, true);
+    // The loaded picture takes the name over from whatever held it before.
+    _textures.erase(file.name);
+    forget(file.name, false);
     _undrawn[file.name] = std::move(texture);
     return {};
   }
   if (extension == "png" || extension == "jpg" || extension == "jpeg") {
     auto texture = Texture::fromPng(file.path, 1);
     if (!texture) return "could not read the picture " + file.path;
-    forget(file.name, true);
+    forget(file.name, false);
     _textures[file.name] = std::move(texture);
     return {};
   }
@@ -165,9 +167,11 @@ void AssetManager::addTexture(const std::string& name, std::shared_ptr<Texture> 
 }
 
 void AssetManager::removeTexture(const std::string& name, bool dispose) {
-  forget(name, dispose);
   const auto found = _textures.find(name);
-  if (found == _textures.end()) return;
+  if (found == _textures.end()) {
+    forget(name, dispose);
+    return;
+  }
   if (dispose) found->second->dispose();
   _textures.erase(found);
 }

@@ -102,7 +102,8 @@ class AssetManager {
   std::function<void(const std::string&)> _onError;
   std::function<void()> _onComplete;
   std::function<void(const std::string&)> _onSkipped;
-  // Textures held for good (pictures, and those added by name).
+  // Textures held for good (pictures, and those added by name). A name is in this map
+  // or in the SVG maps, never in both: the latest load or addition has it.
   std::map<std::string, std::shared_ptr<Texture>> _textures;
   // SVG textures: an undrawn one per name, copied for use, and the copy in use.
   std::map<std::string, std::shared_ptr<Texture>> _undrawn;
