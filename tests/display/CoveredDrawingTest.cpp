@@ -81,8 +81,9 @@ TEST_P(CoveredDrawing, OnlyAnOpaquePictureOverTheWholeStageAtFullAlphaHidesWhatI
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, CoveredDrawing,
-    ::testing::Values(Cover{"OpaqueOverTheWholeStage"}, Cover{"ScaledUpToTheWholeStage", 0xff336699, 1, 1, 1, true,
-                                                              false, 4},
+    ::testing::Values(Cover{"OpaqueOverTheWholeStage"},
+                      // Scaled, its smoothed edge pixels let what is beneath show through.
+                      Cover{"ScaledUpToTheWholeStage", 0xff336699, 1, 1, 1, true, false, 4, false},
                       Cover{"LargerThanTheStage", 0xff336699, 1.5},
                       Cover{"HalfFaded", 0xff336699, 1, 0.5, 1, true, false, 1, false},
                       Cover{"InAHalfFadedParent", 0xff336699, 1, 1, 0.5, true, false, 1, false},

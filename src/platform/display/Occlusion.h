@@ -3,8 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/display/Matrix.h"
-
 class QTransform;
 
 namespace ossel {
@@ -14,29 +12,27 @@ class Stage;
 
 // What a frame need not draw: everything beneath the top-most picture that hides
 // the whole stage. A picture hides the stage only when it is an image of fully
-// opaque pixels (at the density the frame draws it), unturned, covering every point
-// of the stage, and drawn at full alpha: visible, with no ancestor faded, filtered
-// (drawn through an offscreen picture) or clipped. A half-faded backdrop, a picture
-// with one translucent pixel or one a point short of an edge hides nothing.
+// opaque pixels (at the density the frame draws it), copied 1:1 onto whole device
+// pixels over every point of the stage, and drawn at full alpha: visible, with no
+// ancestor faded, filtered (drawn through an offscreen picture) or clipped. A
+// half-faded backdrop, a picture with one translucent pixel, one a point short of an
+// edge or one scaled (its smoothed edges show what is beneath) hides nothing.
 class Occlusion {
  public:
-  // The top-most hiding picture of `stage` drawn at `density`; null when there is none.
-  [[nodiscard]] static std::unique_ptr<Occlusion> find(const Stage& stage, double density);
+  // The top-most hiding picture of `stage` drawn with `stageToDevice` at `density`;
+  // null when there is none.
+  [[nodiscard]] static std::unique_ptr<Occlusion> find(const Stage& stage, const QTransform& stageToDevice,
+                                                       double density);
 
   // Whether the frame draws `object`, asked in drawing order: the hiding picture,
   // the containers it lies in and everything drawn after it.
   [[nodiscard]] bool draws(const DisplayObject& object);
-  // Whether the hiding picture is copied 1:1 onto whole device pixels, so that it
-  // lays every pixel of the stage anew (nothing needs clearing beneath it).
-  [[nodiscard]] bool copiesOntoWholePixels(const QTransform& stageToDevice) const;
 
-  Occlusion(std::vector<const DisplayObject*> coverAndContainers, const Matrix& coverToStage, double rasterScale);
+  explicit Occlusion(std::vector<const DisplayObject*> coverAndContainers);
 
  private:
   // The hiding picture last, after the containers it lies in.
   std::vector<const DisplayObject*> _coverAndContainers;
-  Matrix _coverToStage;
-  double _rasterScale;
   bool _reached = false;
 };
 

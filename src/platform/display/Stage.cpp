@@ -111,8 +111,8 @@ void Stage::drawTo(QPainter& painter, const QTransform& stageToDevice, double ra
   const double density = rasterScale > 0 ? rasterScale : std::hypot(stageToDevice.m11(), stageToDevice.m12());
   // What an opaque picture over the whole stage hides is not drawn, nor is the
   // stage's colour where that picture lays every pixel anew.
-  const auto occlusion = Occlusion::find(*this, density);
-  if (!occlusion || !coversWholePixels(stageToDevice) || !occlusion->copiesOntoWholePixels(stageToDevice)) {
+  const auto occlusion = Occlusion::find(*this, stageToDevice, density);
+  if (!occlusion || !coversWholePixels(stageToDevice)) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRectF(0, 0, _stageWidth, _stageHeight), QColor::fromRgb(_color & 0xffffff));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
