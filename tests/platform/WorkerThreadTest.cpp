@@ -134,7 +134,10 @@ TEST_F(WorkerThreadTest, SharedPicturesTravelByReferenceAndAreHeldOnlyWhileSomeo
   EXPECT_EQ(replies[0][3], 0xFF123456u);
   EXPECT_FALSE(SharedPixels::fromMessageValue(replies[0][1])) << "kept values stand for nothing after the delivery";
   returned.reset();
-  EXPECT_TRUE(sent.expired()) << "nothing but the receiver held the picture";
+  // The worker lets go of its handle as its message handler returns, which may come
+  // a moment after its reply has arrived here.
+  EXPECT_TRUE(RunLoop::current().runUntil([&] { return sent.expired(); }, 2s))
+      << "nothing but the two sides held the picture";
 }
 
 TEST_F(WorkerThreadTest, StateIsReportedAfterTheDelayAndSendNeedsARunningWorker) {
