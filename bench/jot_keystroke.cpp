@@ -1,9 +1,10 @@
-// A keystroke in a jot holding 500 characters, on a 1080 x 1920 stage behind the
-// application's background: the key goes through the stage to the focused editor, the
-// jot's controller checks the limit, and the frame is drawn with the text laid out
-// again. Keys alternate between a Backspace in the middle of the note and a letter
-// typed in its place, so the note holds 499 and 500 characters; the median of one
-// key and its frame is reported.
+// A keystroke in a jot holding 500 characters, on a 1080 x 1920 stage over the start
+// scene: the key goes through the stage to the focused editor, the jot's controller
+// checks the limit, and the frame is drawn with the text laid out again. Keys
+// alternate between a Backspace in the middle of the note and a letter typed in its
+// place, so the note holds 499 and 500 characters; the median of one key and its
+// frame is reported. Bare: the same pictures drawn with QPainter and the note's text
+// laid out with QTextLayout and drawn into the jot's box.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,9 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <QFont>
 #include <QImage>
+#include <QPainter>
+#include <QTextLayout>
 
-#include "BenchScreen.h"
+#include "BenchBare.h"
+#include "BenchFolder.h"
+#include "BenchStartScene.h"
+#include "platform/display/AssetManager.h"
 #include "BenchStats.h"
 #include "configurations/OsselConfig.h"
 #include "configurations/OsselFormats.h"
@@ -43,17 +50,15 @@ std::string note500() {
 
 void BM_JotKeystroke(benchmark::State& state) {
   FontEmbeds::registerFonts();
-  MyResource::setAssetStore(loadShippedAssets());
-  useReferenceScreen();
+  const BenchFolder folder("jot-keystroke");
+  BenchStartScene scene(folder, false);
   OsselFormats::build();
   OsselConfig::trayConfigObject = *MyResource::assetStore()->getObject("data_trays");
   OsselConfig::hasTutorial = false;
 
-  auto clock = std::make_shared<ManualFrameClock>();
-  FrameClock::setCurrent(clock);
-  auto stage = std::make_shared<Stage>(1080, 1920, clock);
-  stage->addChild(MyResource::getInstance().getImage("background_app"));
-  auto model = std::make_shared<OsselModel>();
+  auto clock = scene.frames;
+  auto stage = scene.stage;
+  auto model = scene.model;
   auto jot = std::make_shared<JotComponentOssel>(model);
   jot->initialize();
   auto record = std::make_shared<vODataObject>();
@@ -89,9 +94,51 @@ void BM_JotKeystroke(benchmark::State& state) {
   if (!stats.empty()) state.counters["median_ms"] = stats.median();
   state.counters["characters"] = jot->editField()->textEditor()->characterCount();
   FocusManager::clearFocus();
-  MyResource::setAssetStore(nullptr);
+  stage->removeChild(jot.get());
 }
 BENCHMARK(BM_JotKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_JotKeystrokeBare(benchmark::State& state) {
+  FontEmbeds::registerFonts();
+  const BenchFolder folder("jot-keystroke-bare");
+  BenchStartScene scene(folder, false);
+  const auto pictures = BenchBare::picturesOf(*scene.stage, 1);
+  QImage frame(1080, 1920, QImage::Format_ARGB32_Premultiplied);
+  QFont font(QStringLiteral("myradpro_regular"));
+  font.setPixelSize(static_cast<int>(OsselFormats::DEFAULT_FONT_SIZE));
+  const QRectF box(311, 700, 457, 400);
+  QString note = QString::fromStdString(note500());
+  std::vector<double> keyMs;
+  bool remove = true;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    if (remove) {
+      note.remove(250, 1);
+    } else {
+      note.insert(250, QLatin1Char('e'));
+    }
+    remove = !remove;
+    QTextLayout layout(note, font);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(box.width());
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+    }
+    layout.endLayout();
+    BenchBare::draw(frame, pictures);
+    QPainter painter(&frame);
+    painter.setPen(Qt::black);
+    layout.draw(&painter, box.topLeft());
+    painter.end();
+    benchmark::DoNotOptimize(frame.constBits());
+    keyMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+  }
+  const BenchStats stats(keyMs);
+  if (!stats.empty()) state.counters["median_ms"] = stats.median();
+}
+BENCHMARK(BM_JotKeystrokeBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace ossel

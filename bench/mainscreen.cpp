@@ -1,14 +1,17 @@
 // The main screen: a frame of the start scene at 1080x1920, drawn in software while
-// the wheel flings with its ten labels (median frame time); and a tap on a slice until
-// "rurarudSelected" is dispatched, with the real worker and a slice of 50 trays (the
-// 0.4 s turn runs on the animation clock, which the benchmark moves at once, so only
-// the work is timed).
+// the wheel flings with its ten labels (median frame time); and a tap on a slice
+// until the frame that shows its tray layer drawn, with the real worker and a slice
+// of 50 trays, in a database of those 50 and in one of 100,000 units (the 0.4 s turn
+// runs on the animation clock, which the benchmark moves at once, so only the work
+// is timed). The first tap is reported apart: it draws the layer's pictures for the
+// first time.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "BenchInfobase.h"
 #include "BenchStartScene.h"
 #include "BenchStats.h"
 #include "BenchWorker.h"
@@ -27,6 +31,7 @@
 #include "mvc/view/components/RurarudComponent.h"
 #include "platform/MessageCodec.h"
 #include "platform/RunLoop.h"
+#include "platform/SqlConnection.h"
 
 namespace ossel {
 namespace {
@@ -113,13 +118,29 @@ void addFiftyTrays(WorkerManager& worker) {
   RunLoop::current().runUntil([&added] { return added == 50; });
 }
 
-void BM_TapOnASliceUntilItIsAnnounced(benchmark::State& state) {
+// 100,000 units in slices of 50 trays, written beside the worker's own connection.
+void addHundredThousandUnits(const BenchFolder& folder) {
+  SqlConnection connection;
+  bool done = false;
+  connection.open((folder.path() / OsselConfig::DATABASE_FILE).string(), [&done](bool, const std::string&) { done = true; });
+  RunLoop::current().runUntil([&done] { return done; });
+  if (!BenchInfobase::fill(connection, 100000)) std::abort();
+}
+
+void BM_TapOnASliceToItsLayerDrawn(benchmark::State& state) {
   FontEmbeds::registerFonts();
-  const BenchFolder folder("mainscreen-tap", {"ossel/ossel_data", "ossel/images"});
+  const bool large = state.range(0) > 0;
+  const BenchFolder folder(large ? "mainscreen-tap-100k" : "mainscreen-tap", {"ossel/ossel_data", "ossel/images"});
   const BenchWorker worker(folder.path());
-  addFiftyTrays(worker.handle());
+  if (large) {
+    addHundredThousandUnits(folder);
+  } else {
+    addFiftyTrays(worker.handle());
+  }
   MainScreen screen(folder, worker.shared());
   RunLoop::current().runUntil([&] { return screen.scene->wheel()->domainList().size() == 10; });
+  for (int settle = 0; settle < 30; ++settle) screen.frame();
+  (void)screen.stage->drawToImage(1);
   bool announced = false;
   std::size_t trays = 0;
   screen.model->signal().add([&](const std::string& action, const std::string&, const std::any&) {
@@ -130,6 +151,7 @@ void BM_TapOnASliceUntilItIsAnnounced(benchmark::State& state) {
   // Calendar (slice 0) first turns to the right; every tap after that selects it there.
   const double distance = 0.5 * screen.scene->wheel()->radius();
   Point tap = screen.around(-72, distance);
+  std::vector<double> tapMs;
   for (auto _ : state) {
     announced = false;
     const auto started = Clock::now();
@@ -137,14 +159,22 @@ void BM_TapOnASliceUntilItIsAnnounced(benchmark::State& state) {
     screen.stage->injectTouch(0, TouchPhase::Ended, tap.x, tap.y);
     screen.animation->update(RurarudController::TAP_SECONDS);  // the whole turn at once
     RunLoop::current().runUntil([&announced] { return announced; }, std::chrono::seconds(5));
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
-    if (!announced || trays != 50) state.SkipWithError("the slice was not announced with its 50 trays");
+    screen.frame();
+    const QImage drawn = screen.stage->drawToImage(1);
+    benchmark::DoNotOptimize(drawn.constBits());
+    tapMs.push_back(BenchStats::millisecondsSince(started));
+    state.SetIterationTime(tapMs.back() / 1000);
+    if (!announced || trays != 50 || screen.scene->activeLayers().empty()) {
+      state.SkipWithError("the slice's layer did not open with its 50 trays");
+    }
     tap = screen.around(0, distance);
     screen.scene->removeLayers(StartScene::ALL_LAYERS);
   }
+  if (!tapMs.empty()) state.counters["firstTapMs"] = tapMs.front();
+  state.counters["medianMs"] = BenchStats(tapMs).median();
   worker.stop();
 }
-BENCHMARK(BM_TapOnASliceUntilItIsAnnounced)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
+BENCHMARK(BM_TapOnASliceToItsLayerDrawn)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
 
 }  // namespace
 }  // namespace ossel

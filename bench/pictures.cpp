@@ -28,6 +28,7 @@
 #include "mvc/model/CameraObject.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageCodec.h"
+#include "platform/SharedPixels.h"
 #include "workers/OsselWorker.h"
 #include "workers/WorkerImageShot.h"
 #include "workers/WorkerManager.h"
@@ -147,19 +148,24 @@ void BM_LoadPixiesLargeAtStageWidth(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPixiesLargeAtStageWidth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-Value decagonArguments() {
-  const Value request{{"appWidth", 1080},   {"appHeight", 1920}, {"centerPt", {{"x", 540}, {"y", 1093}}},
-                      {"sliceWidth", 476},  {"sliceHeight", 200},
-                      {"data", {{"source", "wheelTutorial"}, {"id", 0}, {"radius", 547}}}};
-  Bytes snapshot(static_cast<std::size_t>(1080) * 1920 * 4, 0xFF);
-  return Value::array({MessageCodec::toByteArray(request), 1080, 1920, Value::binary(std::move(snapshot))});
+Value decagonRequest() {
+  return Value{{"appWidth", 1080},   {"appHeight", 1920}, {"centerPt", {{"x", 540}, {"y", 1093}}},
+               {"sliceWidth", 476},  {"sliceHeight", 200},
+               {"data", {{"source", "wheelTutorial"}, {"id", 0}, {"radius", 547}}}};
+}
+
+// A stage-size snapshot, shared as the stage hands it over.
+SharedPixels decagonSnapshot() {
+  return *SharedPixels::of(1080, 1920, SharedPixels::Alpha::Premultiplied,
+                           std::vector<std::uint32_t>(static_cast<std::size_t>(1080) * 1920, 0xFFFFFFFF));
 }
 
 void BM_GetImageShotDecagonOnTheWorker(benchmark::State& state) {
-  const Value arguments = decagonArguments();
+  const Value request = decagonRequest();
+  const SharedPixels snapshot = decagonSnapshot();
   for (auto _ : state) {
-    Value answer = WorkerImageShot::getImageShot(arguments);
-    if (answer.is_null()) state.SkipWithError("no cut-out");
+    auto answer = WorkerImageShot::cutOut(request, snapshot);
+    if (!answer) state.SkipWithError("no cut-out");
     benchmark::DoNotOptimize(answer);
   }
 }
@@ -168,11 +174,11 @@ BENCHMARK(BM_GetImageShotDecagonOnTheWorker)->Unit(benchmark::kMillisecond)->Ite
 void BM_GetImageShotDecagonRoundTrip(benchmark::State& state) {
   const BenchFolder folder("pictures-shot", {"ossel/ossel_data", "ossel/images"});
   BenchWorker worker(folder.path());
-  const Value arguments = decagonArguments();
+  const Value request = MessageCodec::toByteArray(decagonRequest());
+  const SharedPixels snapshot = decagonSnapshot();
   for (auto _ : state) {
-    auto [seconds, answer] =
-        worker.timed(OsselWorker::GET_IMAGE_SHOT, arguments[0], arguments[1], arguments[2], arguments[3]);
-    if (!answer.is_array() || answer.empty() || answer[0].is_null()) state.SkipWithError("no cut-out");
+    auto [seconds, answer] = worker.timed(OsselWorker::GET_IMAGE_SHOT, request, 1080, 1920, snapshot.toMessageValue());
+    if (!answer.is_array() || answer.size() < 3 || answer[0].is_null()) state.SkipWithError("no cut-out");
     state.SetIterationTime(seconds);
   }
 }

@@ -1,8 +1,11 @@
-// A dialog's entrance at 1080 x 1920 drawn in software: the median time of one frame
-// (the clock step that runs the tweens, then the drawing of the whole stage), and the
-// time from the popup request to the first frame drawn. Beside the wall-clock figures,
-// the process's CPU time per frame (all threads: the painter spreads large image
-// draws over a pool), which a busy machine does not inflate.
+// A dialog's entrance at 1080 x 1920 drawn in software over the start scene, as the
+// application stacks them (the popup layer above the scene): the median time of one
+// frame (the clock step that runs the tweens, then the drawing of the whole stage),
+// and the time from the popup request to the first frame drawn. Beside the
+// wall-clock figures, the process's CPU time per frame (all threads: the painter
+// spreads large image draws over a pool), which a busy machine does not inflate. The
+// bare frame draws the dialog's own pictures, as each frame shows them, with QPainter.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -11,55 +14,33 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchScreen.h"
+#include "BenchBare.h"
+#include "BenchFolder.h"
+#include "BenchStartScene.h"
 #include "BenchStats.h"
 #include "configurations/ModelEvents.h"
-#include "lib/AnimationClock.h"
 #include "manager/PopupManagerOsselPortrait.h"
-#include "mvc/model/OsselModel.h"
+#include "mvc/view/FontEmbeds.h"
 #include "mvc/view/popups/PopupRequest.h"
-#include "platform/display/Event.h"
-#include "platform/display/ManualFrameClock.h"
 #include "platform/display/Sprite.h"
-#include "platform/display/Stage.h"
-#include "utils/MyResource.h"
 
 namespace {
 
 using namespace ossel;
 using Clock = std::chrono::steady_clock;
 
-constexpr double FRAME = 1.0 / 60.0;
 constexpr int ENTRANCE_FRAMES = 156;  // 2.6 s: the confirm button has landed
 
-// The stage, the project's textures and layouts, the animation clock on the stage's
-// frames and the popup manager, as the application sets them up.
-struct DialogStage {
-  std::shared_ptr<ManualFrameClock> clock = std::make_shared<ManualFrameClock>();
-  std::shared_ptr<Stage> stage = std::make_shared<Stage>(1080, 1920, clock);
-  std::shared_ptr<AnimationClock> animation = std::make_shared<AnimationClock>();
-  std::shared_ptr<OsselModel> model = std::make_shared<OsselModel>();
-  std::shared_ptr<Sprite> layer = std::make_shared<Sprite>();
-  std::unique_ptr<PopupManagerOsselPortrait> manager;
-
-  DialogStage() {
-    FrameClock::setCurrent(clock);
-    MyResource::setAssetStore(loadShippedAssets());
-    MyResource::setAnimationClock(animation);
-    stage->addEventListener(Event::ENTER_FRAME, [clock = animation](Event& event) {
-      if (auto* frame = dynamic_cast<EnterFrameEvent*>(&event)) clock->update(frame->passedTime());
-    });
-    useReferenceScreen();
+// The start scene with the popup layer above it and the popup manager, as the
+// application sets them up.
+struct DialogStage : BenchStartScene {
+  explicit DialogStage(const BenchFolder& folder) : BenchStartScene(folder, false) {
     stage->addChild(layer);
     manager = std::make_unique<PopupManagerOsselPortrait>(model, layer);
     manager->initialize();
+    for (int settle = 0; settle < 30; ++settle) frame();
   }
-  ~DialogStage() {
-    manager->forceCloseOnBackPress();
-    stage->removeChildren(0, -1, true);
-    MyResource::setAnimationClock(nullptr);
-    FrameClock::setCurrent(nullptr);
-  }
+  ~DialogStage() { manager->forceCloseOnBackPress(); }
 
   void ask() {
     PopupRequest request;
@@ -68,57 +49,111 @@ struct DialogStage {
     request.acceptCallback = [] {};
     model->broadcastAction(ModelEvents::POPUPEVENT_SHOW_POPUP, "Are you sure you\n\nwant to close Ossel?", request);
   }
-  QImage frame() {
-    clock->advance(FRAME);
+  QImage drawnFrame() {
+    frame();
+    manager->onUpdate();
     return stage->drawToImage(1);
+  }
+
+  std::shared_ptr<Sprite> layer = std::make_shared<Sprite>();
+  std::unique_ptr<PopupManagerOsselPortrait> manager;
+};
+
+struct FrameFigures {
+  std::vector<double> frameMs;
+  std::vector<double> cpuMs;
+
+  template <typename Draw>
+  void time(Draw&& draw) {
+    const auto begin = Clock::now();
+    const double cpuBegin = BenchStats::processCpuMilliseconds();
+    draw();
+    cpuMs.push_back(BenchStats::processCpuMilliseconds() - cpuBegin);
+    frameMs.push_back(BenchStats::millisecondsSince(begin));
+  }
+  void report(benchmark::State& state) const {
+    const BenchStats frames(frameMs);
+    state.counters["median_ms"] = frames.median();
+    state.counters["median_cpu_ms"] = BenchStats(cpuMs).median();
+    if (!frames.empty()) state.counters["p95_ms"] = frames.percentile(95);
   }
 };
 
 void BM_DialogEntranceFrame(benchmark::State& state) {
-  DialogStage scene;
+  FontEmbeds::registerFonts();
+  const BenchFolder folder("popups-entrance");
+  DialogStage scene(folder);
   scene.ask();
-  (void)scene.frame();  // rasterises the dialog's textures once
-  std::vector<double> frameMs;
-  std::vector<double> cpuMs;
+  (void)scene.drawnFrame();  // draws the dialog's pictures for the first time
+  FrameFigures figures;
   int frame = 0;
   for (auto _ : state) {
     if (frame++ % ENTRANCE_FRAMES == 0) {
       scene.manager->forceCloseOnBackPress();
       scene.ask();
     }
-    const auto begin = Clock::now();
-    const double cpuBegin = BenchStats::processCpuMilliseconds();
-    QImage image = scene.frame();
-    benchmark::DoNotOptimize(image.constBits());
-    cpuMs.push_back(BenchStats::processCpuMilliseconds() - cpuBegin);
-    frameMs.push_back(BenchStats::millisecondsSince(begin));
+    figures.time([&] {
+      QImage image = scene.drawnFrame();
+      benchmark::DoNotOptimize(image.constBits());
+    });
   }
-  const BenchStats frames(frameMs);
-  state.counters["median_ms"] = frames.median();
-  state.counters["median_cpu_ms"] = BenchStats(cpuMs).median();
-  if (!frames.empty()) state.counters["p95_ms"] = frames.percentile(95);
+  figures.report(state);
 }
 BENCHMARK(BM_DialogEntranceFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// Bare: the dialog's pictures as each frame of the entrance shows them (placed,
+// turned and faded as they are then), drawn with QPainter alone.
+void BM_DialogEntranceFrameBare(benchmark::State& state) {
+  FontEmbeds::registerFonts();
+  const BenchFolder folder("popups-bare");
+  DialogStage scene(folder);
+  scene.ask();
+  (void)scene.drawnFrame();
+  QImage frame(1080, 1920, QImage::Format_ARGB32_Premultiplied);
+  FrameFigures figures;
+  int step = 0;
+  std::size_t pictures = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (step++ % ENTRANCE_FRAMES == 0) {
+      scene.manager->forceCloseOnBackPress();
+      scene.ask();
+    }
+    scene.frame();
+    scene.manager->onUpdate();
+    const auto shown = BenchBare::picturesOf(*scene.layer, 1);
+    pictures = std::max(pictures, shown.size());
+    state.ResumeTiming();
+    figures.time([&] {
+      BenchBare::draw(frame, shown);
+      benchmark::DoNotOptimize(frame.constBits());
+    });
+  }
+  figures.report(state);
+  state.counters["pictures"] = static_cast<double>(pictures);
+}
+BENCHMARK(BM_DialogEntranceFrameBare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 void BM_RequestToFirstFrame(benchmark::State& state) {
-  DialogStage scene;
-  std::vector<double> latencyMs;
-  std::vector<double> cpuMs;
+  FontEmbeds::registerFonts();
+  const BenchFolder folder("popups-request");
+  DialogStage scene(folder);
+  FrameFigures figures;
   for (auto _ : state) {
     state.PauseTiming();
     scene.manager->forceCloseOnBackPress();
-    (void)scene.frame();
+    (void)scene.drawnFrame();
     state.ResumeTiming();
-    const auto begin = Clock::now();
-    const double cpuBegin = BenchStats::processCpuMilliseconds();
-    scene.ask();
-    QImage image = scene.frame();
-    benchmark::DoNotOptimize(image.constBits());
-    cpuMs.push_back(BenchStats::processCpuMilliseconds() - cpuBegin);
-    latencyMs.push_back(BenchStats::millisecondsSince(begin));
+    figures.time([&] {
+      scene.ask();
+      QImage image = scene.drawnFrame();
+      benchmark::DoNotOptimize(image.constBits());
+    });
   }
-  state.counters["median_ms"] = BenchStats(latencyMs).median();
-  state.counters["median_cpu_ms"] = BenchStats(cpuMs).median();
+  state.counters["median_ms"] = BenchStats(figures.frameMs).median();
+  state.counters["median_cpu_ms"] = BenchStats(figures.cpuMs).median();
+  // The first showing draws the dialog's pictures for the first time.
+  if (!figures.frameMs.empty()) state.counters["first_ms"] = figures.frameMs.front();
 }
 BENCHMARK(BM_RequestToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,13 +1,17 @@
 // The application's start-up as the user meets it: from the exec of the real program
-// to the first paint of its real window that holds the start scene, each start a
-// process of its own: first runs on an empty storage folder (seeding the factory
-// table) and later runs on the same folder. Medians, with the 90th percentile.
+// to the first paint of its real window that shows the start scene's wheel with the
+// slices' names (the preloader gone), each start a process of its own: first runs on
+// an empty storage folder (seeding the factory table), and later runs on a folder
+// whose first start ended normally (its intro played out, so none shows), with the
+// seeded 100 units and with a large Infobase of 100,000. Medians, with the 90th
+// percentile, and the resident memory of the process at that frame.
 //
 // The worker reports its state 500 ms after it changes (the contract of the worker
 // handle), and nothing can start before that report: that wait is reported apart
-// (stateReport_ms) and the rest of the start-up beside it (beyondReport_ms). A bare
-// Qt window's exec to first paint is measured as the floor. With DISPLAY set the
-// window is a real one on that display; without, on Qt's offscreen platform.
+// (stateReport_ms) and the rest of the start-up beside it (beyondReport_ms). The
+// preloader stays at least 3 seconds. A bare Qt window's exec to first paint (and its
+// memory) is the floor. With DISPLAY set the window is a real one on that display;
+// without, on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -23,15 +27,20 @@
 #include <vector>
 
 #include "BenchChild.h"
+#include "BenchInfobase.h"
 #include "BenchProcess.h"
 #include "BenchStats.h"
+#include "configurations/OsselConfig.h"
 #include "platform/ApplicationDirectory.h"
+#include "platform/RunLoop.h"
+#include "platform/SqlConnection.h"
 #include "platform/WorkerThread.h"
 
 namespace ossel {
 namespace {
 
 constexpr const char* REPORT_VARIABLE = "OSSEL_STARTUP_REPORT_FD";
+constexpr const char* AFTER_INTRO_VARIABLE = "OSSEL_STARTUP_AFTER_INTRO";
 constexpr int RUNS = 9;
 
 std::filesystem::path benchFolder(const std::string& name) {
@@ -73,6 +82,29 @@ void timeStart(benchmark::State& state, Figures& figures, const std::filesystem:
 
 std::filesystem::path application() { return ApplicationDirectory::root() / "ossel"; }
 
+// A first start on `folder` that ends normally: it runs until the intro has played out.
+bool firstStartEndingNormally(const std::filesystem::path& folder) {
+  ::setenv(AFTER_INTRO_VARIABLE, "1", 1);
+  BenchProcess child(application(), {"--storage", folder.string()}, REPORT_VARIABLE);
+  ::unsetenv(AFTER_INTRO_VARIABLE);
+  const bool ended = child.waitForReport(std::chrono::seconds(60)).has_value();
+  child.wait();
+  return ended;
+}
+
+// Adds units to the database of a folder the application has seeded.
+bool addUnits(const std::filesystem::path& folder, int units) {
+  SqlConnection connection;
+  bool opened = false;
+  bool done = false;
+  connection.open((folder / OsselConfig::DATABASE_FILE).string(), [&](bool ok, const std::string&) {
+    opened = ok;
+    done = true;
+  });
+  RunLoop::current().runUntil([&done] { return done; });
+  return opened && BenchInfobase::fill(connection, units);
+}
+
 void BM_StartUpFirstRun(benchmark::State& state) {
   const auto folder = benchFolder("first");
   Figures figures;
@@ -87,17 +119,22 @@ void BM_StartUpFirstRun(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpFirstRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(RUNS);
 
+// Later starts on a folder with the seeded units (range 0 = 0) or 100,000.
 void BM_StartUpLaterRun(benchmark::State& state) {
-  const auto folder = benchFolder("later");
+  const int units = static_cast<int>(state.range(0));
+  const auto folder = benchFolder("later-" + std::to_string(units));
   std::filesystem::remove_all(folder);
-  Figures warmUp;
-  timeStart(state, warmUp, application(), {"--storage", folder.string()});  // the first run seeds
+  if (!firstStartEndingNormally(folder) || (units > 0 && !addUnits(folder, units))) {
+    state.SkipWithError("the first start did not end normally");
+    return;
+  }
   Figures figures;
   for (auto _ : state) timeStart(state, figures, application(), {"--storage", folder.string()});
   report(state, figures, true);
+  state.counters["units"] = units > 0 ? units : 100;
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_StartUpLaterRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(RUNS);
+BENCHMARK(BM_StartUpLaterRun)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(RUNS);
 
 // The floor: a bare Qt window that paints one colour.
 class BareWindow : public QRasterWindow {

@@ -1,5 +1,5 @@
 // The tray layer on an offscreen 1080 x 1920 stage with the shipped pictures:
-// - a slice of 50 trays: the worker's answer (the message bytes as they arrive) to
+// - a slice of 50 to 3,000 trays: the worker's answer (the message bytes as they arrive) to
 //   the layer filled and laid out;
 // - a tray of 1,000 snippets: its children answer to the items hung and the layer
 //   laid out, with the item views already pooled (every opening after the first)
@@ -14,7 +14,10 @@
 
 #include <QImage>
 
+#include "BenchBare.h"
+#include "BenchFolder.h"
 #include "BenchScreen.h"
+#include "BenchStartScene.h"
 #include "BenchStats.h"
 #include "configurations/OsselConfig.h"
 #include "configurations/OsselFormats.h"
@@ -38,18 +41,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The stage, the pictures, the tray geometry and the pools, as the start-up leaves them.
+// The start scene with the pictures, the tray geometry and the pools, as the start-up
+// leaves them; layers open above it.
 struct Screen {
-  std::shared_ptr<ManualFrameClock> clock = std::make_shared<ManualFrameClock>();
-  std::shared_ptr<Stage> stage = std::make_shared<Stage>(1080, 1920, clock);
-  std::shared_ptr<OsselModel> model = std::make_shared<OsselModel>();
+  BenchFolder folder{"tray-layer"};
+  BenchStartScene startScene{folder, false};
+  std::shared_ptr<ManualFrameClock> clock = startScene.frames;
+  std::shared_ptr<Stage> stage = startScene.stage;
+  std::shared_ptr<OsselModel> model = startScene.model;
 
   Screen() {
-    FrameClock::setCurrent(clock);
     FontEmbeds::registerFonts();
-    const auto store = loadShippedAssets();
-    MyResource::setAssetStore(store);
-    useReferenceScreen();
+    const auto store = MyResource::assetStore();
     OsselFormats::build();
     OsselConfig::hasTutorial = false;
     OsselConfig::maxLayerHeight = 1920 - 221;
@@ -105,9 +108,9 @@ vODataObject unit(int id, int type, int parent, const std::string& name, double 
 }
 
 // The "requestTrayList" reply message as the worker sends it: a plain array of records.
-Value trayListMessage() {
+Value trayListMessage(int trays) {
   Value list = Value::array();
-  for (int id = 1; id <= 50; ++id) list.push_back(unit(100 + id, 0, 0, "Tray " + std::to_string(id)).toValue());
+  for (int id = 1; id <= trays; ++id) list.push_back(unit(100 + id, 0, 0, "Tray " + std::to_string(id)).toValue());
   return MessageCodec::toByteArray(Value::array({"dataQuery", list}));
 }
 
@@ -127,9 +130,9 @@ UnitList recordsOf(const Value& list) {
   return records;
 }
 
-void BM_SliceOf50TraysAnswerToLayout(benchmark::State& state) {
+void BM_SliceOfTraysAnswerToLayout(benchmark::State& state) {
   auto& s = screen();
-  const Value bytes = trayListMessage();
+  const Value bytes = trayListMessage(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     const auto message = MessageCodec::fromByteArray(bytes);
     const UnitList trays = recordsOf((*message)[1]);
@@ -141,7 +144,8 @@ void BM_SliceOf50TraysAnswerToLayout(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SliceOf50TraysAnswerToLayout)->Unit(benchmark::kMillisecond);
+// 50 trays as most slices hold, and long slices: the time grows with the trays, no faster.
+BENCHMARK(BM_SliceOfTraysAnswerToLayout)->Arg(50)->Arg(500)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // A layer with the tray of 1,000 snippets open.
 std::shared_ptr<LayerComponentOssel> openBigTray(Screen& s, const Value& reply) {
@@ -179,18 +183,32 @@ BENCHMARK(BM_OpenTrayOf1000Snippets)->Unit(benchmark::kMillisecond);
 void BM_OpenTrayOf1000SnippetsFirstTime(benchmark::State& state) { openingFrom(state, false); }
 BENCHMARK(BM_OpenTrayOf1000SnippetsFirstTime)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_FrameWhileTheLayerScrolls(benchmark::State& state) {
+// A frame while the open tray's list scrolls over the start scene: the scroll step,
+// the scene's frame step and the stage drawn; bare, the pictures that frame shows
+// drawn with QPainter.
+void scrollFrames(benchmark::State& state, bool bare) {
   auto& s = screen();
   auto layer = openBigTray(s, childrenReply());
   auto& list = *layer->scrollContainer();
   (void)s.stage->drawToImage(1);
+  QImage frame(1080, 1920, QImage::Format_ARGB32_Premultiplied);
   std::vector<double> frameMs;
   double position = 0;
   for (auto _ : state) {
     const auto begin = Clock::now();
     position = position + 23 > list.maxVerticalScrollPosition() ? 0 : position + 23;
     list.setVerticalScrollPosition(position);
-    s.clock->advance(1.0 / 60.0);
+    s.startScene.frame();
+    if (bare) {
+      state.PauseTiming();
+      const auto pictures = BenchBare::picturesOf(*s.stage, 1);
+      state.ResumeTiming();
+      const auto drawn = Clock::now();
+      BenchBare::draw(frame, pictures);
+      benchmark::DoNotOptimize(frame.constBits());
+      frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - drawn).count());
+      continue;
+    }
     QImage image = s.stage->drawToImage(1);
     benchmark::DoNotOptimize(image.constBits());
     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
@@ -202,7 +220,12 @@ void BM_FrameWhileTheLayerScrolls(benchmark::State& state) {
   }
   s.giveBack(layer);
 }
+
+void BM_FrameWhileTheLayerScrolls(benchmark::State& state) { scrollFrames(state, false); }
 BENCHMARK(BM_FrameWhileTheLayerScrolls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_FrameWhileTheLayerScrollsBare(benchmark::State& state) { scrollFrames(state, true); }
+BENCHMARK(BM_FrameWhileTheLayerScrollsBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace ossel

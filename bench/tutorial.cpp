@@ -9,8 +9,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -108,9 +112,67 @@ void BM_WheelTutorialFromRequestToFirstFrame(benchmark::State& state) {
   state.counters["answerMs"] = mean(answerMs);
   state.counters["firstFrameMs"] = mean(frameMs);
   state.counters["fastestMs"] = *std::min_element(totalMs.begin(), totalMs.end());
+  state.counters["medianMs"] = BenchStats(totalMs).median();
+  std::vector<double> answeredMs;
+  for (std::size_t i = 0; i < requestMs.size(); ++i) answeredMs.push_back(requestMs[i] + answerMs[i]);
+  state.counters["answeredMedianMs"] = BenchStats(answeredMs).median();
   state.counters["peak_MB"] = peakMegabytes;
 }
 BENCHMARK(BM_WheelTutorialFromRequestToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Bare: the same snapshot of the same scene handed to a background thread as one
+// shared QImage, the decagon cut out of it and of a black layer with QPainter there,
+// and both pictures handed back, until the main thread has them.
+struct BareCutOut {
+  QImage shot;
+  QImage layer;
+};
+
+BareCutOut cutOutBare(const QImage& snapshot, const QPointF& centre, double radius) {
+  QPainterPath decagon;
+  for (int i = 0; i < 10; ++i) {
+    const double angle = (-18.0 + 36.0 * i) * M_PI / 180.0;
+    const QPointF vertex = centre + QPointF(std::cos(angle), std::sin(angle)) * 0.97 * radius;
+    if (i == 0) decagon.moveTo(vertex); else decagon.lineTo(vertex);
+  }
+  decagon.closeSubpath();
+  const auto cut = [&](QImage picture) {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(decagon, Qt::transparent);
+    return picture;
+  };
+  QImage black(snapshot.size(), QImage::Format_ARGB32_Premultiplied);
+  black.fill(Qt::black);
+  return {cut(snapshot.copy()), cut(std::move(black))};
+}
+
+void BM_WheelTutorialFromRequestToAnswerBare(benchmark::State& state) {
+  FontEmbeds::registerFonts();
+  const BenchFolder folder("tutorial-bare", {"ossel/ossel_data", "ossel/images"});
+  TutorialScreen screen(folder);
+  const QPointF centre(OsselConfig::centerPtRoulette.x, OsselConfig::centerPtRoulette.y);
+  const double radius = 1.15 * OsselConfig::sliceWidth;
+  const RunLoop::Handle main = RunLoop::current().handle();
+  std::vector<double> totalMs;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    const QImage snapshot = screen.stage->drawToImage(1).copy();
+    std::optional<BareCutOut> answer;
+    QThreadPool::globalInstance()->start([snapshot, centre, radius, main, &answer] {
+      BareCutOut cut = cutOutBare(snapshot, centre, radius);
+      main.post([cut = std::move(cut), &answer]() mutable { answer = std::move(cut); });
+    });
+    RunLoop::current().runUntil([&] { return answer.has_value(); }, std::chrono::seconds(5));
+    totalMs.push_back(BenchStats::millisecondsSince(started));
+    state.SetIterationTime(totalMs.back() / 1000);
+    if (!answer) state.SkipWithError("no answer");
+  }
+  state.counters["fastestMs"] = *std::min_element(totalMs.begin(), totalMs.end());
+  state.counters["medianMs"] = BenchStats(totalMs).median();
+}
+BENCHMARK(BM_WheelTutorialFromRequestToAnswerBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // The two filters of the overlay on their own, on pictures of the stage's size with
 // their padding, as the first frame draws them.

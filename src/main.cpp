@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "mvc/view/Ossel.h"
+#include "configurations/OsselConfig.h"
 #include "mvc/view/OsselApplication.h"
+#include "mvc/view/components/IntroAnimationComponent.h"
+#include "mvc/view/components/RurarudComponent.h"
+#include "mvc/view/scenes/StartScene.h"
 #include "platform/StorageDirectory.h"
 #include "platform/display/AppLifecycle.h"
 #include "platform/display/FrameClock.h"
@@ -32,17 +36,29 @@ constexpr int WINDOW_WIDTH = 540;
 constexpr int WINDOW_HEIGHT = 960;
 
 // For the start-up benchmark: with this variable naming an open file descriptor,
-// the first frame the window paints once the start scene shows writes one line to
-// it and the application quits.
+// the first frame the window paints that shows the start scene's wheel with the
+// slices' names (the preloader gone) writes one line to it and the application
+// quits; with the second variable set, it quits only once a first run's intro has
+// played to its end, as a first start that ends normally does.
 constexpr const char* STARTUP_REPORT_VARIABLE = "OSSEL_STARTUP_REPORT_FD";
+constexpr const char* STARTUP_AFTER_INTRO_VARIABLE = "OSSEL_STARTUP_AFTER_INTRO";
+
+bool showsTheWheelWithItsNames(const ossel::OsselApplication& app) {
+  const auto& scene = app.startScene();
+  return app.hasStarted() && !app.animatedPreloader() && scene && scene->wheel() &&
+         scene->wheel()->domainList().size() == ossel::OsselConfig::SEEDED_DOMAINS.size();
+}
 
 void reportFirstStartSceneFrame(ossel::StageWindow& window, const ossel::Ossel& document) {
   const char* descriptor = std::getenv(STARTUP_REPORT_VARIABLE);
   if (descriptor == nullptr) return;
   const int fd = std::atoi(descriptor);
-  window.setPaintedHandler([fd, &document, reported = false]() mutable {
+  const bool afterIntro = std::getenv(STARTUP_AFTER_INTRO_VARIABLE) != nullptr;
+  window.setPaintedHandler([fd, afterIntro, &document, reported = false]() mutable {
     const auto* app = document.mainApp().get();
-    if (reported || app == nullptr || !app->hasStarted()) return;
+    if (reported || app == nullptr || !showsTheWheelWithItsNames(*app)) return;
+    const auto& intro = app->startScene()->introAnimation();
+    if (afterIntro && intro && intro->hasAnimation()) return;
     reported = true;
     constexpr char LINE[] = "start scene painted\n";
     [[maybe_unused]] const auto written = ::write(fd, LINE, sizeof LINE - 1);

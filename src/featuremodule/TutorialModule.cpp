@@ -13,6 +13,7 @@
 #include "mvc/view/components/TrayComponent.h"
 #include "platform/IntegerFit.h"
 #include "platform/MessageCodec.h"
+#include "platform/SharedPixels.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/BlurFilter.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -58,16 +59,20 @@ std::optional<Point> pointOf(const Value& data, const char* key) {
   return Point{point["x"].get<double>(), point["y"].get<double>()};
 }
 
-// One picture of the worker's answer, its pixels (4 bytes alpha, red, green, blue)
-// taken out of the answer; null when they or the size are missing or do not agree.
-std::shared_ptr<Texture> takePicture(Value& answer, const char* pixels, const char* width, const char* height) {
-  const Value w = answer.value(width, Value());
-  const Value h = answer.value(height, Value());
+// One picture of the worker's answer: shared pixels of the size the answer gives it;
+// null when they are missing or do not agree.
+std::shared_ptr<Texture> takePicture(const Value& description, const Value& pixels, const char* width,
+                                     const char* height) {
+  const Value w = description.value(width, Value());
+  const Value h = description.value(height, Value());
   const auto pixelWidth = w.is_number_integer() ? IntegerFit::of<int>(w) : std::nullopt;
   const auto pixelHeight = h.is_number_integer() ? IntegerFit::of<int>(h) : std::nullopt;
-  if (!answer.contains(pixels) || !answer[pixels].is_binary() || !pixelWidth || !pixelHeight) return nullptr;
-  Bytes& bytes = answer[pixels].get_binary();
-  return Texture::fromArgbPixels(*pixelWidth, *pixelHeight, std::move(bytes));
+  const auto picture = SharedPixels::fromMessageValue(pixels);
+  if (!picture || !pixelWidth || !pixelHeight || picture->width() != *pixelWidth ||
+      picture->height() != *pixelHeight) {
+    return nullptr;
+  }
+  return Texture::fromSharedPixels(*picture);
 }
 
 }  // namespace
@@ -217,19 +222,19 @@ bool TutorialModule::requestCutOut(const TutorialRequest& request, const std::st
     DebugLog::log("TutorialModule: no running worker or no stage; the tutorial is not shown");
     return false;
   }
-  // The snapshot is of the screen as the user sees it, without the overlay.
+  // The snapshot is of the screen as the user sees it, without the overlay. It goes
+  // to the worker as it is, shared, and is never drawn into again.
   QuorAnimator::removeTween(_container.get());
   _container->setVisible(false);
-  Bytes pixels = stage->snapshotArgb();
-  if (pixels.empty()) return false;
+  const SharedPixels snapshot = stage->snapshotPixels();
   const int serial = ++_requestSerial;
   return worker->command(
       OsselWorker::GET_IMAGE_SHOT, [](const Value&) {},
       [this, serial, alive = _alive](const Value& values) {
         if (*alive) onCutOut(serial, values);
       },
-      MessageCodec::toByteArray(imageShotPayload(request, key, _stageWidth, _stageHeight)), stage->snapshotWidth(),
-      stage->snapshotHeight(), Value::binary(std::move(pixels)));
+      MessageCodec::toByteArray(imageShotPayload(request, key, _stageWidth, _stageHeight)), snapshot.width(),
+      snapshot.height(), snapshot.toMessageValue());
 }
 
 // ---------------------------------------------------------------- the answer
@@ -237,19 +242,19 @@ bool TutorialModule::requestCutOut(const TutorialRequest& request, const std::st
 void TutorialModule::onCutOut(int serial, const Value& values) {
   // The late answer of a request given up meanwhile changes nothing.
   if (serial != _requestSerial || !_hasTutorialProcess) return;
-  static const Value none;
-  const Value& answer = values.is_array() && !values.empty() ? values[0] : none;
-  if (!showCutOut(answer)) {
+  if (!showCutOut(values)) {
     DebugLog::log("TutorialModule: the spotlight could not be made; the tutorial is not shown");
     giveUp();
   }
 }
 
-bool TutorialModule::showCutOut(const Value& answer) {
-  auto decoded = MessageCodec::fromByteArray(answer);
-  if (!decoded || !decoded->is_object() || !_spotlightGroup) return false;
-  auto shot = takePicture(*decoded, "sShotHoleBA", "sShotWidth", "sShotHeight");
-  auto black = takePicture(*decoded, "bmdBA", "bmdWidth", "bmdHeight");
+bool TutorialModule::showCutOut(const Value& values) {
+  // The answer: the pictures' description, the cut-out snapshot and the black layer.
+  if (!values.is_array() || values.size() < 3 || !_spotlightGroup) return false;
+  auto decoded = MessageCodec::fromByteArray(values[0]);
+  if (!decoded || !decoded->is_object()) return false;
+  auto shot = takePicture(*decoded, values[1], "sShotWidth", "sShotHeight");
+  auto black = takePicture(*decoded, values[2], "bmdWidth", "bmdHeight");
   if (!shot || !black) return false;
 
   setSpotlightPicture(_screenshot, shot);

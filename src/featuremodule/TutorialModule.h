@@ -94,7 +94,7 @@ class TutorialModule {
   // Sends the snapshot to the worker; false when it cannot be sent.
   bool requestCutOut(const TutorialRequest& request, const std::string& key);
   void onCutOut(int serial, const Value& values);
-  bool showCutOut(const Value& answer);
+  bool showCutOut(const Value& values);
   void soften(const Texture& shot, const Texture& black);
   // A new picture for a spotlight image; the previous one is freed. A new tutorial's
   // picture also stops the image's running fade.

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "configurations/ComponentEvents.h"
 #include "lib/QuorAnimator.h"
@@ -69,16 +70,39 @@ void place(DisplayObject& view) {
 
 }  // namespace
 
+namespace {
+
+// The instances of the living applications, the newest last (one, unless a test
+// starts a second application before the first has gone).
+std::vector<OsselPoolManager*>& applicationInstances() {
+  static std::vector<OsselPoolManager*> instances;
+  return instances;
+}
+
+}  // namespace
+
 OsselPoolManager& OsselPoolManager::getInstance() {
-  static OsselPoolManager instance;
-  return instance;
+  if (const auto& living = applicationInstances(); !living.empty()) return *living.back();
+  static OsselPoolManager freeStanding;
+  return freeStanding;
+}
+
+std::unique_ptr<OsselPoolManager> OsselPoolManager::create() {
+  return std::make_unique<OsselPoolManager>(ApplicationOwned{});
 }
 
 // Pooled views stop their tweens when they go. The animator is made first, so that at
 // the end of the process it is destroyed after the pools, not before.
 OsselPoolManager::OsselPoolManager() { QuorAnimator::getInstance(); }
 
-OsselPoolManager::~OsselPoolManager() = default;
+OsselPoolManager::OsselPoolManager(ApplicationOwned) : OsselPoolManager() {
+  _applicationOwned = true;
+  applicationInstances().push_back(this);
+}
+
+OsselPoolManager::~OsselPoolManager() {
+  if (_applicationOwned) std::erase(applicationInstances(), this);
+}
 
 void OsselPoolManager::setModel(std::shared_ptr<IModel> model) { _model = std::move(model); }
 

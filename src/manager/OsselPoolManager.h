@@ -24,14 +24,31 @@ class TrayComponent;
 // view is returned after its caller has taken it off the display list. A view
 // that is already idle in its pool is not queued a second time.
 //
+// The pools belong to the application: it makes its instance with create() and
+// the instance, with every view it pools, ends with the application, so an
+// application started later in the same process never receives an earlier one's
+// views (or its model). Views built without an application (as unit tests and
+// benchmarks build them) share a free-standing instance that lasts as long as the
+// process.
+//
 // Main thread only. The root application sets the model at start-up, before the
 // first take: OsselPoolManager::getInstance().setModel(model).
 class OsselPoolManager {
+  struct ApplicationOwned {
+    explicit ApplicationOwned() = default;
+  };
+
  public:
   template <typename View>
   using Pool = std::deque<std::shared_ptr<View>>;
 
+  // The living application's instance; the free-standing one while none lives.
   static OsselPoolManager& getInstance();
+  // The application's instance: getInstance() gives it from now until it ends.
+  [[nodiscard]] static std::unique_ptr<OsselPoolManager> create();
+
+  explicit OsselPoolManager(ApplicationOwned);
+  ~OsselPoolManager();
 
   [[nodiscard]] const std::shared_ptr<IModel>& model() const { return _model; }
   void setModel(std::shared_ptr<IModel> model);
@@ -76,8 +93,8 @@ class OsselPoolManager {
 
  private:
   OsselPoolManager();
-  ~OsselPoolManager();
 
+  bool _applicationOwned = false;
   std::shared_ptr<IModel> _model;
   Pool<LayerComponentOssel> _layerPool;
   Pool<TrayComponent> _trayPool;

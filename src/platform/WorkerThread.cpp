@@ -11,6 +11,7 @@
 
 #include "platform/MessageCodec.h"
 #include "platform/RunLoop.h"
+#include "platform/SharedPixels.h"
 
 namespace ossel {
 
@@ -18,26 +19,41 @@ namespace {
 
 std::atomic<std::chrono::milliseconds::rep> reportDelayMs{500};
 
+// One message on its way: its bytes, and the shared pictures that travel with it by
+// reference (see SharedPixels).
+struct Envelope {
+  Bytes bytes;
+  SharedPixels::Attachments pictures;
+
+  static Envelope of(const Value& message) {
+    return Envelope{MessageCodec::encode(message), SharedPixels::attachmentsOf(message)};
+  }
+};
+
 // Hands decoded messages to a receiver one at a time in arrival order, also when the
-// receiver waits on its loop and a later message arrives meanwhile.
+// receiver waits on its loop and a later message arrives meanwhile. The pictures of
+// a message can be taken while it is delivered.
 class Inbox {
  public:
   template <typename Deliver>
-  void receive(Bytes bytes, const Deliver& deliver) {
-    _waiting.push_back(std::move(bytes));
+  void receive(Envelope envelope, const Deliver& deliver) {
+    _waiting.push_back(std::move(envelope));
     if (_delivering) return;
     _delivering = true;
     while (!_waiting.empty()) {
-      const Bytes next = std::move(_waiting.front());
+      const Envelope next = std::move(_waiting.front());
       _waiting.pop_front();
       // A message that does not decode is dropped; the others still arrive.
-      if (auto message = MessageCodec::decode(next)) deliver(std::move(*message));
+      auto message = MessageCodec::decode(next.bytes);
+      if (!message) continue;
+      const SharedPixels::Delivery delivery(next.pictures);
+      deliver(std::move(*message));
     }
     _delivering = false;
   }
 
  private:
-  std::deque<Bytes> _waiting;
+  std::deque<Envelope> _waiting;
   bool _delivering = false;
 };
 
@@ -99,16 +115,16 @@ struct WorkerSide final : WorkerChannel {
 
   bool send(const Value& message) override {
     if (!message.is_array() || link->main.expired()) return false;
-    return link->mainLoop.post([weak = link->main, bytes = MessageCodec::encode(message)]() mutable {
+    return link->mainLoop.post([weak = link->main, envelope = Envelope::of(message)]() mutable {
       const auto side = weak.lock();
       if (!side) return;
-      side->inbox.receive(std::move(bytes),
+      side->inbox.receive(std::move(envelope),
                           [&side](Value decoded) { side->deliver(std::move(decoded)); });
     });
   }
 
-  void receive(Bytes bytes) {
-    inbox.receive(std::move(bytes), [this](const Value& message) {
+  void receive(Envelope envelope) {
+    inbox.receive(std::move(envelope), [this](const Value& message) {
       if (root) root->onMessage(message);
     });
   }
@@ -202,7 +218,7 @@ bool WorkerThread::send(const Value& message) {
   WorkerSide* side = _impl->link->workerSide;
   if (side == nullptr) return false;
   return _impl->link->workerLoop.post(
-      [side, bytes = MessageCodec::encode(message)]() mutable { side->receive(std::move(bytes)); });
+      [side, envelope = Envelope::of(message)]() mutable { side->receive(std::move(envelope)); });
 }
 
 void WorkerThread::setMessageTaker(MessageTaker taker) { _impl->main->taker = std::move(taker); }

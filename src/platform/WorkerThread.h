@@ -27,7 +27,8 @@ class WorkerRoot {
 
 // A background thread with its own run loop and one message channel each way. The
 // threads share no objects: every message is encoded to bytes on one side and
-// decoded on the other.
+// decoded on the other. The one exception are pictures a message carries as
+// SharedPixels: immutable, they travel with it by reference.
 class WorkerThread {
  public:
   static constexpr const char* STATE_NEW = "new";

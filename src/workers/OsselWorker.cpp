@@ -313,9 +313,11 @@ void OsselWorker::loadPixies(const Value& arguments, const PendingReply& reply) 
 }
 
 void OsselWorker::getImageShot(const Value& arguments, const PendingReply& reply) {
-  Value answer = WorkerImageShot::getImageShot(arguments);
-  if (answer.is_null()) return reply.fail();
-  reply.answer(std::move(answer));
+  const auto answer = WorkerImageShot::getImageShot(arguments);
+  if (!answer) return reply.fail();
+  // Answered at once (no earlier cut-out waits), so the reply goes while the pictures
+  // are still held here and they travel with it.
+  reply.answerValues({answer->description, answer->shot.toMessageValue(), answer->layer.toMessageValue()});
 }
 
 WorkerPixieFiles OsselWorker::pixieFiles() const {

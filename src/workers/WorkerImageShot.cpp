@@ -1,12 +1,13 @@
 #include "workers/WorkerImageShot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <set>
 
 #include "platform/MessageCodec.h"
-#include "platform/MessagePackWriter.h"
 #include "utils/DebugLog.h"
 
 namespace ossel {
@@ -67,77 +68,51 @@ std::optional<BitmapPainter::Hole> rectangleHole(const Box& box) {
                              0};
 }
 
-// Writes into `out` (4 bytes a pixel: alpha, red, green, blue) the snapshot scaled
-// by `factor` to the nearest pixel into width x height, under the coverage as
-// alpha; without a snapshot, black under the coverage. What the scaled snapshot does
-// not reach has no colour.
-void underCoverage(std::uint8_t* out, const std::vector<std::uint8_t>& coverage, int width, int height,
-                   const Bytes* snapshot, int snapshotWidth, int snapshotHeight, double factor) {
-  std::vector<int> columns;
-  if (snapshot != nullptr) {
-    columns.resize(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) columns[x] = static_cast<int>(x / factor);
-  }
-  // A snapshot of the stage's own size (the usual case) is read straight along its rows.
-  const bool sameColumns = snapshot != nullptr && factor == 1 && snapshotWidth >= width;
-  for (int y = 0; y < height; ++y) {
-    const int sourceRow = snapshot != nullptr ? static_cast<int>(y / factor) : -1;
-    const bool coloured = sourceRow >= 0 && sourceRow < snapshotHeight;
-    const std::uint8_t* alpha = coverage.data() + static_cast<std::size_t>(y) * width;
-    if (!coloured) {
-      for (int x = 0; x < width; ++x, out += 4) {
-        out[0] = alpha[x];
-        out[1] = out[2] = out[3] = 0;
-      }
-      continue;
-    }
-    const std::uint8_t* row = snapshot->data() + static_cast<std::size_t>(sourceRow) * snapshotWidth * 4;
-    if (sameColumns) {
-      for (int x = 0; x < width; ++x, out += 4, row += 4) {
-        out[0] = alpha[x];
-        out[1] = row[1];
-        out[2] = row[2];
-        out[3] = row[3];
-      }
-      continue;
-    }
-    for (int x = 0; x < width; ++x, out += 4) {
-      out[0] = alpha[x];
-      const bool inside = columns[x] < snapshotWidth;
-      const std::uint8_t* in = inside ? row + static_cast<std::size_t>(columns[x]) * 4 : nullptr;
-      out[1] = inside ? in[1] : 0;
-      out[2] = inside ? in[2] : 0;
-      out[3] = inside ? in[3] : 0;
-    }
-  }
+// The straight colour of a pixel, 0x00RRGGBB.
+std::uint32_t straightColour(std::uint32_t word, SharedPixels::Alpha alpha) {
+  const std::uint32_t a = word >> 24;
+  if (alpha == SharedPixels::Alpha::Straight || a == 255) return word & 0xFFFFFF;
+  if (a == 0) return 0;
+  const auto channel = [a](std::uint32_t value) { return std::min<std::uint32_t>(255, (value * 255 + a / 2) / a); };
+  return channel((word >> 16) & 0xFF) << 16 | channel((word >> 8) & 0xFF) << 8 | channel(word & 0xFF);
 }
 
-// The serialised answer, written in one pass: the two pictures go straight into
-// their place in the message instead of through picture-sized copies.
-class AnswerWriter {
- public:
-  explicit AnswerWriter(std::size_t pictureBytes) { _bytes.reserve(2 * pictureBytes + 1024); }
-
-  void mapHead(std::size_t fields) { _bytes.push_back(static_cast<std::uint8_t>(0x80 | fields)); }
-  void field(const std::string& key, const Value& value) {
-    append(MessagePackWriter::write(Value(key)));
-    append(MessagePackWriter::write(value));
+// The snapshot scaled by `factor` to the nearest pixel into width x height, under the
+// coverage as alpha (0xAARRGGBB, straight); what the scaled snapshot does not reach
+// has no colour. Without a snapshot, black under the coverage.
+std::optional<SharedPixels> underCoverage(const std::vector<std::uint8_t>& coverage, int width, int height,
+                                          const SharedPixels* snapshot, double factor) {
+  // Every word is written below, so none is cleared first.
+  std::shared_ptr<std::uint32_t[]> out =
+      std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const int sourceWidth = snapshot != nullptr ? snapshot->width() : 0;
+  const int sourceHeight = snapshot != nullptr ? snapshot->height() : 0;
+  const SharedPixels::Alpha sourceAlpha = snapshot != nullptr ? snapshot->alpha() : SharedPixels::Alpha::Straight;
+  const std::uint32_t* sourceWords = snapshot != nullptr ? snapshot->words() : nullptr;
+  std::vector<int> columns(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) columns[x] = std::min(static_cast<int>(x / factor), sourceWidth);
+  // A snapshot of the stage's own size (the usual case) is read straight along its rows.
+  const bool sameColumns = factor == 1 && sourceWidth >= width;
+  for (int y = 0; y < height; ++y) {
+    const std::size_t rowStart = static_cast<std::size_t>(y) * width;
+    const std::uint8_t* alpha = coverage.data() + rowStart;
+    std::uint32_t* row = out.get() + rowStart;
+    const int sourceRow = snapshot != nullptr ? static_cast<int>(y / factor) : -1;
+    if (sourceRow < 0 || sourceRow >= sourceHeight) {
+      for (int x = 0; x < width; ++x) row[x] = static_cast<std::uint32_t>(alpha[x]) << 24;
+      continue;
+    }
+    const std::uint32_t* source = sourceWords + static_cast<std::size_t>(sourceRow) * sourceWidth;
+    for (int x = 0; x < width; ++x) {
+      const int column = sameColumns ? x : columns[x];
+      const std::uint32_t word = column < sourceWidth ? source[column] : 0;
+      const std::uint32_t colour = (word >> 24) == 255 ? word & 0xFFFFFF : straightColour(word, sourceAlpha);
+      row[x] = static_cast<std::uint32_t>(alpha[x]) << 24 | colour;
+    }
   }
-  // The key and the head of a 32-bit binary; the caller fills the `size` bytes.
-  std::uint8_t* binaryField(const std::string& key, std::size_t size) {
-    append(MessagePackWriter::write(Value(key)));
-    _bytes.push_back(0xc6);
-    for (int shift : {24, 16, 8, 0}) _bytes.push_back(static_cast<std::uint8_t>(size >> shift));
-    const std::size_t at = _bytes.size();
-    _bytes.resize(at + size);
-    return _bytes.data() + at;
-  }
-  Bytes take() { return std::move(_bytes); }
-
- private:
-  void append(const Bytes& bytes) { _bytes.insert(_bytes.end(), bytes.begin(), bytes.end()); }
-  Bytes _bytes;
-};
+  const std::uint32_t* words = out.get();
+  return SharedPixels::over(width, height, SharedPixels::Alpha::Straight, words, std::move(out));
+}
 
 std::optional<int> sideOf(const Value& value) {
   if (!value.is_number()) return std::nullopt;
@@ -185,51 +160,51 @@ std::optional<WorkerImageShot::Shape> WorkerImageShot::shapeFor(const Value& req
   return Shape{rectangleHole(*box), anchor};
 }
 
-Value WorkerImageShot::getImageShot(const Value& arguments) {
-  if (!arguments.is_array() || arguments.size() < 4) return nullptr;
+std::optional<WorkerImageShot::Answer> WorkerImageShot::getImageShot(const Value& arguments) {
+  if (!arguments.is_array() || arguments.size() < 4) return std::nullopt;
   const auto request = MessageCodec::fromByteArray(arguments[0]);
   const auto screenWidth = sideOf(arguments[1]);
   const auto screenHeight = sideOf(arguments[2]);
-  if (!request || !request->is_object() || !screenWidth || !screenHeight || !arguments[3].is_binary()) {
+  const auto snapshot = SharedPixels::fromMessageValue(arguments[3]);
+  if (!request || !request->is_object() || !screenWidth || !screenHeight || !snapshot) {
     DebugLog::log("getImageShot: unreadable request");
-    return nullptr;
+    return std::nullopt;
   }
-  const auto pixels = [](int width, int height) { return static_cast<std::size_t>(width) * height; };
-  if (pixels(*screenWidth, *screenHeight) > MAX_PIXELS) return nullptr;
-  const Bytes& screenData = arguments[3].get_binary();
-  if (screenData.size() != static_cast<std::size_t>(*screenWidth) * static_cast<std::size_t>(*screenHeight) * 4) {
+  if (snapshot->width() != *screenWidth || snapshot->height() != *screenHeight) {
     DebugLog::log("getImageShot: the snapshot's pixels do not match its size");
-    return nullptr;
+    return std::nullopt;
   }
-  const auto appWidth = sideOf(request->value("appWidth", Value()));
-  const auto appHeight = sideOf(request->value("appHeight", Value()));
-  const auto shape = shapeFor(*request);
+  return cutOut(*request, *snapshot);
+}
+
+std::optional<WorkerImageShot::Answer> WorkerImageShot::cutOut(const Value& request, const SharedPixels& snapshot) {
+  const auto pixels = [](int width, int height) { return static_cast<std::size_t>(width) * height; };
+  if (snapshot.width() > MAX_SIDE || snapshot.height() > MAX_SIDE || snapshot.pixelCount() > MAX_PIXELS) {
+    return std::nullopt;
+  }
+  const auto appWidth = sideOf(request.value("appWidth", Value()));
+  const auto appHeight = sideOf(request.value("appHeight", Value()));
+  const auto shape = shapeFor(request);
   if (!appWidth || !appHeight || !shape || pixels(*appWidth, *appHeight) > MAX_PIXELS) {
     DebugLog::log("getImageShot: the request lacks its sizes or its shape");
-    return nullptr;
+    return std::nullopt;
   }
   try {
-    const double factor = static_cast<double>(*appWidth) / *screenWidth;
+    const double factor = static_cast<double>(*appWidth) / snapshot.width();
     // One mask cuts the hole into the snapshot and into the black layer alike.
     const std::vector<std::uint8_t> coverage = BitmapPainter::maskCoverage(*appWidth, *appHeight, shape->hole);
-    if (coverage.empty()) return nullptr;
-    Value data = request->value("data", Value::object());
+    if (coverage.empty()) return std::nullopt;
+    Value data = request.value("data", Value::object());
     data["toolTipPoint"] = Value{{"x", shape->toolTipPoint.x}, {"y", shape->toolTipPoint.y}};
-    const std::size_t pictureBytes = coverage.size() * 4;
-    AnswerWriter answer(pictureBytes);
-    answer.mapHead(7);
-    underCoverage(answer.binaryField("sShotHoleBA", pictureBytes), coverage, *appWidth, *appHeight, &screenData,
-                  *screenWidth, *screenHeight, factor);
-    answer.field("sShotWidth", *appWidth);
-    answer.field("sShotHeight", *appHeight);
-    underCoverage(answer.binaryField("bmdBA", pictureBytes), coverage, *appWidth, *appHeight, nullptr, 0, 0, 1);
-    answer.field("bmdWidth", *appWidth);
-    answer.field("bmdHeight", *appHeight);
-    answer.field("data", data);
-    return Value::binary(answer.take());
+    auto shot = underCoverage(coverage, *appWidth, *appHeight, &snapshot, factor);
+    auto layer = underCoverage(coverage, *appWidth, *appHeight, nullptr, 1);
+    if (!shot || !layer) return std::nullopt;
+    const Value description{{"sShotWidth", *appWidth}, {"sShotHeight", *appHeight}, {"bmdWidth", *appWidth},
+                            {"bmdHeight", *appHeight}, {"data", std::move(data)}};
+    return Answer{MessageCodec::toByteArray(description), std::move(*shot), std::move(*layer)};
   } catch (const std::bad_alloc&) {
     DebugLog::log("getImageShot: out of memory");
-    return nullptr;
+    return std::nullopt;
   }
 }
 

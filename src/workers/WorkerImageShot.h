@@ -6,6 +6,7 @@
 
 #include "platform/BitmapPainter.h"
 #include "platform/Point.h"
+#include "platform/SharedPixels.h"
 #include "platform/Value.h"
 
 namespace ossel {
@@ -26,10 +27,21 @@ class WorkerImageShot {
   static constexpr double DECAGON_STROKE = 10;
   static constexpr double TRIANGLE_STROKE = 1;
 
+  // The answer: one serialised object (the pictures' sizes and the request's data
+  // with the tooltip's anchor) and the two pictures, which go back as shared pixels
+  // (straight alpha).
+  struct Answer {
+    Value description;
+    SharedPixels shot;
+    SharedPixels layer;
+  };
+
   // Arguments: the serialised request, the snapshot's width and height in device
-  // pixels, and its pixels (4 bytes each: alpha, red, green, blue). The answer is
-  // one serialised object, or null when the request cannot be served.
-  static Value getImageShot(const Value& arguments);
+  // pixels, and the snapshot itself as shared pixels, taken while the message is
+  // delivered. Nothing when the request cannot be served.
+  static std::optional<Answer> getImageShot(const Value& arguments);
+  // The cut-out of a snapshot for a request (the request's object, read).
+  static std::optional<Answer> cutOut(const Value& request, const SharedPixels& snapshot);
 
   struct Shape {
     std::optional<BitmapPainter::Hole> hole;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/SharedPixels.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Image.h"
 #include "platform/display/ManualFrameClock.h"
@@ -53,6 +54,24 @@ TEST(Texture, ArgbPixelsRoundTripExactly) {
   const auto corner = Texture::fromTexture(texture, {0.5, 0.5, 0.5, 0.5});
   ASSERT_TRUE(corner);
   EXPECT_EQ(corner->toArgbPixels(), (Bytes{0xff, 0xff, 0xff, 0xff}));
+}
+
+TEST(Texture, TellsWhetherItsPixelsAreOpaqueAndWhetherItsEdgesAreClear) {
+  // Three by three: a clear ring around one opaque pixel, or opaque all over.
+  Bytes ring(9 * 4, 0);
+  ring[4 * 4] = ring[4 * 4 + 1] = 0xff;
+  const auto clearRing = Texture::fromArgbPixels(3, 3, ring);
+  const auto solid = Texture::fromColor(3, 3, 0xff00ff00);
+  ASSERT_TRUE(clearRing && solid);
+  EXPECT_TRUE(clearRing->hasClearEdgesFor(1));
+  EXPECT_FALSE(clearRing->isOpaqueFor(1));
+  EXPECT_TRUE(solid->isOpaqueFor(1));
+  EXPECT_FALSE(solid->hasClearEdgesFor(1));
+  // The middle alone: its own edges are its one opaque pixel.
+  const auto middle = Texture::fromTexture(clearRing, {1, 1, 1, 1});
+  ASSERT_TRUE(middle);
+  EXPECT_TRUE(middle->isOpaqueFor(1));
+  EXPECT_FALSE(middle->hasClearEdgesFor(1));
 }
 
 TEST(Texture, ArgbPixelsTakenOverAreRearrangedWhereTheyLie) {
@@ -150,27 +169,29 @@ TEST(Texture, IsRasterisedOnceForTheDensityItIsDrawnAt) {
   EXPECT_EQ(QColor(pictureRaster.image->pixel(30, 30)), QColor(0, 255, 0));
 }
 
-// Pictures drawn ahead are taken by the loads that ask for the same file at the same
-// density, once; a file changed since is drawn afresh.
-TEST(RasterPrefetch, LoadsTakeWhatWasDrawnAheadOnceAndOnlyWhileTheFileIsUnchanged) {
+// Pictures drawn ahead, at the display's density, are taken by the textures that are
+// shown at that density, once; a file changed since is drawn afresh; a texture never
+// draws its own scale for a frame at another density.
+TEST(RasterPrefetch, ShownTexturesTakeWhatWasDrawnAheadOnceAndOnlyWhileTheFileIsUnchanged) {
   QTemporaryDir folder;
   const fs::path root = folder.path().toStdString();
   const fs::path file = root / "pictures" / "icon.svg";
   writeFile(file, svg(40, 20));
   auto& prefetch = RasterPrefetch::instance();
   prefetch.setDisplayDensity(0.5);
-  prefetch.prefetchFolders({root / "pictures", root / "missing"}, 2);
+  prefetch.prefetch({root / "pictures", root / "missing", root / "missing.svg"}, 2);
   prefetch.setDisplayDensity(0);
 
   const auto texture = Texture::fromSvg(file.string(), 2);
   ASSERT_TRUE(texture);
   EXPECT_EQ(texture->nativeWidth(), 80);
-  EXPECT_EQ(prefetch.take(file, 2), std::nullopt) << "handed out once";
-  const auto half = texture->rasterFor(0.5);  // drawn ahead for the display
+  EXPECT_FALSE(texture->hasPixels()) << "nothing is drawn until it is shown";
+  const auto half = texture->rasterFor(0.5);
   EXPECT_EQ(half.image->size(), QSize(20, 10));
-  EXPECT_EQ(prefetch.take(file, 0.5), std::nullopt);
+  EXPECT_EQ(prefetch.take(file, 0.5), std::nullopt) << "handed out once";
+  EXPECT_EQ(texture->image().size(), QSize(80, 40)) << "its own scale, only once its pixels are read";
 
-  prefetch.prefetchFolders({root / "pictures"}, 1);
+  prefetch.prefetch({file}, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a later modification time
   writeFile(file, "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
                   "fill='#ff0000'/></svg>");
@@ -179,6 +200,38 @@ TEST(RasterPrefetch, LoadsTakeWhatWasDrawnAheadOnceAndOnlyWhileTheFileIsUnchange
   EXPECT_EQ(changed->nativeWidth(), 10) << "the changed file, not what was drawn of the old one";
   EXPECT_EQ(QColor(changed->image().pixel(5, 5)), QColor(255, 0, 0));
   prefetch.clear();
+}
+
+// The store hands out the SVG texture in use, and a new undrawn one once nothing holds
+// it any more: the pixels go with the last holder.
+TEST(AssetManager, AnSvgTextureNothingHoldsIsLetGo) {
+  QTemporaryDir temp;
+  const fs::path root = temp.path().toStdString();
+  writeFile(root / "textures/big.svg", svg(200, 100));
+  AssetManager store(1);
+  // A picture added under the name before the load (as the preloader's are) gives way to it.
+  const auto early = Texture::fromColor(4, 4, 0xff0000ff);
+  store.addTexture("big", early);
+  store.enqueue((root / "textures").string());
+  bool done = false;
+  store.loadQueue([](double) {}, {}, [&done] { done = true; });
+  ASSERT_TRUE(pumpUntil(done));
+
+  auto shown = store.getTexture("big");
+  ASSERT_TRUE(shown);
+  EXPECT_NE(shown, early);
+  if (store.getTexture("big") == early) store.removeTexture("big", false);
+  EXPECT_EQ(store.getTexture("big"), shown) << "the one in use";
+  EXPECT_DOUBLE_EQ(shown->width(), 200);
+  (void)shown->rasterFor(0.5);
+  ASSERT_TRUE(shown->hasPixels());
+  const std::weak_ptr<Texture> held = shown;
+  shown.reset();
+  EXPECT_TRUE(held.expired()) << "the store does not keep what nothing holds";
+  const auto again = store.getTexture("big");
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->hasPixels());
+  EXPECT_EQ(store.getTextureNames(), (std::vector<std::string>{"big"}));
 }
 
 // A stage drawn at half its size with the textures rasterised for that density shows
@@ -206,14 +259,21 @@ TEST(Texture, StageSnapshotShowsWhatIsDrawn) {
   stage->setColor(0x000000);
   auto image = stage->addChild(std::make_shared<Image>(Texture::fromColor(2, 2, 0xffff0000)));
   image->setPosition(2, 2);
-  const Bytes pixels = stage->snapshotArgb();
-  ASSERT_EQ(pixels.size(), 4u * 4u * 4u);
-  auto pixel = [&](int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * 4 + x) * 4;
-    return Bytes(pixels.begin() + static_cast<std::ptrdiff_t>(i), pixels.begin() + static_cast<std::ptrdiff_t>(i) + 4);
-  };
-  EXPECT_EQ(pixel(0, 0), (Bytes{0xff, 0, 0, 0}));
-  EXPECT_EQ(pixel(3, 3), (Bytes{0xff, 0xff, 0, 0}));
+  const SharedPixels pixels = stage->snapshotPixels();
+  ASSERT_EQ(pixels.width(), 4);
+  ASSERT_EQ(pixels.height(), 4);
+  EXPECT_EQ(pixels.alpha(), SharedPixels::Alpha::Premultiplied);
+  EXPECT_EQ(pixels.words()[0], 0xff000000u);
+  EXPECT_EQ(pixels.words()[15], 0xffff0000u);
+  // A later frame draws elsewhere: the snapshot stays as it was taken.
+  image->setPosition(0, 0);
+  (void)stage->drawToImage();
+  EXPECT_EQ(pixels.words()[0], 0xff000000u);
+  // Shown as a texture, the pixels are not copied.
+  const auto texture = Texture::fromSharedPixels(pixels);
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->image().constBits(), reinterpret_cast<const uchar*>(pixels.words()));
+  EXPECT_EQ(texture->toImage().pixel(3, 3), 0xffff0000u);
 }
 
 TEST(AssetManager, NamesAtlasEntriesDataAndSounds) {

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/MessageCodec.h"
+#include "platform/SharedPixels.h"
 #include "workers/OsselWorker.h"
 #include "workers/RecordingChannel.h"
 #include "workers/WorkerImageShot.h"
@@ -14,14 +15,20 @@ namespace {
 constexpr int APP_WIDTH = 1080;
 constexpr int APP_HEIGHT = 1920;
 
-// A snapshot of one colour, 4 bytes a pixel (alpha, red, green, blue).
-Bytes snapshot(int width, int height, std::uint32_t argb = 0xFF336699) {
-  Bytes bytes;
-  bytes.reserve(static_cast<std::size_t>(width) * height * 4);
-  for (int i = 0; i < width * height; ++i) {
-    for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(argb >> shift));
-  }
-  return bytes;
+// A snapshot of one colour, shared as the stage's snapshot is.
+SharedPixels snapshot(int width, int height, std::uint32_t argb = 0xFF336699) {
+  return *SharedPixels::of(width, height, SharedPixels::Alpha::Premultiplied,
+                           std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, argb));
+}
+
+// The command's arguments as the worker receives them: the snapshot travels with the
+// message and can be taken while it is delivered.
+template <typename Receive>
+auto delivered(const Value& request, int screenWidth, int screenHeight, const SharedPixels& pixels, Receive receive) {
+  const Value arguments = Value::array({request, screenWidth, screenHeight, pixels.toMessageValue()});
+  const SharedPixels::Attachments travelling = SharedPixels::attachmentsOf(arguments);
+  const SharedPixels::Delivery delivery(travelling);
+  return receive(arguments);
 }
 
 Value payload(const std::string& source, const Value& extra = Value::object()) {
@@ -34,30 +41,30 @@ Value payload(const std::string& source, const Value& extra = Value::object()) {
 // The two pictures of an answer.
 struct Shot {
   Value reply;
-  Bytes shot;
-  Bytes layer;
-  [[nodiscard]] std::uint8_t alphaAt(const Bytes& pixels, int x, int y) const {
-    return pixels[(static_cast<std::size_t>(y) * reply["sShotWidth"].get<int>() + x) * 4];
+  SharedPixels shot;
+  SharedPixels layer;
+  [[nodiscard]] static std::uint32_t at(const SharedPixels& pixels, int x, int y) {
+    return pixels.words()[static_cast<std::size_t>(y) * pixels.width() + x];
   }
   [[nodiscard]] std::uint8_t alpha(int x, int y) const {
-    EXPECT_EQ(alphaAt(shot, x, y), alphaAt(layer, x, y));
-    return alphaAt(layer, x, y);
+    EXPECT_EQ(at(shot, x, y) >> 24, at(layer, x, y) >> 24);
+    return static_cast<std::uint8_t>(at(layer, x, y) >> 24);
   }
   [[nodiscard]] std::size_t transparentPixels() const {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < layer.size(); i += 4) count += layer[i] == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < layer.pixelCount(); ++i) count += layer.words()[i] >> 24 == 0 ? 1 : 0;
     return count;
   }
 };
 
 std::optional<Shot> cut(const Value& request, int screenWidth = APP_WIDTH, int screenHeight = APP_HEIGHT) {
-  const Value answer = WorkerImageShot::getImageShot(Value::array(
-      {MessageCodec::toByteArray(request), screenWidth, screenHeight, Value::binary(snapshot(screenWidth, screenHeight))}));
-  const auto reply = MessageCodec::fromByteArray(answer);
+  const auto answer = delivered(MessageCodec::toByteArray(request), screenWidth, screenHeight,
+                                snapshot(screenWidth, screenHeight), WorkerImageShot::getImageShot);
+  if (!answer) return std::nullopt;
+  const auto reply = MessageCodec::fromByteArray(answer->description);
   if (!reply) return std::nullopt;
-  const auto& shot = (*reply)["sShotHoleBA"].get_binary();
-  const auto& layer = (*reply)["bmdBA"].get_binary();
-  return Shot{*reply, Bytes(shot.begin(), shot.end()), Bytes(layer.begin(), layer.end())};
+  EXPECT_EQ(answer->shot.alpha(), SharedPixels::Alpha::Straight);
+  return Shot{*reply, answer->shot, answer->layer};
 }
 
 TEST(ImageShotTest, TheWheelDecagonIsOpaqueOnItsEdgeAndOpenTenPixelsInside) {
@@ -71,11 +78,9 @@ TEST(ImageShotTest, TheWheelDecagonIsOpaqueOnItsEdgeAndOpenTenPixelsInside) {
   EXPECT_EQ(shot->alpha(540, 900), 0);     // the centre
   EXPECT_EQ(shot->alpha(540, 1400), 255);  // outside the wheel
   EXPECT_EQ(shot->reply["data"]["toolTipPoint"], (Value{{"x", 540.0}, {"y", 900 - r}}));
-  // The snapshot keeps its colours where it is covered.
-  const std::size_t corner = 0;
-  EXPECT_EQ(shot->shot[corner + 1], 0x33);
-  EXPECT_EQ(shot->shot[corner + 3], 0x99);
-  EXPECT_EQ(shot->layer[corner + 1], 0);  // the layer is black
+  // The snapshot keeps its colours where it is covered; the layer is black.
+  EXPECT_EQ(Shot::at(shot->shot, 0, 0), 0xFF336699u);
+  EXPECT_EQ(Shot::at(shot->layer, 0, 0), 0xFF000000u);
 }
 
 TEST(ImageShotTest, RectanglesCutOnlyWhatLiesOnTheStage) {
@@ -118,13 +123,19 @@ TEST(ImageShotTest, TheSnapshotIsScaledByTheWidthAndCutOrPaddedToTheStage) {
   // A half-size snapshot fills the stage; a short one leaves an empty band below.
   const auto full = cut(payload("newTabTutorial", {{"rectangle", Value::array({0, 0, 0, 0})}}), 540, 960);
   ASSERT_TRUE(full);
-  EXPECT_EQ(full->shot[(static_cast<std::size_t>(1919) * APP_WIDTH + 1079) * 4 + 3], 0x99);
+  EXPECT_EQ(Shot::at(full->shot, 1079, 1919), 0xFF336699u);
   const auto shorter = cut(payload("newTabTutorial", {{"rectangle", Value::array({0, 0, 0, 0})}}), 540, 600);
   ASSERT_TRUE(shorter);
-  const std::size_t below = (static_cast<std::size_t>(1500) * APP_WIDTH + 500) * 4;
-  EXPECT_EQ(shorter->shot[below], 255);      // covered by the mask
-  EXPECT_EQ(shorter->shot[below + 3], 0);    // with no colour under it
+  EXPECT_EQ(Shot::at(shorter->shot, 500, 1500), 0xFF000000u);  // covered by the mask, with no colour under it
   EXPECT_EQ(shorter->reply["sShotHeight"], APP_HEIGHT);
+}
+
+TEST(ImageShotTest, ASnapshotWithStraightAlphaOrHalfCoveredKeepsItsColours) {
+  // Premultiplied half-transparent blue reads back as full blue under the mask.
+  const auto answer = delivered(MessageCodec::toByteArray(payload("quickHelp", {{"rectangle", Value::array({0, 0, 0, 0})}})),
+                                2, 2, snapshot(2, 2, 0x80000080), WorkerImageShot::getImageShot);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(Shot::at(answer->shot, 0, 0), 0xFF0000FFu);
 }
 
 TEST(ImageShotTest, RequestsThatCannotBeServedAnswerNull) {
@@ -132,32 +143,60 @@ TEST(ImageShotTest, RequestsThatCannotBeServedAnswerNull) {
   const auto request = MessageCodec::toByteArray(payload("newTabTutorial", rectangle));
   struct Case {
     const char* label;
-    Value arguments;
+    Value request;
+    int width;
+    int height;
+    SharedPixels pixels;
   };
   for (const Case& row : {
-           Case{"pixels short of the size", Value::array({request, 100, 100, Value::binary(snapshot(100, 99))})},
-           Case{"pixels beyond the size", Value::array({request, 100, 100, Value::binary(snapshot(101, 100))})},
-           Case{"a side too long", Value::array({request, 100000, 1, Value::binary(snapshot(1, 1))})},
-           Case{"no size", Value::array({request, 0, 0, Value::binary(Bytes{})})},
-           Case{"pixels as text", Value::array({request, 1, 1, "abcd"})},
-           Case{"no request", Value::array({Value::binary(Bytes{1, 2}), 1, 1, Value::binary(snapshot(1, 1))})},
-           Case{"no rectangle",
-                Value::array({MessageCodec::toByteArray(payload("newTabTutorial")), 1, 1, Value::binary(snapshot(1, 1))})},
-           Case{"no radius",
-                Value::array({MessageCodec::toByteArray(payload("wheelTutorial")), 1, 1, Value::binary(snapshot(1, 1))})},
+           Case{"pixels short of the size", request, 100, 100, snapshot(100, 99)},
+           Case{"pixels beyond the size", request, 100, 100, snapshot(101, 100)},
+           Case{"a side too long", request, 100000, 1, snapshot(1, 1)},
+           Case{"no size", request, 0, 0, snapshot(1, 1)},
+           Case{"no request", Value::binary(Bytes{1, 2}), 1, 1, snapshot(1, 1)},
+           Case{"no rectangle", MessageCodec::toByteArray(payload("newTabTutorial")), 1, 1, snapshot(1, 1)},
+           Case{"no radius", MessageCodec::toByteArray(payload("wheelTutorial")), 1, 1, snapshot(1, 1)},
        }) {
     SCOPED_TRACE(row.label);
-    EXPECT_TRUE(WorkerImageShot::getImageShot(row.arguments).is_null());
+    EXPECT_FALSE(delivered(row.request, row.width, row.height, row.pixels, WorkerImageShot::getImageShot));
+  }
+  // Pixels that do not travel shared: an encoded copy, text, or shared pixels asked
+  // for once their message has been delivered.
+  const Value outside = snapshot(1, 1).toMessageValue();
+  for (const Value& pixels : {Value::binary(Bytes{0xFF, 0, 0, 0}), Value("abcd"), outside}) {
+    EXPECT_FALSE(WorkerImageShot::getImageShot(Value::array({request, 1, 1, pixels})));
   }
 }
 
-TEST(ImageShotTest, TheWorkerAnswersOnceUnderTheCommandsName) {
+TEST(ImageShotTest, TheWorkerAnswersOnceUnderTheCommandsNameWithThePicturesShared) {
   storetest::RecordingChannel channel;
   OsselWorker worker(channel);
-  worker.onMessage(Value::array({OsselWorker::GET_IMAGE_SHOT, MessageCodec::toByteArray(payload("wheelTutorial")), 2, 2,
-                                 Value::binary(snapshot(2, 3))}));
-  ASSERT_EQ(channel.messages.size(), 1u);
-  EXPECT_EQ(channel.messages[0], Value::array({OsselWorker::GET_IMAGE_SHOT, nullptr}));
+  const auto request = MessageCodec::toByteArray(payload("wheelTutorial", {{"radius", 400}}));
+  delivered(request, 2, 3, snapshot(2, 2), [&](const Value& arguments) {
+    Value message = Value::array({OsselWorker::GET_IMAGE_SHOT});
+    for (const Value& argument : arguments) message.push_back(argument);
+    worker.onMessage(message);
+    return true;
+  });
+  delivered(request, APP_WIDTH, APP_HEIGHT, snapshot(APP_WIDTH, APP_HEIGHT), [&](const Value& arguments) {
+    Value message = Value::array({OsselWorker::GET_IMAGE_SHOT});
+    for (const Value& argument : arguments) message.push_back(argument);
+    worker.onMessage(message);
+    return true;
+  });
+  ASSERT_EQ(channel.messages.size(), 2u);
+  EXPECT_EQ(channel.messages[0], Value::array({OsselWorker::GET_IMAGE_SHOT, nullptr})) << "the sizes disagree";
+  const Value& answer = channel.messages[1];
+  ASSERT_EQ(answer.size(), 4u);
+  EXPECT_EQ(answer[0], OsselWorker::GET_IMAGE_SHOT);
+  ASSERT_EQ(channel.pictures[1].size(), 2u) << "both pictures travel with the answer";
+  const SharedPixels::Delivery delivery(channel.pictures[1]);
+  const auto shot = SharedPixels::fromMessageValue(answer[2]);
+  const auto layer = SharedPixels::fromMessageValue(answer[3]);
+  ASSERT_TRUE(shot && layer);
+  EXPECT_EQ(shot->width(), APP_WIDTH);
+  EXPECT_EQ(layer->height(), APP_HEIGHT);
+  EXPECT_EQ(MessageCodec::fromByteArray(answer[1])->value("sShotWidth", 0), APP_WIDTH);
 }
 
 }  // namespace

@@ -263,7 +263,7 @@ TEST_F(PhotoGroupTest, TheSpotlightCutOutOfAStageSnapshotLeavesTheGroupLit) {
   pickAndWait(scene("s1.png", 200));
   pickAndWait(scene("s2.png", 20));
   Stage& stage = harness.stage();
-  const Bytes pixels = stage.snapshotArgb();
+  const SharedPixels pixels = stage.snapshotPixels();
   const Value request{{"appWidth", 1080},
                       {"appHeight", 1920},
                       {"centerPt", {{"x", 540}, {"y", 1093}}},
@@ -272,18 +272,24 @@ TEST_F(PhotoGroupTest, TheSpotlightCutOutOfAStageSnapshotLeavesTheGroupLit) {
                       {"data", {{"source", "newPixieTutorialStorage"}, {"id", 5},
                                 {"rectangle", {{"x", 291}, {"y", 220}, {"width", 498}, {"height", 269}}}}}};
   std::optional<Value> reply;
-  worker->command(OsselWorker::GET_IMAGE_SHOT, nullptr, [&reply](const Value& values) { reply = values; },
-                  MessageCodec::toByteArray(request), stage.snapshotWidth(), stage.snapshotHeight(),
-                  Value::binary(pixels));
+  std::vector<std::shared_ptr<Texture>> pictures;
+  worker->command(
+      OsselWorker::GET_IMAGE_SHOT, nullptr,
+      [&](const Value& values) {
+        reply = values;
+        for (std::size_t index = 1; index < values.size(); ++index) {
+          if (const auto picture = SharedPixels::fromMessageValue(values[index])) {
+            pictures.push_back(Texture::fromSharedPixels(*picture));
+          }
+        }
+      },
+      MessageCodec::toByteArray(request), pixels.width(), pixels.height(), pixels.toMessageValue());
   ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
   const auto shot = MessageCodec::fromByteArray((*reply)[0]);
   ASSERT_TRUE(shot);
   EXPECT_EQ((*shot)["data"]["toolTipPoint"], (Value{{"x", 540.0}, {"y", 489.0}}));
-  const auto texture = [&](const char* field, int width, int height) {
-    const auto& bytes = (*shot)[field].get_binary();
-    return Texture::fromArgbPixels(width, height, Bytes(bytes.begin(), bytes.end()));
-  };
-  auto layer = std::make_shared<Image>(texture("bmdBA", 1080, 1920));
+  ASSERT_EQ(pictures.size(), 2u);
+  auto layer = std::make_shared<Image>(pictures[1]);
   layer->setAlpha(0.72);
   stage.addChild(layer);
   harness.advanceFrames(1);
@@ -291,7 +297,7 @@ TEST_F(PhotoGroupTest, TheSpotlightCutOutOfAStageSnapshotLeavesTheGroupLit) {
   const QImage overlay = stage.drawToImage();
   EXPECT_TRUE(isWhite(overlay.pixel(312, 241)));           // the lit group's frame
   EXPECT_LT(qRed(overlay.pixel(900, 1500)), 80);            // the dimmed stage around it
-  EXPECT_EQ(texture("sShotHoleBA", 1080, 1920)->toImage().pixelColor(400, 300).alpha(), 0);
+  EXPECT_EQ(pictures[0]->toImage().pixelColor(400, 300).alpha(), 0);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/RunLoop.h"
+#include "platform/SharedPixels.h"
 #include "platform/WorkerThread.h"
 
 namespace ossel {
@@ -40,6 +43,25 @@ class EchoRoot final : public WorkerRoot {
   WorkerChannel& _channel;
   std::thread::id _mainThread;
   bool _busy = false;
+};
+
+// Sends back the shared picture of a message, as it came, and what it saw of it.
+class PictureRoot final : public WorkerRoot {
+ public:
+  explicit PictureRoot(WorkerChannel& channel) : _channel(channel) {}
+
+  void onMessage(const Value& message) override {
+    const auto picture = SharedPixels::fromMessageValue(message.at(1));
+    if (!picture) {
+      _channel.send(Value::array({"no picture"}));
+      return;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(picture->words());
+    _channel.send(Value::array({"picture", picture->toMessageValue(), address, picture->words()[1]}));
+  }
+
+ private:
+  WorkerChannel& _channel;
 };
 
 class WorkerThreadTest : public ::testing::Test {
@@ -75,6 +97,47 @@ TEST_F(WorkerThreadTest, MessagesRoundTripInOrderOneAtATime) {
     EXPECT_EQ(reply[3]["bytes"], Value::binary(Bytes{1, 2}));
     EXPECT_EQ(reply[4], true);  // handled on the worker thread
   }
+}
+
+TEST_F(WorkerThreadTest, SharedPicturesTravelByReferenceAndAreHeldOnlyWhileSomeoneNeedsThem) {
+  WorkerThread worker([](WorkerChannel& channel) { return std::make_unique<PictureRoot>(channel); });
+  std::vector<Value> replies;
+  std::optional<SharedPixels> returned;
+  worker.messageReceived.add([&](const Value& message) {
+    replies.push_back(message);
+    if (message.size() > 1) returned = SharedPixels::fromMessageValue(message[1]);
+  });
+  worker.start();
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return worker.state() == "running"; }));
+
+  std::weak_ptr<const void> sent;
+  const std::uint32_t* words = nullptr;
+  {
+    const auto picture = SharedPixels::of(2, 1, SharedPixels::Alpha::Straight, {0xFF000000, 0xFF123456});
+    ASSERT_TRUE(picture);
+    sent = picture->keepAlive();
+    words = picture->words();
+    ASSERT_TRUE(worker.send(Value::array({"picture", picture->toMessageValue()})));
+  }
+  // A picture whose message cannot be sent stays nowhere.
+  std::weak_ptr<const void> unsent;
+  {
+    const auto picture = SharedPixels::of(1, 1, SharedPixels::Alpha::Straight, {0});
+    unsent = picture->keepAlive();
+    const Value message = Value::array({"picture", picture->toMessageValue()});
+  }
+  EXPECT_TRUE(unsent.expired());
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return replies.size() == 1; }));
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(returned->words(), words) << "the same pixels came back, not a copy";
+  EXPECT_EQ(replies[0][2], reinterpret_cast<std::uintptr_t>(words)) << "the worker saw them where they lie";
+  EXPECT_EQ(replies[0][3], 0xFF123456u);
+  EXPECT_FALSE(SharedPixels::fromMessageValue(replies[0][1])) << "kept values stand for nothing after the delivery";
+  returned.reset();
+  // The worker lets go of its handle as its message handler returns, which may come
+  // a moment after its reply has arrived here.
+  EXPECT_TRUE(RunLoop::current().runUntil([&] { return sent.expired(); }, 2s))
+      << "nothing but the two sides held the picture";
 }
 
 TEST_F(WorkerThreadTest, StateIsReportedAfterTheDelayAndSendNeedsARunningWorker) {

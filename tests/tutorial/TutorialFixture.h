@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "platform/display/Sprite.h"
 #include "shell/SceneNeighboursTestSupport.h"
 #include "workers/OsselWorker.h"
+#include "platform/SharedPixels.h"
 #include "workers/WorkerImageShot.h"
 #include "workers/WorkerManager.h"
 
@@ -69,20 +71,36 @@ class ShotWorkerRoot : public WorkerRoot {
       _script->sizes.push_back(Value::array({arguments[1], arguments[2]}));
     }
     const ShotScript::Answer answer = _script->answer.load();
+    // The snapshot is taken now, while its message is delivered; a held request keeps it.
+    const auto cutOut = [&arguments]() -> std::function<std::optional<WorkerImageShot::Answer>()> {
+      const auto request = MessageCodec::fromByteArray(arguments[0]);
+      const auto snapshot = SharedPixels::fromMessageValue(arguments[3]);
+      return [request, snapshot]() -> std::optional<WorkerImageShot::Answer> {
+        if (!request || !snapshot) return std::nullopt;
+        return WorkerImageShot::cutOut(*request, *snapshot);
+      };
+    }();
     if (answer == ShotScript::Answer::Held) {
-      _held.push_back(std::move(arguments));
+      _held.push_back(cutOut);
       return;
     }
-    for (const Value& held : _held) _channel.send(Value::array({name, WorkerImageShot::getImageShot(held)}));
+    for (const auto& held : _held) reply(name, held());
     _held.clear();
-    const Value reply = answer == ShotScript::Answer::CutOut ? WorkerImageShot::getImageShot(arguments) : Value();
-    _channel.send(Value::array({name, reply}));
+    reply(name, answer == ShotScript::Answer::CutOut ? cutOut() : std::nullopt);
   }
 
  private:
+  void reply(const std::string& name, const std::optional<WorkerImageShot::Answer>& answer) {
+    if (!answer) {
+      _channel.send(Value::array({name, nullptr}));
+      return;
+    }
+    _channel.send(Value::array({name, answer->description, answer->shot.toMessageValue(), answer->layer.toMessageValue()}));
+  }
+
   WorkerChannel& _channel;
   std::shared_ptr<ShotScript> _script;
-  std::vector<Value> _held;
+  std::vector<std::function<std::optional<WorkerImageShot::Answer>()>> _held;
 };
 
 class TutorialFixture : public shelltest::ShellFixture {

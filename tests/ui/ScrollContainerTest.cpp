@@ -61,6 +61,33 @@ TEST_F(ScrollContainerTest, PositionsAreClampedToTheContent) {
   EXPECT_DOUBLE_EQ(scroller->verticalScrollPosition(), 200);
 }
 
+TEST_F(ScrollContainerTest, SizesSetDuringAHoldAreMeasuredOnceWhenItEnds) {
+  scroller->setVerticalScrollPosition(700);
+  events.clear();
+  {
+    const auto outer = scroller->holdValidation();
+    {
+      const auto inner = scroller->holdValidation();
+      // Halfway through a layout the view is taller: nothing is clamped yet.
+      scroller->setHeight(800);
+      EXPECT_DOUBLE_EQ(scroller->verticalScrollPosition(), 700);
+    }
+    EXPECT_DOUBLE_EQ(scroller->verticalScrollPosition(), 700) << "only the last hold's end measures";
+    scroller->setHeight(300);
+  }
+  // The layout's final size keeps the position; clamping at the passing size would have lost it.
+  EXPECT_DOUBLE_EQ(scroller->verticalScrollPosition(), 700);
+  EXPECT_DOUBLE_EQ(scroller->height(), 300);
+  EXPECT_TRUE(events.empty());
+
+  {
+    const auto hold = scroller->holdValidation();
+    scroller->setHeight(900);
+  }
+  EXPECT_DOUBLE_EQ(scroller->verticalScrollPosition(), 100) << "the end of the hold clamps to the new size";
+  EXPECT_EQ(events, (std::vector<std::string>{"scroll"}));
+}
+
 TEST_F(ScrollContainerTest, AnAnimatedScrollFollowsTheFramesAndSendsItsEvents) {
   scroller->scrollToPosition(0, 500, 0.5);
   EXPECT_TRUE(scroller->isScrolling());

@@ -6,7 +6,10 @@
 #include "mvc/view/GraphicEmbed.h"
 #include "mvc/view/OsselApplication.h"
 #include "mvc/view/OsselStaticPreloader.h"
+#include <QFile>
+
 #include "platform/ApplicationDirectory.h"
+#include "platform/JsonText.h"
 #include "platform/CameraDevice.h"
 #include "platform/InstanceLock.h"
 #include "platform/PlatformInfo.h"
@@ -92,14 +95,35 @@ void Ossel::init() {
 }
 
 void Ossel::prepareWhileTheWorkerStarts() {
-  // Nothing may load before the worker runs; the platform draws the pictures that
-  // the load will ask for meanwhile, and starts what the camera question needs, so
-  // that both are ready when they are asked for.
+  // Nothing may load before the worker runs; the platform draws the pictures of the
+  // first frames meanwhile (the animated preloader's and the start scene's laid-out
+  // pictures), and starts what the camera question needs, so that both are ready
+  // when they are asked for. Every other picture is drawn when it is first shown.
   CameraDevice::instance().prepare();
-  RasterPrefetch::instance().prefetchFolders(
-      {ApplicationDirectory::root() / ASSET_FOLDER_TEXTURES, GraphicEmbed::atlasFolder(GraphicEmbed::PRELOADER_ATLAS_1),
-       GraphicEmbed::atlasFolder(GraphicEmbed::PRELOADER_ATLAS_2), StorageDirectory::root() / STORED_JOT_TEXTURES},
-      scaleId());
+  std::vector<std::filesystem::path> firstFrames{GraphicEmbed::atlasFolder(GraphicEmbed::PRELOADER_ATLAS_1),
+                                                 GraphicEmbed::atlasFolder(GraphicEmbed::PRELOADER_ATLAS_2)};
+  for (const std::string& name : startScenePictures()) {
+    firstFrames.push_back(ApplicationDirectory::root() / ASSET_FOLDER_TEXTURES / (name + ".svg"));
+  }
+  RasterPrefetch::instance().prefetch(firstFrames, scaleId());
+}
+
+std::vector<std::string> Ossel::startScenePictures() {
+  std::vector<std::string> names;
+  for (const char* layout : START_SCENE_LAYOUTS) {
+    QFile file(QString::fromStdString((ApplicationDirectory::root() / ASSET_FOLDER_DATA / layout).string()));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray bytes = file.readAll();
+    const auto value = JsonText::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                       layout);
+    if (!value || !value->is_object()) continue;
+    for (const auto& [key, entry] : value->items()) {
+      if (entry.is_object() && entry.contains("texturename") && entry["texturename"].is_string()) {
+        names.push_back(entry["texturename"].get<std::string>());
+      }
+    }
+  }
+  return names;
 }
 
 void Ossel::createSplash() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +52,8 @@ class Ossel : public BaseSprite {
   static constexpr const char* ASSET_FOLDER_DATA = "assets/data";
   static constexpr const char* ASSET_FOLDER_AUDIO = "assets/audio";
   static constexpr const char* STORED_JOT_TEXTURES = "ossel/jot_textures/";
+  // The layouts of the start scene, whose pictures the first frame shows.
+  static constexpr std::array<const char*, 2> START_SCENE_LAYOUTS = {"data_startscene.json", "data_startscene2.json"};
   static constexpr int FAILURE_EXIT_CODE = 1;
 
   struct Options {
@@ -103,6 +108,8 @@ class Ossel : public BaseSprite {
  private:
   void startWorker();
   void prepareWhileTheWorkerStarts();
+  // The texture names the start scene's layouts lay out.
+  [[nodiscard]] static std::vector<std::string> startScenePictures();
   void onWorkerTimeout();
   // Shows the failure message over everything and exits a few seconds later.
   void failStartUp(const std::string& reason);

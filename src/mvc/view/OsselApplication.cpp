@@ -17,6 +17,7 @@
 #include "manager/MailComposerManager.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "manager/OsselPoolManager.h"
+#include "platform/display/RasterPrefetch.h"
 #include "manager/OsselSceneManager.h"
 #include "manager/SettingsManager.h"
 #include "manager/SingletonMediator.h"
@@ -98,7 +99,7 @@ std::string settingText(const char* key) {
 
 }  // namespace
 
-OsselApplication::OsselApplication() { setName(NAME); }
+OsselApplication::OsselApplication() : _poolManager(OsselPoolManager::create()) { setName(NAME); }
 
 OsselApplication::~OsselApplication() {
   *_alive = false;
@@ -230,7 +231,7 @@ void OsselApplication::initContainers() {
 
 void OsselApplication::initManagers() {
   initSounds();
-  OsselPoolManager::getInstance().setModel(model());
+  _poolManager->setModel(model());
   _sceneManager = std::make_shared<OsselSceneManager>(model());
   MailComposerManager::getInstance();
   _popupManager = std::make_shared<PopupManagerOsselPortrait>(model(), _popupContainer);
@@ -460,6 +461,9 @@ void OsselApplication::delayedStart() {
   _preloader->destroy();
   removeChild(_preloader, true);
   _preloader.reset();
+  // The start scene shows from the next frame on and takes what was drawn ahead for
+  // it then; what it leaves goes once that frame is drawn.
+  QuorAnimator::delayedCall(DROP_PREFETCH, [] { RasterPrefetch::instance().clear(); }, PREFETCH_GRACE_SECONDS);
 }
 
 void OsselApplication::failStartUp(const std::string& reason) {

@@ -20,6 +20,7 @@ class CameraUIImagePhotoModule;
 class LoaderSystem;
 class OsselController;
 class OsselModel;
+class OsselPoolManager;
 class OsselSceneManager;
 class PopupManagerOsselPortrait;
 class StartScene;
@@ -43,6 +44,10 @@ class OsselApplication : public ApplicationView {
   static constexpr const char* EXIT_QUESTION = "Are you sure you\n\nwant to close Ossel?";
   static constexpr const char* EXIT_QUESTION_TEXTURE = "Messages/message_close";
   static constexpr const char* DELAYED_START = "delayedStart";
+  // The named call that lets go of the pictures drawn ahead once the start scene has
+  // been drawn, and how long after the preloader's removal it comes.
+  static constexpr const char* DROP_PREFETCH = "dropPrefetch";
+  static constexpr double PREFETCH_GRACE_SECONDS = 0.5;
   static constexpr double PRELOADER_HOLD_SECONDS = 3;
   static constexpr const char* HEAVY_TASK_DONE = "HEAVY TASK DONE";
   // Why the start-up could not go on, as startUpFailed reports it.
@@ -133,6 +138,8 @@ class OsselApplication : public ApplicationView {
   [[nodiscard]] std::int64_t runtimeMilliseconds() const;
   [[nodiscard]] bool isWorkerRunning() const;
 
+  // First, so that it ends last: the views it pools end with the application.
+  std::unique_ptr<OsselPoolManager> _poolManager;
   std::shared_ptr<OsselModel> _osselModel;
   std::shared_ptr<OsselController> _osselController;
   std::shared_ptr<WorkerManager> _workerManager;

@@ -1,6 +1,7 @@
 #include "platform/display/AssetManager.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QDir>
 #include <QDirIterator>
@@ -108,12 +109,16 @@ std::string AssetManager::loadFile(const QueuedFile& file) {
   if (extension == "svg") {
     auto texture = Texture::fromSvg(file.path, _scaleFactor);
     if (!texture) return "could not read the picture " + file.path;
-    _textures[file.name] = std::move(texture);
+    // The loaded picture takes the name over from whatever held it before.
+    _textures.erase(file.name);
+    forget(file.name, false);
+    _undrawn[file.name] = std::move(texture);
     return {};
   }
   if (extension == "png" || extension == "jpg" || extension == "jpeg") {
     auto texture = Texture::fromPng(file.path, 1);
     if (!texture) return "could not read the picture " + file.path;
+    forget(file.name, false);
     _textures[file.name] = std::move(texture);
     return {};
   }
@@ -135,26 +140,48 @@ std::string AssetManager::loadFile(const QueuedFile& file) {
 }
 
 std::shared_ptr<Texture> AssetManager::getTexture(const std::string& name) const {
-  const auto found = _textures.find(name);
-  return found != _textures.end() ? found->second : nullptr;
+  if (const auto held = _textures.find(name); held != _textures.end()) return held->second;
+  const auto undrawn = _undrawn.find(name);
+  if (undrawn == _undrawn.end()) return nullptr;
+  std::weak_ptr<Texture>& inUse = _inUse[name];
+  if (auto texture = inUse.lock()) return texture;
+  auto texture = undrawn->second->undrawnCopy();
+  inUse = texture;
+  return texture;
 }
 
 std::vector<std::string> AssetManager::getTextureNames(const std::string& prefix) const {
-  return namesWithPrefix(_textures, prefix);
+  std::vector<std::string> names = namesWithPrefix(_textures, prefix);
+  const std::vector<std::string> svgNames = namesWithPrefix(_undrawn, prefix);
+  std::vector<std::string> all;
+  std::merge(names.begin(), names.end(), svgNames.begin(), svgNames.end(), std::back_inserter(all));
+  return all;
 }
 
 void AssetManager::addTexture(const std::string& name, std::shared_ptr<Texture> texture) {
   if (!texture) return;
   const auto found = _textures.find(name);
   if (found != _textures.end() && found->second != texture) found->second->dispose();
+  if (found == _textures.end()) forget(name, true);
   _textures[name] = std::move(texture);
 }
 
 void AssetManager::removeTexture(const std::string& name, bool dispose) {
   const auto found = _textures.find(name);
-  if (found == _textures.end()) return;
+  if (found == _textures.end()) {
+    forget(name, dispose);
+    return;
+  }
   if (dispose) found->second->dispose();
   _textures.erase(found);
+}
+
+void AssetManager::forget(const std::string& name, bool dispose) {
+  _undrawn.erase(name);
+  const auto inUse = _inUse.find(name);
+  if (inUse == _inUse.end()) return;
+  if (const auto texture = inUse->second.lock(); texture && dispose) texture->dispose();
+  _inUse.erase(inUse);
 }
 
 const Value* AssetManager::getObject(const std::string& name) const {
@@ -183,6 +210,10 @@ void AssetManager::addSound(const std::string& name, const std::string& path) { 
 void AssetManager::purge() {
   for (auto& [name, texture] : _textures) texture->dispose();
   _textures.clear();
+  for (auto& [name, inUse] : _inUse)
+    if (const auto texture = inUse.lock()) texture->dispose();
+  _inUse.clear();
+  _undrawn.clear();
   _objects.clear();
   _sounds.clear();
   _queue.clear();

@@ -27,6 +27,11 @@ namespace ossel {
 // Files come from the application itself or from the user's storage folder. A file
 // of the application that does not load is an error of the load; a stored file that
 // does not load (one the user may have put there) is skipped and only reported.
+//
+// An SVG texture is loaded as its source and size, and drawn by the texture when a
+// frame first shows it, at the density it is shown at. The store holds such textures
+// weakly: getTexture() hands out the one in use, or a new undrawn one when nothing
+// holds it any more, so pictures no view shows take no memory.
 class AssetManager {
  public:
   enum class Origin { Application, Stored };
@@ -83,6 +88,8 @@ class AssetManager {
   void enqueueFolder(const std::string& root, const std::string& folder, Origin origin);
   void enqueueFile(const std::string& path, const std::string& name, Origin origin);
   void loadNext();
+  // Drops the SVG texture of the name, and disposes the one in use when asked.
+  void forget(const std::string& name, bool dispose);
   // Empty on success, else the error message.
   std::string loadFile(const QueuedFile& file);
 
@@ -95,7 +102,12 @@ class AssetManager {
   std::function<void(const std::string&)> _onError;
   std::function<void()> _onComplete;
   std::function<void(const std::string&)> _onSkipped;
+  // Textures held for good (pictures, and those added by name). A name is in this map
+  // or in the SVG maps, never in both: the latest load or addition has it.
   std::map<std::string, std::shared_ptr<Texture>> _textures;
+  // SVG textures: an undrawn one per name, copied for use, and the copy in use.
+  std::map<std::string, std::shared_ptr<Texture>> _undrawn;
+  mutable std::map<std::string, std::weak_ptr<Texture>> _inUse;
   std::map<std::string, Value> _objects;
   std::map<std::string, std::string> _sounds;
   std::unique_ptr<QObject> _context;

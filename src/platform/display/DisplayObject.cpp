@@ -9,6 +9,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/Filter.h"
 #include "platform/display/FilterCache.h"
+#include "platform/display/Occlusion.h"
 #include "platform/display/RenderContext.h"
 #include "platform/display/Stage.h"
 
@@ -317,8 +318,9 @@ void DisplayObject::markAncestorsChanged() {
 
 void DisplayObject::renderTree(const RenderContext& parentContext) {
   if (!_visible || _alpha <= 0 || _scaleX == 0 || _scaleY == 0) return;
+  if (parentContext.occlusion != nullptr && !parentContext.occlusion->draws(*this)) return;
   RenderContext context{parentContext.painter, toQTransform(transformationMatrix()) * parentContext.transform,
-                        parentContext.alpha * _alpha, parentContext.deviceScale};
+                        parentContext.alpha * _alpha, parentContext.deviceScale, parentContext.occlusion};
   if (_filter) {
     renderFiltered(context);
     return;

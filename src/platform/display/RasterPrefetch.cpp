@@ -20,7 +20,7 @@ constexpr int MAX_THREADS = 4;
 
 // The size an SVG gives itself in points: defaultSize() cuts sizes to whole pixels,
 // the view box keeps sizes such as 70.5 when it is the picture's own size.
-QSizeF svgSize(const QSvgRenderer& renderer) {
+QSizeF ownSize(const QSvgRenderer& renderer) {
   const QSizeF rounded = renderer.defaultSize();
   const QSizeF exact = renderer.viewBoxF().size();
   const bool exactMatches = std::abs(exact.width() - rounded.width()) < 1 &&
@@ -51,10 +51,16 @@ RasterPrefetch::RasterPrefetch() : _pool(std::make_unique<QThreadPool>()) {
 
 RasterPrefetch::~RasterPrefetch() { _pool->waitForDone(); }
 
+std::optional<QSizeF> RasterPrefetch::svgSize(const QByteArray& svg) {
+  QSvgRenderer renderer(svg);
+  if (!renderer.isValid()) return std::nullopt;
+  return ownSize(renderer);
+}
+
 std::optional<RasterPrefetch::Svg> RasterPrefetch::rasterise(const QByteArray& svg, double scale) {
   QSvgRenderer renderer(svg);
   if (!renderer.isValid() || scale <= 0) return std::nullopt;
-  const QSizeF size = svgSize(renderer);
+  const QSizeF size = ownSize(renderer);
   const int w = std::max(1, static_cast<int>(std::ceil(size.width() * scale)));
   const int h = std::max(1, static_cast<int>(std::ceil(size.height() * scale)));
   QImage image(w, h, kFormat);
@@ -84,15 +90,18 @@ RasterPrefetch::Key RasterPrefetch::keyOf(const std::filesystem::path& file, dou
   return {(error ? file : canonical).string(), std::llround(scale * 1000)};
 }
 
-void RasterPrefetch::prefetchFolders(const std::vector<std::filesystem::path>& folders, double scale) {
-  const double density = displayDensity();
-  for (const auto& folder : folders) {
+void RasterPrefetch::prefetch(const std::vector<std::filesystem::path>& filesAndFolders, double scale) {
+  const double known = displayDensity();
+  const double density = known > 0 ? known : scale;
+  for (const auto& path : filesAndFolders) {
     std::error_code error;
-    for (std::filesystem::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+    if (std::filesystem::is_regular_file(path, error)) {
+      if (path.extension() == ".svg") prefetchFile(path, density);
+      continue;
+    }
+    for (std::filesystem::recursive_directory_iterator entry(path, error), end; !error && entry != end;
          entry.increment(error)) {
-      if (!entry->is_regular_file(error) || entry->path().extension() != ".svg") continue;
-      prefetchFile(entry->path(), scale);
-      if (density > 0 && std::abs(density - scale) > 1e-3) prefetchFile(entry->path(), density);
+      if (entry->is_regular_file(error) && entry->path().extension() == ".svg") prefetchFile(entry->path(), density);
     }
   }
 }

@@ -20,12 +20,13 @@ class QThreadPool;
 
 namespace ossel {
 
-// Rasterises the application's SVG pictures ahead, in the background, while the
-// start-up has to wait anyway (for the worker's state report): a later load of the
-// same file at the same density takes the finished pixels instead of drawing them
-// then. A file is drawn for the density asked and for the display's density (the
-// window's device pixels per point), which the window tells. Nothing of this shows:
-// without a prefetch every picture is drawn when it is loaded, as before.
+// Draws ahead, in the background, the SVG pictures the first frames will show, while
+// the start-up has to wait anyway (for the worker's state report): a texture that
+// asks for the same file at the same density takes the finished pixels instead of
+// drawing them then. Pictures are drawn at the display's density (the window's
+// device pixels per point, which the window tells), the one they are shown at;
+// what no texture has taken is let go with clear(). Nothing of this shows: without
+// a prefetch every picture is drawn when a frame first shows it, as before.
 // An SVG drawn at one density: its text, the pixels and the area they fill (the
 // SVG's size in points times the density; the image is that rounded up).
 struct DrawnSvg {
@@ -45,14 +46,17 @@ class RasterPrefetch {
 
   // Draws SVG text at `scale` pixels per point; nothing when it is not SVG.
   [[nodiscard]] static std::optional<Svg> rasterise(const QByteArray& svg, double scale);
+  // The size SVG text gives itself in points; nothing when it is not SVG.
+  [[nodiscard]] static std::optional<QSizeF> svgSize(const QByteArray& svg);
 
   // The display's density; 0 (unknown) until a window tells it.
   void setDisplayDensity(double density);
   [[nodiscard]] double displayDensity() const;
 
-  // Starts drawing every SVG file under the folders (recursively) at `scale` and at
-  // the display's density. Missing folders add nothing.
-  void prefetchFolders(const std::vector<std::filesystem::path>& folders, double scale);
+  // Starts drawing the SVG files, and every SVG file under the folders (recursively),
+  // at the display's density, or at `scale` while it is unknown. Missing files and
+  // folders add nothing.
+  void prefetch(const std::vector<std::filesystem::path>& filesAndFolders, double scale);
   // The file drawn at `scale` when it was prefetched and has not changed since,
   // waiting for a drawing still under way; handed out once.
   [[nodiscard]] std::optional<Svg> take(const std::filesystem::path& file, double scale);

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QImage>
 #include <QPainter>
 
 #include "platform/display/AppLifecycle.h"
 #include "platform/display/KeyboardEvent.h"
+#include "platform/display/Occlusion.h"
 #include "platform/display/RenderContext.h"
-#include "platform/display/Texture.h"
 #include "platform/display/TouchEvent.h"
 
 namespace ossel {
@@ -95,19 +96,31 @@ void Stage::sendEnterFrame(double seconds) {
   }
 }
 
+bool Stage::coversWholePixels(const QTransform& stageToDevice) const {
+  const QRectF device = stageToDevice.mapRect(QRectF(0, 0, _stageWidth, _stageHeight));
+  const auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-6; };
+  return stageToDevice.isAffine() && stageToDevice.m12() == 0 && stageToDevice.m21() == 0 && whole(device.left()) &&
+         whole(device.top()) && whole(device.right()) && whole(device.bottom());
+}
+
 void Stage::drawTo(QPainter& painter, const QTransform& stageToDevice, double rasterScale) {
   _lastImageFresh = false;
   painter.save();
   painter.setTransform(stageToDevice);
   painter.setClipRect(QRectF(0, 0, _stageWidth, _stageHeight), painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(QRectF(0, 0, _stageWidth, _stageHeight), QColor::fromRgb(_color & 0xffffff));
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const double density = rasterScale > 0 ? rasterScale : std::hypot(stageToDevice.m11(), stageToDevice.m12());
+  // What an opaque picture over the whole stage hides is not drawn, nor is the
+  // stage's colour where that picture lays every pixel anew.
+  const auto occlusion = Occlusion::find(*this, stageToDevice, density);
+  if (!occlusion || !coversWholePixels(stageToDevice)) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(0, 0, _stageWidth, _stageHeight), QColor::fromRgb(_color & 0xffffff));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
   painter.setRenderHint(QPainter::Antialiasing);
   // Cleared first: an object that changes while it is drawn asks for the next frame.
   _dirty = false;
-  const double density = rasterScale > 0 ? rasterScale : std::hypot(stageToDevice.m11(), stageToDevice.m12());
-  RenderContext context{&painter, stageToDevice, 1.0, density};
+  RenderContext context{&painter, stageToDevice, 1.0, density, occlusion.get()};
   render(context);
   painter.restore();
 }
@@ -133,10 +146,17 @@ QImage Stage::drawToImage(double scale) {
   return *_lastImage;
 }
 
-Bytes Stage::snapshotArgb(double scale) {
-  const QImage image = drawToImage(scale);
-  const auto texture = Texture::fromImage(image);
-  return texture ? texture->toArgbPixels() : Bytes{};
+SharedPixels Stage::snapshotPixels(double scale) {
+  // A picture of its own, drawn once and never drawn into again.
+  auto image = std::make_shared<QImage>(snapshotWidth(scale), snapshotHeight(scale), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(image.get());
+  drawTo(painter, QTransform::fromScale(scale, scale));
+  painter.end();
+  const auto* words = reinterpret_cast<const std::uint32_t*>(std::as_const(*image).constBits());
+  const int width = image->width();
+  const int height = image->height();
+  return *SharedPixels::over(width, height, SharedPixels::Alpha::Premultiplied, words,
+                             std::shared_ptr<const QImage>(std::move(image)));
 }
 
 DisplayObject* Stage::hitTest(const Point& localPoint) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/SharedPixels.h"
 #include "platform/Value.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/FrameClock.h"
@@ -77,9 +78,10 @@ class Stage : public DisplayObjectContainer {
   // The stage drawn into an image of stageWidth*scale by stageHeight*scale pixels.
   // An unchanged stage returns the previous image without drawing.
   [[nodiscard]] QImage drawToImage(double scale = 1);
-  // The snapshot's pixels as 4 bytes alpha, red, green, blue, top row first;
+  // A snapshot of the stage as drawn now (premultiplied pixels, top row first), held
+  // by reference: it can be handed to the worker thread as it is.
   // snapshotWidth()/snapshotHeight() give the size for the same scale.
-  [[nodiscard]] Bytes snapshotArgb(double scale = 1);
+  [[nodiscard]] SharedPixels snapshotPixels(double scale = 1);
   [[nodiscard]] int snapshotWidth(double scale = 1) const;
   [[nodiscard]] int snapshotHeight(double scale = 1) const;
 
@@ -112,6 +114,8 @@ class Stage : public DisplayObjectContainer {
   void onTreeChanged() override { _dirty = true; }
 
  private:
+  // Whether the stage lands on whole device pixels under the transform.
+  [[nodiscard]] bool coversWholePixels(const QTransform& stageToDevice) const;
   struct TouchState {
     Touch touch;
     bool changed = false;

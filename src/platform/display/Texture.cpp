@@ -1,5 +1,6 @@
 #include "platform/display/Texture.h"
 
+#include "platform/SharedPixels.h"
 #include "platform/display/RasterPrefetch.h"
 
 #include <algorithm>
@@ -24,22 +25,72 @@ std::shared_ptr<const QImage> shared(QImage image) { return std::make_shared<con
 
 }  // namespace
 
-struct Texture::Source {
-  QByteArray svg;              // empty for a picture that did not come from SVG
-  std::filesystem::path file;  // the SVG's file, when it came from one
-  double rasterScale = 0;
-  std::shared_ptr<const QImage> raster;
+// What an SVG texture draws from: its text, its file (when it came from one) and its
+// size in points. Shared by the texture, its sub-textures and its undrawn copies.
+struct SvgSource {
+  QByteArray svg;
+  std::filesystem::path file;
+  QSizeF points;
 };
 
-Texture::Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region)
-    : Texture(std::move(image), scale, region, std::make_shared<Source>()) {}
+struct Texture::Source {
+  std::shared_ptr<const SvgSource> svg;  // null for a picture that did not come from SVG
+  double scale = 1;
+  std::shared_ptr<const QImage> image;   // at `scale`; drawn on first use for an SVG
+  double rasterScale = 0;
+  std::shared_ptr<const QImage> raster;
 
-Texture::Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region, std::shared_ptr<Source> source)
-    : _image(std::move(image)), _scale(scale > 0 ? scale : 1), _region(region), _source(std::move(source)) {
-  if (_image && _region.isEmpty()) _region = {0, 0, double(_image->width()), double(_image->height())};
+  const std::shared_ptr<const QImage>& drawnImage() {
+    if (!image && svg) {
+      // The prefetch may have drawn the texture's own scale ahead, for the display.
+      auto drawn = svg->file.empty() ? std::nullopt : RasterPrefetch::instance().take(svg->file, scale);
+      if (!drawn) drawn = RasterPrefetch::rasterise(svg->svg, scale);
+      if (!drawn) {
+        QImage nothing(1, 1, kFormat);
+        nothing.fill(Qt::transparent);
+        image = shared(std::move(nothing));
+      } else {
+        image = shared(std::move(drawn->image));
+      }
+    }
+    return image;
+  }
+};
+
+std::shared_ptr<Texture::Source> Texture::eagerSource(std::shared_ptr<const QImage> image, double scale) {
+  auto source = std::make_shared<Source>();
+  source->image = std::move(image);
+  source->scale = scale;
+  return source;
+}
+
+Texture::Texture(std::shared_ptr<const QImage> image, double scale, Rectangle region)
+    : Texture(eagerSource(std::move(image), scale > 0 ? scale : 1), scale, region) {}
+
+Texture::Texture(std::shared_ptr<Source> source, double scale, Rectangle region)
+    : _scale(scale > 0 ? scale : 1), _region(region), _source(std::move(source)) {
+  _disposed = !_source || (!_source->image && !_source->svg);
+  if (!_disposed && _region.isEmpty() && _source->image) {
+    _region = {0, 0, double(_source->image->width()), double(_source->image->height())};
+  }
 }
 
 Texture::~Texture() = default;
+
+std::shared_ptr<Texture> Texture::undrawnCopy() const {
+  if (_disposed || !_source->svg) return nullptr;
+  auto source = std::make_shared<Source>();
+  source->svg = _source->svg;
+  source->scale = _source->scale;
+  return std::make_shared<Texture>(std::move(source), _scale, _region);
+}
+
+bool Texture::hasPixels() const { return !_disposed && (_source->image || _source->raster); }
+
+const std::shared_ptr<const QImage>& Texture::ownImage() const {
+  static const std::shared_ptr<const QImage> none;
+  return _disposed ? none : _source->drawnImage();
+}
 
 std::shared_ptr<Texture> Texture::fromImage(const QImage& image, double scale) {
   if (image.isNull()) return nullptr;
@@ -47,27 +98,23 @@ std::shared_ptr<Texture> Texture::fromImage(const QImage& image, double scale) {
 }
 
 std::shared_ptr<Texture> Texture::fromSvg(const std::string& path, double scale) {
-  auto drawn = RasterPrefetch::instance().take(path, scale);
-  if (!drawn) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    drawn = RasterPrefetch::rasterise(file.readAll(), scale);
-  }
-  return fromSvgDrawing(drawn ? &*drawn : nullptr, scale, path);
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  return fromSvgSource(file.readAll(), scale, path);
 }
 
 std::shared_ptr<Texture> Texture::fromSvgData(const std::string& svg, double scale) {
-  auto drawn = RasterPrefetch::rasterise(QByteArray::fromStdString(svg), scale);
-  return fromSvgDrawing(drawn ? &*drawn : nullptr, scale, {});
+  return fromSvgSource(QByteArray::fromStdString(svg), scale, {});
 }
 
-std::shared_ptr<Texture> Texture::fromSvgDrawing(DrawnSvg* drawn, double scale, const std::filesystem::path& file) {
-  if (!drawn) return nullptr;
+std::shared_ptr<Texture> Texture::fromSvgSource(QByteArray svg, double scale, const std::filesystem::path& file) {
+  const auto points = RasterPrefetch::svgSize(svg);
+  if (!points || scale <= 0) return nullptr;
   auto source = std::make_shared<Source>();
-  source->svg = std::move(drawn->source);
-  source->file = file;
-  return std::make_shared<Texture>(shared(std::move(drawn->image)), scale,
-                                   Rectangle{0, 0, drawn->frame.width(), drawn->frame.height()}, std::move(source));
+  source->svg = std::make_shared<const SvgSource>(SvgSource{std::move(svg), file, *points});
+  source->scale = scale;
+  const Rectangle region{0, 0, points->width() * scale, points->height() * scale};
+  return std::make_shared<Texture>(std::move(source), scale, region);
 }
 
 std::shared_ptr<Texture> Texture::fromPng(const std::string& path, double scale) {
@@ -112,6 +159,18 @@ std::shared_ptr<Texture> Texture::fromArgbPixels(int width, int height, Bytes&& 
   return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
 }
 
+std::shared_ptr<Texture> Texture::fromSharedPixels(const SharedPixels& pixels, double scale) {
+  const auto format = pixels.alpha() == SharedPixels::Alpha::Premultiplied ? QImage::Format_ARGB32_Premultiplied
+                                                                            : QImage::Format_ARGB32;
+  auto held = std::make_unique<std::shared_ptr<const void>>(pixels.keepAlive());
+  // Read-only: a picture made over const bits copies them before any write.
+  QImage image(reinterpret_cast<const uchar*>(pixels.words()), pixels.width(), pixels.height(), pixels.width() * 4,
+               format, [](void* keep) { delete static_cast<std::shared_ptr<const void>*>(keep); }, held.get());
+  if (image.isNull()) return nullptr;
+  held.release();
+  return std::make_shared<Texture>(std::make_shared<const QImage>(std::move(image)), scale);
+}
+
 std::shared_ptr<Texture> Texture::fromColor(double width, double height, std::uint32_t argb, double scale) {
   const int w = std::max(1, static_cast<int>(std::lround(width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(height * scale)));
@@ -132,38 +191,42 @@ std::shared_ptr<Texture> Texture::fromTexture(const std::shared_ptr<Texture>& pa
   region.width = std::clamp(region.width, 0.0, base.right() - region.x);
   region.height = std::clamp(region.height, 0.0, base.bottom() - region.y);
   if (region.isEmpty()) return nullptr;
-  return std::make_shared<Texture>(parent->_image, s, region, parent->_source);
+  return std::make_shared<Texture>(parent->_source, s, region);
 }
 
-double Texture::width() const { return _image ? _region.width / _scale : 0; }
-double Texture::height() const { return _image ? _region.height / _scale : 0; }
-int Texture::nativeWidth() const { return _image ? static_cast<int>(std::lround(_region.width)) : 0; }
-int Texture::nativeHeight() const { return _image ? static_cast<int>(std::lround(_region.height)) : 0; }
+double Texture::width() const { return _disposed ? 0 : _region.width / _scale; }
+double Texture::height() const { return _disposed ? 0 : _region.height / _scale; }
+int Texture::nativeWidth() const { return _disposed ? 0 : static_cast<int>(std::lround(_region.width)); }
+int Texture::nativeHeight() const { return _disposed ? 0 : static_cast<int>(std::lround(_region.height)); }
 
 const QImage& Texture::image() const {
   static const QImage empty;
-  return _image ? *_image : empty;
+  const auto& own = ownImage();
+  return own ? *own : empty;
 }
 
 Texture::Raster Texture::rasterFor(double pixelsPerPoint) const {
   const QRectF ownRegion(_region.x, _region.y, _region.width, _region.height);
-  if (!_image || pixelsPerPoint <= 0 || std::abs(pixelsPerPoint - _scale) < 1e-3) {
-    return {_image ? _image.get() : &image(), _region, _scale};
+  if (_disposed || pixelsPerPoint <= 0 || std::abs(pixelsPerPoint - _scale) < 1e-3) {
+    return {&image(), _region, _scale};
   }
   Source& source = *_source;
   if (!source.raster || std::abs(source.rasterScale - pixelsPerPoint) > 1e-3) {
     QImage raster;
-    if (!source.svg.isEmpty()) {
-      auto drawn = source.file.empty() ? std::nullopt : RasterPrefetch::instance().take(source.file, pixelsPerPoint);
-      if (!drawn) drawn = RasterPrefetch::rasterise(source.svg, pixelsPerPoint);
+    if (source.svg) {
+      // Drawn from the SVG at this density alone: the texture's own scale is not drawn for it.
+      const auto& svg = *source.svg;
+      auto drawn = svg.file.empty() ? std::nullopt : RasterPrefetch::instance().take(svg.file, pixelsPerPoint);
+      if (!drawn) drawn = RasterPrefetch::rasterise(svg.svg, pixelsPerPoint);
       raster = drawn ? std::move(drawn->image) : QImage();
     } else {
+      const QImage& own = *source.image;
       const double factor = pixelsPerPoint / _scale;
-      const int w = std::max(1, static_cast<int>(std::lround(_image->width() * factor)));
-      const int h = std::max(1, static_cast<int>(std::lround(_image->height() * factor)));
-      raster = _image->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kFormat);
+      const int w = std::max(1, static_cast<int>(std::lround(own.width() * factor)));
+      const int h = std::max(1, static_cast<int>(std::lround(own.height() * factor)));
+      raster = own.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kFormat);
     }
-    if (raster.isNull()) return {_image.get(), _region, _scale};
+    if (raster.isNull()) return {&image(), _region, _scale};
     source.raster = shared(std::move(raster));
     source.rasterScale = pixelsPerPoint;
   }
@@ -180,9 +243,49 @@ Texture::Raster Texture::rasterFor(double pixelsPerPoint) const {
           pixelsPerPoint};
 }
 
+bool Texture::isOpaqueFor(double pixelsPerPoint) const {
+  if (_disposed) return false;
+  const Raster raster = rasterFor(pixelsPerPoint);
+  const QImage& image = *raster.image;
+  if (image.cacheKey() == _opacityKey) return _opaque;
+  _opacityKey = image.cacheKey();
+  _opaque = true;
+  if (!image.hasAlphaChannel()) return _opaque;
+  if (image.depth() != 32) return _opaque = false;  // every texture's raster has 32-bit pixels
+  const QRect region = QRectF(raster.region.x, raster.region.y, raster.region.width, raster.region.height)
+                           .toAlignedRect()
+                           .intersected(image.rect());
+  for (int row = region.top(); row <= region.bottom() && _opaque; ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+    _opaque = std::all_of(line + region.left(), line + region.right() + 1,
+                          [](QRgb pixel) { return qAlpha(pixel) == 255; });
+  }
+  return _opaque;
+}
+
+bool Texture::hasClearEdgesFor(double pixelsPerPoint) const {
+  if (_disposed) return false;
+  const Raster raster = rasterFor(pixelsPerPoint);
+  const QImage& image = *raster.image;
+  if (image.cacheKey() == _edgesKey) return _clearEdges;
+  _edgesKey = image.cacheKey();
+  const QRect region = QRectF(raster.region.x, raster.region.y, raster.region.width, raster.region.height)
+                           .toAlignedRect()
+                           .intersected(image.rect());
+  _clearEdges = image.hasAlphaChannel() && image.depth() == 32 && !region.isEmpty();
+  const auto clear = [&](int x, int y) {
+    return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]) == 0;
+  };
+  for (int x = region.left(); x <= region.right() && _clearEdges; ++x)
+    _clearEdges = clear(x, region.top()) && clear(x, region.bottom());
+  for (int y = region.top(); y <= region.bottom() && _clearEdges; ++y)
+    _clearEdges = clear(region.left(), y) && clear(region.right(), y);
+  return _clearEdges;
+}
+
 QImage Texture::toImage() const {
-  if (!_image) return {};
-  return _image->copy(static_cast<int>(_region.x), static_cast<int>(_region.y), nativeWidth(), nativeHeight());
+  if (_disposed) return {};
+  return image().copy(static_cast<int>(_region.x), static_cast<int>(_region.y), nativeWidth(), nativeHeight());
 }
 
 namespace {
@@ -205,14 +308,15 @@ bool isOpaque(const QRgb* line, int width) {
 }  // namespace
 
 Bytes Texture::toArgbPixels() const {
-  if (!_image) return {};
+  if (_disposed) return {};
+  const QImage& own = image();
   const int left = static_cast<int>(_region.x);
   const int top = static_cast<int>(_region.y);
   const int width = nativeWidth();
   const int height = nativeHeight();
   Bytes bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  if (_image->format() != QImage::Format_ARGB32_Premultiplied) {
+  if (own.format() != QImage::Format_ARGB32_Premultiplied) {
     const QImage image = toImage().convertToFormat(QImage::Format_ARGB32);
     for (int row = 0; row < height; ++row) {
       writeArgbRow(reinterpret_cast<const QRgb*>(image.constScanLine(row)), width, bytes.data() + row * rowBytes);
@@ -222,7 +326,7 @@ Bytes Texture::toArgbPixels() const {
   // Premultiplied rows are read in place: an opaque row is the same unpremultiplied,
   // any other row is converted by Qt as the whole picture would be.
   for (int row = 0; row < height; ++row) {
-    const auto* line = reinterpret_cast<const QRgb*>(_image->constScanLine(top + row)) + left;
+    const auto* line = reinterpret_cast<const QRgb*>(own.constScanLine(top + row)) + left;
     if (isOpaque(line, width)) {
       writeArgbRow(line, width, bytes.data() + row * rowBytes);
       continue;
@@ -245,10 +349,13 @@ Bytes Texture::toPng(int compression) const {
 }
 
 void Texture::dispose() {
-  _image.reset();
-  // A sub-texture's raster is its parent's too; only the texture that owns the
-  // source alone lets it go.
-  if (_source.use_count() == 1) _source->raster.reset();
+  _disposed = true;
+  // A sub-texture's pixels are its parent's too; only the texture that holds the
+  // source alone lets them go.
+  if (_source.use_count() == 1) {
+    _source->image.reset();
+    _source->raster.reset();
+  }
 }
 
 }  // namespace ossel

@@ -108,6 +108,18 @@ double ScrollContainer::maxPosition(int axis) const {
   return std::max(0.0, contentHeight() + paddingTop() + paddingBottom() - viewHeight());
 }
 
+std::pair<double, double> ScrollContainer::maxPositions() const {
+  const Rectangle content = _content->getBounds(_content.get());
+  const double width = std::max(0.0, content.right());
+  const double height = std::max(0.0, content.bottom());
+  const auto& explicitWidth = _axes[kHorizontal].explicitSize;
+  const auto& explicitHeight = _axes[kVertical].explicitSize;
+  const double viewW = explicitWidth ? *explicitWidth : width + paddingLeft() + paddingRight();
+  const double viewH = explicitHeight ? *explicitHeight : height + paddingTop() + paddingBottom();
+  return {std::max(0.0, width + paddingLeft() + paddingRight() - viewW),
+          std::max(0.0, height + paddingTop() + paddingBottom() - viewH)};
+}
+
 double ScrollContainer::maxVerticalScrollPosition() const { return maxPosition(kVertical); }
 double ScrollContainer::maxHorizontalScrollPosition() const { return maxPosition(kHorizontal); }
 
@@ -183,12 +195,25 @@ void ScrollContainer::invalidate() {
 }
 
 void ScrollContainer::validate() {
+  if (_validationHolds > 0) {
+    _validationDue = true;
+    return;
+  }
   _invalid = false;
   if (!_scrolling) {
-    setPositions(std::clamp(_axes[kHorizontal].position, 0.0, maxPosition(kHorizontal)),
-                 std::clamp(_axes[kVertical].position, 0.0, maxPosition(kVertical)));
+    const auto [maxHorizontal, maxVertical] = maxPositions();
+    setPositions(std::clamp(_axes[kHorizontal].position, 0.0, maxHorizontal),
+                 std::clamp(_axes[kVertical].position, 0.0, maxVertical));
   }
   applyPositions();
+}
+
+ScrollContainer::ValidationHold::ValidationHold(ScrollContainer& list) : _list(list) { ++_list._validationHolds; }
+
+ScrollContainer::ValidationHold::~ValidationHold() {
+  if (--_list._validationHolds > 0 || !_list._validationDue) return;
+  _list._validationDue = false;
+  _list.validate();
 }
 
 // --- animation

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/display/DisplayObjectContainer.h"
@@ -97,6 +98,20 @@ class ScrollContainer : public DisplayObjectContainer {
   // The content changed size: measure it again (and clamp the position when at rest).
   void invalidate();
   void validate();
+  // While a hold lasts, size changes and validate() wait; the last hold's end
+  // measures the content once, so a layout that sets the view's size several times
+  // over a long content measures that content only once.
+  class ValidationHold {
+   public:
+    explicit ValidationHold(ScrollContainer& list);
+    ~ValidationHold();
+    ValidationHold(const ValidationHold&) = delete;
+    ValidationHold& operator=(const ValidationHold&) = delete;
+
+   private:
+    ScrollContainer& _list;
+  };
+  [[nodiscard]] ValidationHold holdValidation() { return ValidationHold(*this); }
   void readjustLayout() {
     invalidate();
     validate();
@@ -131,6 +146,8 @@ class ScrollContainer : public DisplayObjectContainer {
   };
 
   [[nodiscard]] double maxPosition(int axis) const;
+  // Both axes' greatest positions from one measurement of the content.
+  [[nodiscard]] std::pair<double, double> maxPositions() const;
   [[nodiscard]] bool canScroll(int axis) const;
   void setPositions(double horizontal, double vertical);
   void applyPositions();
@@ -158,6 +175,8 @@ class ScrollContainer : public DisplayObjectContainer {
   double _tweenDuration = 0;
   ListenerId _frameListener = 0;
   bool _invalid = false;
+  int _validationHolds = 0;
+  bool _validationDue = false;
 };
 
 }  // namespace ossel

@@ -246,17 +246,24 @@ void LayerComponentOssel::fillList(const UnitList& records, bool namingMode) {
   const std::int32_t layerRecordId = _data ? _data->id : -1;
   std::shared_ptr<TrayComponent> previous;
   double y = 0;
-  // The trays are stacked once, after the last is in.
+  // The trays are stacked once, after the last is in, and the list measures its
+  // content once, when the layer has been laid out: the filling takes one pass over
+  // the trays, however many sizes the layout sets meanwhile.
+  std::optional<ScrollContainer::ValidationHold> measureOnce;
+  measureOnce.emplace(*_scrollContainer);
   if (owner) owner->holdArrangement(true);
+  double listWidth = -1;
   for (std::size_t index = 0; index < records.size(); ++index) {
     const auto& record = records[index];
     if (!record) continue;
     auto tray = pools.getTray();
     tray->setTrayArrayIndex(static_cast<int>(index));
     tray->configureShadows(previous.get());
-    const double width = tray->getTotalWidth();
-    _scrollContainer->setWidth(width);
-    _scrollBg->setSize(width, _scrollBg->quadHeight());
+    if (const double width = tray->getTotalWidth(); width != listWidth) {
+      listWidth = width;
+      _scrollContainer->setWidth(width);
+      _scrollBg->setSize(width, _scrollBg->quadHeight());
+    }
     tray->setPosition(0, y);
     y += tray->getMinimalHeight();
 
@@ -294,6 +301,7 @@ void LayerComponentOssel::fillList(const UnitList& records, bool namingMode) {
   }
   if (owner) owner->holdArrangement(false);
   arrangeBottomButtons();
+  measureOnce.reset();
   if (OsselConfig::searchMode && owner) owner->selectOnSearchMode();
 }
 
