@@ -41,8 +41,8 @@
 namespace ossel {
 namespace {
 
-// Views an earlier application left in the pools were built for its model and its
-// screen; this application makes its own.
+// Views left in the pools (by an earlier application, or by a fixture that built views
+// without one) were built for another model and screen; each application makes its own.
 void emptyThePools() {
   auto& pools = OsselPoolManager::getInstance();
   while (!pools.layerPool().empty()) pools.getLayer();
@@ -168,14 +168,8 @@ void AppHarness::installStandIns() {
 void AppHarness::restoreProcessState() {
   // The pooled views belong to this application (its model, its worker): the next
   // application builds its own.
+  emptyThePools();
   auto& pools = OsselPoolManager::getInstance();
-  while (!pools.layerPool().empty()) pools.getLayer();
-  while (!pools.trayPool().empty()) pools.getTray();
-  while (!pools.snippetPool().empty()) pools.getSnippet();
-  while (!pools.jotPool().empty()) pools.getJot();
-  while (!pools.pixiePool().empty()) pools.getPixie();
-  while (!pools.imageLoaderPool().empty()) pools.getImageLoader();
-  while (!pools.imageLoaderPoolPhoto().empty()) pools.getImageLoaderPhoto();
   // The singletons let go of this application's model (and with it the worker handle).
   pools.setModel(nullptr);
   SettingsSingleController::getInstance().setModel(nullptr);
