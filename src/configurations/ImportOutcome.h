@@ -13,6 +13,12 @@ struct ImportOutcome {
   // The tree is imported; no companion of this export was found, so its photo
   // groups came without their pictures.
   static constexpr const char* IMPORTED_WITHOUT_PICTURES = "importedWithoutPictures";
+  // The tree is imported; none of the pictures its photo groups list could be
+  // restored (the message names them).
+  static constexpr const char* IMPORTED_PICTURES_LOST = "importedPicturesLost";
+  // The tree is imported; some of its pictures could not be restored (the message
+  // names them), the others are back with their thumbnails.
+  static constexpr const char* IMPORTED_SOME_PICTURES_LOST = "importedSomePicturesLost";
   static constexpr const char* BUSY = "importBusy";
   static constexpr const char* UNREADABLE = "fileUnreadable";
   static constexpr const char* TOO_LARGE = "fileTooLarge";

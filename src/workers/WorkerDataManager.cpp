@@ -8,9 +8,9 @@
 
 #include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
-#include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
+#include "utils/XmlPullReader.h"
 #include "workers/ImportHelper.h"
 #include "workers/SqlTransaction.h"
 #include "workers/UnitRowReader.h"
@@ -66,6 +66,10 @@ constexpr const char* SELECT_SUB_TABS =
     "select * from mainApp where nDomainId!=5 and nTypeId=:pTypeId and nParentId>=1 order by nId;";
 constexpr const char* DELETE_TYPE_OUTSIDE =
     "delete from mainApp where nDomainId!=:pDomainId and nTypeId=:pTypeId;";
+// The types among each parent's children (slices aside), each with its first child.
+constexpr const char* SELECT_FIRST_CHILD_OF_EACH_TYPE =
+    "select nParentId, nTypeId, min(nId) as firstId from mainApp where nTypeId != 4 group by nParentId, nTypeId;";
+constexpr const char* SELECT_TRAYS = "select * from mainApp where nTypeId=0 order by nId;";
 constexpr const char* DELETE_TREE_OUTSIDE =
     "delete from mainApp where nDomainId!=:pDomainId and nTypeId in (0,1,2,3);";
 
@@ -115,6 +119,7 @@ WorkerDataManager::WorkerDataManager(Value createCommandArray, std::string dbPat
                                      std::shared_ptr<SqlConnection> sqlConnection)
     : WorkerBaseProcess(std::move(sqlConnection)),
       _signal(std::make_shared<Signal<const std::string&>>()),
+      _dbPath(dbPath),
       _xmlSourcePath(std::move(xmlSourcePath)),
       _xmlDefaultName(std::move(xmlDefaultName)),
       _thumbnailPath(std::move(thumbnailPath)) {
@@ -556,47 +561,41 @@ Value WorkerDataManager::collectChildTypes(const UnitList& rows, std::int32_t tr
   return types;
 }
 
+// The child types of every tray come from one aggregate over the table: the types
+// among each parent's children with the first id of each, so that no row is held.
 void WorkerDataManager::forceUpdateChildTypes(DoneCallback callback,
                                               ProgressCallback progressCallback) {
-  getAllData([this, callback = std::move(callback),
-              progressCallback = std::move(progressCallback)](std::optional<UnitList> rows) {
-    if (!rows) return answer(callback, false);
-    answer(progressCallback, NORMALIZING_TYPES);
-
-    // One pass: the child types of every parent, as collectChildTypes gives them.
-    auto trays = std::make_shared<std::unordered_map<std::int32_t, Value>>();
-    for (const vODataObject& row : *rows) {
-      if (row.typeId == 0) trays->try_emplace(row.id, Value::array());
-    }
-    for (const vODataObject& row : *rows) {
-      const auto tray = trays->find(row.parentId);
-      if (tray == trays->end() || row.typeId == 4) continue;
-      if (std::find(tray->second.begin(), tray->second.end(), Value(row.typeId)) == tray->second.end()) {
-        tray->second.push_back(row.typeId);
-      }
-    }
-    std::string trayIds;
-    for (const vODataObject& row : *rows) {
-      if (row.typeId != 0) continue;
-      if (!trayIds.empty()) trayIds.push_back(',');
-      trayIds += std::to_string(row.id);
-    }
-    actionCommandString(
-        "select * from mainApp where nId in (" + trayIds + ") order by nId;",
-        [this, trays, callback](std::optional<UnitList> stored) {
-          if (!stored) return answer(callback, false);
-          // Only the trays still stored are updated, in id order, and only where the
-          // stored list differs.
-          auto pending = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
-          for (const vODataObject& tray : *stored) {
-            const auto found = trays->find(tray.id);
-            if (found == trays->end() || *tray.childTypes == found->second) continue;
-            pending->emplace_back(found->first, found->second);
-          }
-          normalizeTrays(pending, 0, callback);
-        },
-        true);
-  });
+  enqueue({"forceUpdateChildTypes", SELECT_FIRST_CHILD_OF_EACH_TYPE, Value::object(),
+           [this, callback = std::move(callback),
+            progressCallback = std::move(progressCallback)](const SqlResult& result) {
+             if (!result.ok) return answer(callback, false);
+             answer(progressCallback, NORMALIZING_TYPES);
+             // parent -> (first child id, type), ordered below by the first id.
+             auto firsts = std::make_shared<std::unordered_map<std::int32_t, std::vector<std::pair<std::int64_t, std::int32_t>>>>();
+             for (const Value& row : result.rows) {
+               const std::int32_t parent = UnitRowReader::integerOf(row["nParentId"]);
+               const std::int32_t type = UnitRowReader::integerOf(row["nTypeId"]);
+               const std::int64_t first = row["firstId"].is_number() ? row["firstId"].get<std::int64_t>() : 0;
+               (*firsts)[parent].emplace_back(first, type);
+             }
+             actionCommandString(
+                 SELECT_TRAYS,
+                 [this, firsts, callback](std::optional<UnitList> stored) {
+                   if (!stored) return answer(callback, false);
+                   // Only the trays whose stored list differs are updated, in id order.
+                   auto pending = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
+                   for (const vODataObject& tray : *stored) {
+                     Value types = Value::array();
+                     if (const auto found = firsts->find(tray.id); found != firsts->end()) {
+                       std::sort(found->second.begin(), found->second.end());
+                       for (const auto& [first, type] : found->second) types.push_back(type);
+                     }
+                     if (*tray.childTypes != types) pending->emplace_back(tray.id, std::move(types));
+                   }
+                   normalizeTrays(pending, 0, callback);
+                 },
+                 true);
+           }});
 }
 
 void WorkerDataManager::normalizeTrays(
@@ -639,7 +638,7 @@ void WorkerDataManager::search(const std::string& keyword, ListCallback callback
 // ---- Infobase import ----
 
 void WorkerDataManager::importData(const std::string& path, ImportCallback callback,
-                                   ProgressCallback progressCallback) {
+                                   ProgressCallback progressCallback, double thumbnailScale) {
   if (_importing) {
     RunLoop::current().post([callback = std::move(callback)] {
       answer(callback, ImportOutcome::failed(ImportOutcome::BUSY, "Another import is running."));
@@ -648,72 +647,39 @@ void WorkerDataManager::importData(const std::string& path, ImportCallback callb
   }
   _importing = true;
   _importCallback = std::move(callback);
+  _importThumbnailScale = thumbnailScale;
   answer(progressCallback, ImportHelper::GRABBING_SOURCE);
+  const auto refuseLater = [this](const char* code, std::string message) {
+    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive), code, message = std::move(message)] {
+      if (!alive.expired()) failImport(code, message);
+    });
+  };
   // Only a file of this device is read, never a web address.
   const auto file = path.rfind("file:", 0) == 0 ? FileSystem::urlToPath(path) : std::nullopt;
-  if (!file) {
-    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive)] {
-      if (!alive.expired()) failImport(ImportOutcome::UNREADABLE, "The chosen file is not a file of this device.");
-    });
-    return;
+  if (!file) return refuseLater(ImportOutcome::UNREADABLE, "The chosen file is not a file of this device.");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(*file, error)) {
+    return refuseLater(ImportOutcome::UNREADABLE, "The chosen file could not be read.");
   }
-  if (FileSystem::size(*file).value_or(0) > BoundedXmlParser::MAX_BYTES) {
-    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive)] {
-      if (!alive.expired()) failImport(ImportOutcome::TOO_LARGE, BoundedXmlParser::tooLargeMessage());
-    });
-    return;
+  if (FileSystem::size(*file).value_or(0) > XmlPullReader::MAX_BYTES) {
+    return refuseLater(ImportOutcome::TOO_LARGE, XmlPullReader::tooLargeMessage());
   }
-  FileSystem::readFileAsync(*file, [this, alive = std::weak_ptr<bool>(_alive), path,
-                                    progressCallback = std::move(progressCallback)](std::optional<Bytes> bytes) {
-    if (alive.expired()) return;
-    if (!bytes) return failImport(ImportOutcome::UNREADABLE, "The chosen file could not be read.");
-    if (bytes->size() > BoundedXmlParser::MAX_BYTES) {
-      return failImport(ImportOutcome::TOO_LARGE, BoundedXmlParser::tooLargeMessage());
-    }
-    _xmlDataString.assign(bytes->begin(), bytes->end());
-    importJSONData(path, _importCallback, progressCallback);
-  });
+  importJSONData(path, _importCallback, std::move(progressCallback));
 }
 
+// The companion candidates of the chosen file: the file of the same base name beside
+// it, then "Ossel_Current.json" of the Infobase folder.
 void WorkerDataManager::importJSONData(const std::string& path, ImportCallback callback,
                                        ProgressCallback progressCallback) {
   if (callback) _importCallback = std::move(callback);
-  auto files = std::make_shared<std::vector<std::filesystem::path>>();
-  if (const auto file = FileSystem::urlToPath(path)) {
-    files->push_back(std::filesystem::path(*file).replace_extension(WorkerInfobaseExport::JSON_TYPE));
-  }
+  const auto file = FileSystem::urlToPath(path);
+  if (!file) return failImport(ImportOutcome::UNREADABLE, "The chosen file is not a file of this device.");
+  std::vector<std::filesystem::path> companions{std::filesystem::path(*file).replace_extension(
+      WorkerInfobaseExport::JSON_TYPE)};
   const auto current = std::filesystem::path(_xmlSourcePath) /
                        (std::string(WorkerInfobaseExport::CURRENT_NAME) + WorkerInfobaseExport::JSON_TYPE);
-  if (files->empty() || files->front().lexically_normal() != current.lexically_normal()) files->push_back(current);
-  _jsonDataStrings.clear();
-  loadCompanions(files, 0, std::move(progressCallback));
-}
-
-// Reads the companion candidates one after another; a missing, unreadable or
-// oversized one is left out.
-void WorkerDataManager::loadCompanions(std::shared_ptr<std::vector<std::filesystem::path>> files, std::size_t index,
-                                       ProgressCallback progressCallback) {
-  if (index >= files->size()) {
-    const std::string context = std::move(_xmlDataString);
-    const std::vector<std::string> companions = std::move(_jsonDataStrings);
-    _xmlDataString.clear();
-    _jsonDataStrings.clear();
-    _importHelper->normalizeData(context, companions, std::move(progressCallback));
-    return;
-  }
-  const auto& file = (*files)[index];
-  if (!FileSystem::exists(file) || FileSystem::size(file).value_or(0) > BoundedXmlParser::MAX_BYTES) {
-    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive), files, index, progressCallback] {
-      if (!alive.expired()) loadCompanions(files, index + 1, progressCallback);
-    });
-    return;
-  }
-  FileSystem::readFileAsync(file, [this, alive = std::weak_ptr<bool>(_alive), files, index,
-                                   progressCallback](std::optional<Bytes> bytes) {
-    if (alive.expired()) return;
-    if (bytes) _jsonDataStrings.emplace_back(bytes->begin(), bytes->end());
-    loadCompanions(files, index + 1, progressCallback);
-  });
+  if (companions.front().lexically_normal() != current.lexically_normal()) companions.push_back(current);
+  _importHelper->normalizeData(*file, companions, std::move(progressCallback), _importThumbnailScale);
 }
 
 void WorkerDataManager::failImport(const std::string& code, const std::string& message) {
@@ -725,8 +691,6 @@ void WorkerDataManager::finishImport(const ImportOutcome& outcome) {
   ImportCallback callback = std::move(_importCallback);
   _importCallback = nullptr;
   _importing = false;
-  _xmlDataString.clear();
-  _jsonDataStrings.clear();
   answer(callback, outcome);
 }
 

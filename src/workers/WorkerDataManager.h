@@ -90,6 +90,8 @@ class WorkerDataManager : public WorkerBaseProcess {
   [[nodiscard]] SqlFailure databaseFailure() const { return _databaseFailure; }
   void setSignal(std::shared_ptr<Signal<const std::string&>> signal) { _signal = std::move(signal); }
 
+  // The database file's path.
+  [[nodiscard]] const std::string& dbPath() const { return _dbPath; }
   [[nodiscard]] const std::string& xmlSourcePath() const { return _xmlSourcePath; }
   void setXmlSourcePath(std::string path) { _xmlSourcePath = std::move(path); }
   [[nodiscard]] const std::string& xmlDefaultName() const { return _xmlDefaultName; }
@@ -156,10 +158,12 @@ class WorkerDataManager : public WorkerBaseProcess {
   void runExclusive(ExclusiveTask task);
   // Infobase import. path: the file URL of the chosen XML file. One import runs at a
   // time; a request made meanwhile is answered at once as busy. callback is called
-  // once; progressCallback takes each progress text.
-  void importData(const std::string& path, ImportCallback callback, ProgressCallback progressCallback = {});
-  // Loads the companion candidates of the file loaded by importData and hands both
-  // on to the import pipeline: the file of the same base name beside it, then
+  // once; progressCallback takes each progress text. Missing thumbnails are made at
+  // thumbnailScale (the screen's scale).
+  void importData(const std::string& path, ImportCallback callback, ProgressCallback progressCallback = {},
+                  double thumbnailScale = 1);
+  // Hands the file checked by importData and its companion candidates on to the
+  // import pipeline: the file of the same base name beside it, then
   // "Ossel_Current.json" of the Infobase folder.
   void importJSONData(const std::string& path, ImportCallback callback, ProgressCallback progressCallback = {});
   [[nodiscard]] bool isImporting() const { return _importing; }
@@ -212,12 +216,11 @@ class WorkerDataManager : public WorkerBaseProcess {
   void addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first, DoneCallback callback);
   void finishImport(const ImportOutcome& outcome);
   void failImport(const std::string& code, const std::string& message);
-  void loadCompanions(std::shared_ptr<std::vector<std::filesystem::path>> files, std::size_t index,
-                      ProgressCallback progressCallback);
 
   std::shared_ptr<Signal<const std::string&>> _signal;
   std::unique_ptr<WorkerUserManager> _workerUserManager;
   std::unique_ptr<WorkerSQLManager> _workerSQLManager;
+  std::string _dbPath;
   std::string _xmlSourcePath;
   std::string _xmlDefaultName;
   std::string _thumbnailPath;
@@ -228,8 +231,7 @@ class WorkerDataManager : public WorkerBaseProcess {
   std::unique_ptr<ImportHelper> _importHelper;
   ImportCallback _importCallback;
   bool _importing = false;
-  std::string _xmlDataString;
-  std::vector<std::string> _jsonDataStrings;
+  double _importThumbnailScale = 1;
   std::shared_ptr<OpenTransaction> _transaction;
   // True while the open transaction's body or one of its callbacks runs: the
   // requests made meanwhile belong to the transaction.

@@ -102,6 +102,38 @@ std::optional<WorkerPixieAdd::Thumbnails> WorkerPixieAdd::makeThumbnails(const B
   return thumbnails;
 }
 
+void WorkerPixieAdd::remakeThumbnails(const std::filesystem::path& picture, const std::filesystem::path& smallFile,
+                                      const std::filesystem::path& largeFile, double scale,
+                                      std::function<void(bool)> done) {
+  const int largestInner = innerSide(OsselConfig::THUMB_LARGE, outerSide(OsselConfig::THUMB_LARGE, scale));
+  BackgroundWork::run<std::optional<Thumbnails>>(
+      [picture, scale, largestInner]() -> std::optional<Thumbnails> {
+        PictureDecoder::Options options;
+        options.minShortSide = largestInner;
+        const auto decoded = PictureDecoder::decodeFile(picture, options);
+        if (!decoded.ok()) return std::nullopt;
+        return makeThumbnails(decoded.bitmap, scale);
+      },
+      [smallFile, largeFile, done = std::move(done)](std::optional<Thumbnails> thumbnails) {
+        if (!thumbnails) return done(false);
+        auto left = std::make_shared<int>(2);
+        auto allWritten = std::make_shared<bool>(true);
+        const auto written = [left, allWritten, done](const Value& file) {
+          if (!file.is_object()) *allWritten = false;
+          if (--*left == 0) done(*allWritten);
+        };
+        const auto save = [written](BitmapData bitmap, const std::filesystem::path& file) {
+          WorkerPixieFiles::encode(std::move(bitmap), [file, written](std::optional<Bytes> png) {
+            if (!png) return written(Value());
+            WorkerPixieFiles(file.parent_path())
+                .saveImageToPNG(file.parent_path().string(), file.filename().string(), std::move(*png), written);
+          });
+        };
+        save(std::move(thumbnails->small), smallFile);
+        save(std::move(thumbnails->large), largeFile);
+      });
+}
+
 // ---- the command ----
 
 void WorkerPixieAdd::encodeAndSave1(const Value& arguments, const PendingReply& reply) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <set>
 #include <pugixml.hpp>
@@ -112,6 +114,45 @@ TEST_F(InfobaseExportTest, ControlCharactersStillGiveFilesThatAStrictParserReads
   }
   const Value companion = Value::parse(readText("Ossel_Current.json"));
   EXPECT_TRUE(companion["childTypes"].contains("up\uFFFDdown" + std::to_string(jot)));
+}
+
+// An export is a full copy of the user's data: only the user may read it, also
+// where an older build left a file readable by everyone.
+TEST_F(InfobaseExportTest, ExportFilesAreReadableByTheUserAlone) {
+  std::ofstream(folders.infobase / "Ossel_Current.xml") << "old";
+  std::filesystem::permissions(folders.infobase / "Ossel_Current.xml", std::filesystem::perms(0644));
+  const auto oldMask = ::umask(022);
+  exportFiles(false, false);
+  exportFiles(true, false);
+  ::umask(oldMask);
+  readWhenWritten("Ossel_Backup.xml");
+  readWhenWritten("Ossel_Master_01012025000000.json");
+  for (const char* name : {"Ossel_Current.xml", "Ossel_Current.json", "Ossel_Backup.xml",
+                           "Ossel_Master_01012025000000.xml", "Ossel_Master_01012025000000.json"}) {
+    SCOPED_TRACE(name);
+    const auto mode = std::filesystem::status(folders.infobase / name).permissions();
+    EXPECT_EQ(static_cast<unsigned>(mode) & 0777u, 0600u);
+  }
+}
+
+// A NUL inside a text is written as U+FFFD, as the other characters XML cannot hold
+// are, and the text after it stays.
+TEST_F(InfobaseExportTest, ANulInANameKeepsTheTextAfterIt) {
+  const std::string nul("nul\0inside", 10);
+  const auto tray = insert(0, 2, 0, 0, nul);
+  const auto jot = insert(1, 2, tray, tray, std::string("before\0after", 12));
+  const std::string xml = exportFiles(false, true).get<std::string>();
+  const auto document = test::StrictXml::read(xml);
+  ASSERT_EQ(document.error, "");
+  const auto* written = document.find("tabs", "id", std::to_string(tray));
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->attributes.at("name"), "nul\uFFFDinside");
+  const auto* note = document.find("tabchildren", "id", std::to_string(jot));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->attributes.at("name"), "before\uFFFDafter");
+  EXPECT_EQ(note->attributes.at("content"), "before\uFFFDafter");
+  const Value companion = Value::parse(readWhenWritten("Ossel_Current.json"));
+  EXPECT_TRUE(companion["childTypes"].contains("nul\uFFFDinside" + std::to_string(tray)));
 }
 
 TEST_F(InfobaseExportTest, AnExportThatCannotBeWrittenAnswersNull) {
