@@ -548,13 +548,16 @@ void ImportHelper::finish() {
   if (_lostPictures.empty()) return outcome.dispatch(DATA_SUCCESS, ImportOutcome::succeeded(ImportOutcome::IMPORTED));
   const bool all = _lostPictures.size() >= _pictures;
   const std::string names = namesOf(_lostPictures);
+  std::vector<std::string> lost = std::move(_lostPictures);
   _lostPictures.clear();
   if (all) {
-    return outcome.dispatch(DATA_SUCCESS, ImportOutcome::succeeded(ImportOutcome::IMPORTED_PICTURES_LOST,
-                                                                   "The pictures could not be restored: " + names));
+    return outcome.dispatch(DATA_SUCCESS,
+                            ImportOutcome::succeeded(ImportOutcome::IMPORTED_PICTURES_LOST,
+                                                     "The pictures could not be restored: " + names, std::move(lost)));
   }
-  outcome.dispatch(DATA_SUCCESS, ImportOutcome::succeeded(ImportOutcome::IMPORTED_SOME_PICTURES_LOST,
-                                                          "These pictures could not be restored: " + names));
+  outcome.dispatch(DATA_SUCCESS,
+                   ImportOutcome::succeeded(ImportOutcome::IMPORTED_SOME_PICTURES_LOST,
+                                            "These pictures could not be restored: " + names, std::move(lost)));
 }
 
 }  // namespace ossel

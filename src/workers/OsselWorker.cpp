@@ -470,11 +470,11 @@ void OsselWorker::restoreData(const Value& payload, const PendingReply& reply) {
       .restoreData(rows != request->end() ? *rows : Value::array(), successOrNull(reply));
 }
 
-// Replies the slice list after the import (or null), then the outcome's code and
-// message, which tell the import screen what to show.
+// Replies the slice list after the import (or null), then the outcome's code,
+// message and lost pictures, which tell the import screen what to show.
 void OsselWorker::importData(const Value& payload, const Value& thumbnailScale, const PendingReply& reply) {
   const auto answerImport = [reply](Value slices, const ImportOutcome& outcome) {
-    reply.answerValues({std::move(slices), outcome.code, outcome.message});
+    reply.answerValues({std::move(slices), outcome.code, outcome.message, Value(outcome.pictures)});
   };
   const auto url = MessageCodec::fromUtfByteArray(payload);
   if (!url) {
