@@ -155,6 +155,36 @@ TEST_F(InfobaseExportTest, ANulInANameKeepsTheTextAfterIt) {
   EXPECT_TRUE(companion["childTypes"].contains("nul\uFFFDinside" + std::to_string(tray)));
 }
 
+// The export holds the rows as they are at its turn in the queue: a save sent before
+// it is in the files, one sent after it is not, whenever each is written.
+TEST_F(InfobaseExportTest, TheExportHoldsTheRowsOfItsTurnInTheQueue) {
+  const auto tray = insert(0, 2, 0, 0, "First name");
+  vODataObject record = rows().back();
+  ASSERT_EQ(record.id, tray);
+  const auto rename = [&](const std::string& name) {
+    record.name = name;
+    worker.onMessage(Value::array({OsselWorker::DATA_QUERY, "requestUpdateUnit", MessageCodec::toByteArray(record.toValue())}));
+  };
+  const std::size_t from = channel.messages.size();
+  rename("Saved before");
+  worker.onMessage(Value::array({OsselWorker::EXPORT_FILES, false, true}));
+  rename("Saved after");
+  std::optional<Value> exported;
+  std::size_t saves = 0;
+  ASSERT_TRUE(RunLoop::current().runUntil([&] {
+    saves = 0;
+    for (std::size_t i = from; i < channel.messages.size(); ++i) {
+      if (channel.messages[i][0] == OsselWorker::EXPORT_FILES) exported = channel.messages[i][1];
+      if (channel.messages[i][0] == OsselWorker::DATA_QUERY) ++saves;
+    }
+    return exported && saves == 2;
+  }));
+  const std::string xml = exported->get<std::string>();
+  EXPECT_NE(xml.find("name=\"Saved before\""), std::string::npos);
+  EXPECT_EQ(xml.find("Saved after"), std::string::npos);
+  EXPECT_EQ(rows().back().name, "Saved after");
+}
+
 TEST_F(InfobaseExportTest, AnExportThatCannotBeWrittenAnswersNull) {
   std::ofstream(folder.path() / "not-a-folder") << "x";
   store().setXmlSourcePath((folder.path() / "not-a-folder" / "ossel_data").string());
