@@ -15,6 +15,10 @@ class BenchChild {
   BenchChild(const char* name, Main main);
   // Null when nothing is registered under the name.
   static Main find(const std::string& name);
+  // In the child: one line to the report pipe named by the environment variable
+  // (BenchProcess::waitForReport returns then), after which the child waits to be
+  // ended, so that the parent can read what it needs of it.
+  [[noreturn]] static void reportAndWait(const char* reportVariable);
 };
 
 }  // namespace ossel

@@ -105,7 +105,7 @@ class InfobaseCompanion::Reader {
   // A value where nothing is open: a whole entry that is no object, or a member.
   bool scalar(Value value) {
     if (!_building.empty()) return add(std::move(value));
-    if (_depth == PICTURE_MAP && _inPictures) _companion._entries.erase(_entryKey);
+    if (_depth == PICTURE_MAP && _inPictures && !_companion._entries.empty()) _companion._entries.erase(_entryKey);
     return true;
   }
 
@@ -159,7 +159,12 @@ class InfobaseCompanion::Reader {
     if (!_building.empty()) _building.pop_back();
     if (_depth == ENTRY && _inEntry) {
       _inEntry = false;
-      _companion._entries[_entryKey] = std::move(_entry);
+      // An entry without lists (a snippet's, a jot's) gives nothing: it is not kept.
+      if (_entry.lists.empty()) {
+        if (!_companion._entries.empty()) _companion._entries.erase(_entryKey);
+      } else {
+        _companion._entries[_entryKey] = std::move(_entry);
+      }
     } else if (_depth == ENTRY_MEMBER) {
       _inDetails = false;
     } else if (_depth == PICTURE_MAP) {
@@ -224,6 +229,7 @@ std::string InfobaseCompanion::separatedKey(std::string_view name, std::int64_t 
 }
 
 std::optional<Value> InfobaseCompanion::picturesOf(std::string_view name, std::int64_t id) const {
+  if (_entries.empty()) return std::nullopt;
   auto found = _entries.find(separatedKey(name, id));
   if (found == _entries.end()) found = _entries.find(key(name, id));
   if (found == _entries.end() || found->second.lists.empty()) return std::nullopt;

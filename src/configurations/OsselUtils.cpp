@@ -85,8 +85,8 @@ class NoSink : public InfobaseRecordSink {
 }  // namespace
 
 OsselUtils::Reading::Reading(XmlPullReader& document, InfobaseRecordSink& sink, const InfobaseCompanion* companion,
-                             UidSource uids)
-    : _document(document), _sink(sink), _companion(companion), _uids(std::move(uids)) {}
+                             UidSource uids, Items items)
+    : _document(document), _sink(sink), _companion(companion), _uids(std::move(uids)), _items(items) {}
 
 // Each element is known by where it stands: a slice under the root, a tray in a
 // read slice, a sub-tray in a tray, an item in either. Anything else is passed over
@@ -181,12 +181,20 @@ void OsselUtils::Reading::readSubTray() {
 }
 
 bool OsselUtils::Reading::readItem(const std::string& parentUid) {
-  ImportRecord item = unitOf();
-  item.typeId = integerOf(_document, "typeId");
-  if (!isItemType(item.typeId)) {
-    DebugLog::log("import: an item of type " + std::to_string(item.typeId) + " is not read");
+  const std::int32_t typeId = integerOf(_document, "typeId");
+  if (!isItemType(typeId)) {
+    DebugLog::log("import: an item of type " + std::to_string(typeId) + " is not read");
     return false;
   }
+  if (_items == Items::TypeAndHolder) {
+    ImportRecord item;
+    item.typeId = typeId;
+    item.tabParentUID = parentUid;
+    _sink.item(std::move(item));
+    return true;
+  }
+  ImportRecord item = unitOf();
+  item.typeId = typeId;
   item.price = realOf(_document, "price");
   item.tabParentUID = parentUid;
   // The companion is keyed by the name as the export stored it; a name that lost

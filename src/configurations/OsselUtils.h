@@ -44,11 +44,13 @@ class OsselUtils {
   class Reading {
    public:
     enum class Status { Paused, Done, Refused };
+    // Items in full, or only their type and holder (for a reading that checks a file).
+    enum class Items { Full, TypeAndHolder };
 
     // companion: the companion of this document's export, or null. uids: fresh
     // unique temporary ids unless given.
     Reading(XmlPullReader& document, InfobaseRecordSink& sink, const InfobaseCompanion* companion,
-            UidSource uids = {});
+            UidSource uids = {}, Items items = Items::Full);
     // Reads on until the end, a refusal, or `itemBudget` items more.
     Status read(std::size_t itemBudget = SIZE_MAX);
 
@@ -73,6 +75,7 @@ class OsselUtils {
     InfobaseRecordSink& _sink;
     const InfobaseCompanion* _companion;
     UidSource _uids;
+    Items _items;
     std::unordered_set<std::string> _usedUids;
     std::vector<Kind> _open;
     bool _propertiesRead = false;

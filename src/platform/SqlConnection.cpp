@@ -56,13 +56,13 @@ int bindValue(sqlite3_stmt* statement, int index, const Value& value) {
     case Value::value_t::number_float:
       return sqlite3_bind_double(statement, index, value.get<double>());
     case Value::value_t::string: {
+      // The value outlives the statement's run, which resets it before returning.
       const auto& text = value.get_ref<const std::string&>();
-      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
+      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     case Value::value_t::binary: {
       const auto& bytes = value.get_binary();
-      return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+      return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_STATIC);
     }
     case Value::value_t::object:
     case Value::value_t::array: {
@@ -277,6 +277,42 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
   return result;
 }
 
+// The statement run once for each set of parameters, in order; the first failure
+// ends it and takes back the runs before it. The result's counts are those of all
+// runs, its last id the last run's.
+SqlResult runStatementEach(sqlite3* db, StatementCache& cache, const std::string& sql, const Value& parameterSets) {
+  if (db == nullptr) return failure(NOT_OPEN);
+  if (!parameterSets.is_array()) return failure("the parameter sets must be an array");
+  std::string error;
+  sqlite3_stmt* statement = cache.statementFor(db, sql, error);
+  if (statement == nullptr) {
+    SqlResult failed = failureOf(db);
+    failed.error = std::move(error);
+    return failed;
+  }
+  // All runs or none, as one statement would: a savepoint holds them.
+  if (sqlite3_exec(db, "SAVEPOINT runEach", nullptr, nullptr, nullptr) != SQLITE_OK) return failureOf(db);
+  const auto undone = [db](SqlResult failed) {
+    sqlite3_exec(db, "ROLLBACK TO runEach", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "RELEASE runEach", nullptr, nullptr, nullptr);
+    return failed;
+  };
+  SqlResult result;
+  for (const Value& parameters : parameterSets) {
+    const StatementReset reset(statement);
+    if (auto bindError = bindParameters(db, statement, parameters)) return undone(failure(*bindError));
+    int status = SQLITE_OK;
+    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (status != SQLITE_DONE) return undone(failureOf(db));
+    if (sqlite3_stmt_readonly(statement) == 0) result.rowsAffected += sqlite3_changes(db);
+  }
+  result.lastInsertRowId = sqlite3_last_insert_rowid(db);
+  if (sqlite3_exec(db, "RELEASE runEach", nullptr, nullptr, nullptr) != SQLITE_OK) return undone(failureOf(db));
+  result.ok = true;
+  return result;
+}
+
 }  // namespace
 
 // Operations (open, statements, close) wait in one queue and run one per posted task,
@@ -366,10 +402,23 @@ void SqlConnection::open(const std::string& path, OpenCallback callback) {
 
 void SqlConnection::execute(const std::string& sql, const Value& parameters,
                             StatementCallback callback) {
-  _impl->enqueue([impl = _impl.get(), sql, parameters, callback = std::move(callback)] {
+  execute(std::string(sql), Value(parameters), std::move(callback));
+}
+
+void SqlConnection::execute(std::string sql, Value&& parameters, StatementCallback callback) {
+  _impl->enqueue([impl = _impl.get(), sql = std::move(sql), parameters = std::move(parameters),
+                  callback = std::move(callback)] {
     const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters);
     // The statement ran in a posted task of its own, so its completion follows at once,
     // before the next operation's task.
+    if (callback) callback(result);
+  });
+}
+
+void SqlConnection::executeEach(std::string sql, Value&& parameterSets, StatementCallback callback) {
+  _impl->enqueue([impl = _impl.get(), sql = std::move(sql), parameterSets = std::move(parameterSets),
+                  callback = std::move(callback)] {
+    const SqlResult result = runStatementEach(impl->db.get(), impl->statements, sql, parameterSets);
     if (callback) callback(result);
   });
 }

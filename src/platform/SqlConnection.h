@@ -44,6 +44,12 @@ class SqlConnection {
 
   void open(const std::string& path, OpenCallback callback);
   void execute(const std::string& sql, const Value& parameters, StatementCallback callback);
+  // The same, taking over the parameters (a batch of many values is not copied).
+  void execute(std::string sql, Value&& parameters, StatementCallback callback);
+  // One statement run once for each of the parameter sets (an array of them) in
+  // turn, in one go, as a batch of inserts of one kind is: all runs or none (the
+  // first failure ends it and takes the others back).
+  void executeEach(std::string sql, Value&& parameterSets, StatementCallback callback);
   void close();
   [[nodiscard]] bool isOpen() const;
 

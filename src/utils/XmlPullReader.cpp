@@ -1,6 +1,7 @@
 #include "utils/XmlPullReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "utils/Utf8.h"
@@ -15,14 +16,25 @@ constexpr std::size_t MAX_REFERENCE = 16;
 constexpr const char* DTD_REFUSAL =
     "The file declares a document type (DTD). An Infobase never does, so the file is not read.";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// What a byte can be in markup, looked up rather than compared.
+enum CharClass : std::uint8_t { BLANK = 1, NAME_START = 2, NAME = 4 };
 
-bool isNameStart(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || byte >= 0x80;
-}
+constexpr std::array<std::uint8_t, 256> CHAR_CLASSES = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+    const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    classes[static_cast<std::size_t>(c)] =
+        static_cast<std::uint8_t>((blank ? BLANK : 0) | (start ? NAME_START : 0) | (name ? NAME : 0));
+  }
+  return classes;
+}();
 
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool is(char c, CharClass kind) { return (CHAR_CLASSES[static_cast<unsigned char>(c)] & kind) != 0; }
+bool isBlank(char c) { return is(c, BLANK); }
+bool isNameStart(char c) { return is(c, NAME_START); }
+bool isNameChar(char c) { return is(c, NAME); }
 
 // The code point of "#65" or "#x41" (without "&" and ";"); 0 when it is none XML
 // lets a reference name.
@@ -70,6 +82,15 @@ bool appendReference(std::string_view body, std::string& out) {
   return true;
 }
 
+// Whether a raw value holds anything but its own text: a reference, white space that
+// becomes a blank, or what a value may not hold.
+bool needsDecoding(std::string_view raw) {
+  for (const char c : raw) {
+    if (c == '&' || c == '<' || c == '\t' || c == '\n' || c == '\r' || c == '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 XmlPullReader::XmlPullReader(std::string_view text, std::size_t maxDepth)
@@ -88,9 +109,16 @@ std::string XmlPullReader::tooLargeMessage() {
   return "The file is larger than " + std::to_string(MAX_BYTES >> 30) + " GB, more than an Infobase can hold.";
 }
 
+// Attributes are mostly asked for in the order they stand: the search starts after
+// the one found last.
 std::string_view XmlPullReader::attribute(std::string_view name) const {
-  for (const Attribute& attribute : _attributes) {
-    if (attribute.name == name) return attribute.value;
+  const std::size_t count = _attributes.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = (_lookupHint + i) % count;
+    if (_attributes[at].name == name) {
+      _lookupHint = at + 1;
+      return _attributes[at].value;
+    }
   }
   return {};
 }
@@ -299,27 +327,30 @@ std::optional<XmlPullReader::Event> XmlPullReader::readMarkup() {
 // The offset of the ">" that ends the tag at _pos, quoted values passed over.
 bool XmlPullReader::endOfTag(std::size_t& end) {
   std::size_t offset = 1;
-  char quote = 0;
   while (true) {
-    if (!have(offset + 1)) {
+    const char* data = _data + _pos;
+    const std::size_t available = _size - _pos;
+    while (offset < available) {
+      const char c = data[offset];
+      if (c == '>') {
+        end = offset;
+        return true;
+      }
+      if (c == '<') {
+        _pos += offset;
+        return malformed("a \"<\" inside a tag");
+      }
+      if (c == '"' || c == '\'') {
+        const void* close = std::memchr(data + offset + 1, c, available - offset - 1);
+        if (close == nullptr) break;  // the value goes on in the next chunk
+        offset = static_cast<std::size_t>(static_cast<const char*>(close) - data) + 1;
+        continue;
+      }
+      ++offset;
+    }
+    if (available > MAX_MARKUP_BYTES) return malformed("a tag is too long");
+    if (_refused || !readMore()) {
       if (!_refused) notWellFormed("a tag does not end");
-      return false;
-    }
-    const char c = at(offset);
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      end = offset;
-      return true;
-    } else if (c == '<') {
-      _pos += offset;
-      notWellFormed("a \"<\" inside a tag");
-      return false;
-    }
-    if (++offset > MAX_MARKUP_BYTES) {
-      notWellFormed("a tag is too long");
       return false;
     }
   }
@@ -328,50 +359,25 @@ bool XmlPullReader::endOfTag(std::size_t& end) {
 XmlPullReader::Event XmlPullReader::readStartTag() {
   if (_place == Place::Epilog) return notWellFormed("a second root element");
   std::size_t end = 0;
-  if (!endOfTag(end)) return Event::Refused;
-  const std::string_view tag(_data + _pos + 1, end - 1);  // without "<" and ">"
-  const bool empty = !tag.empty() && tag.back() == '/';
-  const std::string_view body = empty ? tag.substr(0, tag.size() - 1) : tag;
-  std::size_t i = 0;
-  if (body.empty() || !isNameStart(body[0])) return notWellFormed("an element without a name");
-  while (i < body.size() && isNameChar(body[i])) ++i;
-  const std::string_view name = body.substr(0, i);
-
-  // Attributes: raw values first, decoded once all are known, so that no view moves.
-  struct Raw {
-    std::string_view name;
-    std::string_view value;
-  };
-  std::vector<Raw> raws;
-  while (i < body.size()) {
-    const std::size_t blanks = i;
-    while (i < body.size() && isBlank(body[i])) ++i;
-    if (i >= body.size()) break;
-    if (i == blanks) return notWellFormed("attributes without blanks between them");
-    if (!isNameStart(body[i])) return notWellFormed("an attribute without a name");
-    const std::size_t nameStart = i;
-    while (i < body.size() && isNameChar(body[i])) ++i;
-    const std::string_view attributeName = body.substr(nameStart, i - nameStart);
-    while (i < body.size() && isBlank(body[i])) ++i;
-    if (i >= body.size() || body[i] != '=') return notWellFormed("an attribute without a value");
-    ++i;
-    while (i < body.size() && isBlank(body[i])) ++i;
-    if (i >= body.size() || (body[i] != '"' && body[i] != '\'')) return notWellFormed("an unquoted attribute value");
-    const char quote = body[i++];
-    const std::size_t close = body.find(quote, i);
-    if (close == std::string_view::npos) return notWellFormed("an attribute value does not end");
-    for (const Raw& other : raws) {
-      if (other.name == attributeName) return notWellFormed("an attribute given twice");
-    }
-    raws.push_back({attributeName, body.substr(i, close - i)});
-    i = close + 1;
+  bool empty = false;
+  std::string_view name;
+  // The tag is read where it stands; one that goes on past the window is read again
+  // once more of the file is in.
+  while (true) {
+    const TagScan scan = scanStartTag(end, empty, name);
+    if (scan == TagScan::Done) break;
+    if (scan == TagScan::Malformed) return Event::Refused;
+    if (_size - _pos > MAX_MARKUP_BYTES) return notWellFormed("a tag is too long");
+    if (_refused || !readMore()) return _refused ? Event::Refused : notWellFormed("a tag does not end");
   }
+  std::vector<Attribute>& raws = _raw;
 
   _decoded.clear();
-  std::vector<std::pair<std::size_t, std::size_t>> decodedAt(raws.size(), {std::string::npos, 0});
+  std::vector<std::pair<std::size_t, std::size_t>>& decodedAt = _decodedAt;
+  decodedAt.assign(raws.size(), {std::string::npos, 0});
   for (std::size_t r = 0; r < raws.size(); ++r) {
     const std::string_view raw = raws[r].value;
-    if (raw.find_first_of("&<\t\n\r") == std::string_view::npos && raw.find('\0') == std::string_view::npos) continue;
+    if (!needsDecoding(raw)) continue;
     const std::size_t start = _decoded.size();
     if (!decodeValue(raw, _decoded)) return Event::Refused;
     decodedAt[r] = {start, _decoded.size() - start};
@@ -394,6 +400,58 @@ XmlPullReader::Event XmlPullReader::readStartTag() {
   _pendingEnd = empty;
   _pos += end + 1;
   return Event::StartElement;
+}
+
+// One pass over the tag at _pos: its name and its raw attributes (into _raw), and the
+// offset of its ">". NeedMore when the window ends inside it.
+XmlPullReader::TagScan XmlPullReader::scanStartTag(std::size_t& end, bool& empty, std::string_view& name) {
+  const char* data = _data + _pos;
+  const std::size_t size = _size - _pos;
+  std::vector<Attribute>& raws = _raw;
+  raws.clear();
+  const auto fault = [this](const char* what) {
+    notWellFormed(what);
+    return TagScan::Malformed;
+  };
+  std::size_t i = 1;
+  if (i >= size) return TagScan::NeedMore;
+  if (!isNameStart(data[i])) return fault("an element without a name");
+  while (i < size && isNameChar(data[i])) ++i;
+  name = std::string_view(data + 1, i - 1);
+  while (true) {
+    const std::size_t blanks = i;
+    while (i < size && isBlank(data[i])) ++i;
+    if (i >= size) return TagScan::NeedMore;
+    const char c = data[i];
+    if (c == '>' || c == '/') {
+      if (c == '/' && i + 1 >= size) return TagScan::NeedMore;
+      if (c == '/' && data[i + 1] != '>') return fault("a \"/\" inside a tag");
+      empty = c == '/';
+      end = empty ? i + 1 : i;
+      return TagScan::Done;
+    }
+    if (i == blanks) return fault("attributes without blanks between them");
+    if (!isNameStart(c)) return fault("an attribute without a name");
+    const std::size_t nameStart = i;
+    while (i < size && isNameChar(data[i])) ++i;
+    const std::string_view attributeName(data + nameStart, i - nameStart);
+    while (i < size && isBlank(data[i])) ++i;
+    if (i >= size) return TagScan::NeedMore;
+    if (data[i] != '=') return fault("an attribute without a value");
+    ++i;
+    while (i < size && isBlank(data[i])) ++i;
+    if (i >= size) return TagScan::NeedMore;
+    if (data[i] != '"' && data[i] != '\'') return fault("an unquoted attribute value");
+    const char quote = data[i++];
+    const void* close = std::memchr(data + i, quote, size - i);
+    if (close == nullptr) return TagScan::NeedMore;
+    const std::size_t closeAt = static_cast<std::size_t>(static_cast<const char*>(close) - data);
+    for (const Attribute& other : raws) {
+      if (other.name == attributeName) return fault("an attribute given twice");
+    }
+    raws.push_back({attributeName, std::string_view(data + i, closeAt - i)});
+    i = closeAt + 1;
+  }
 }
 
 // White space becomes blanks (a CR LF pair one blank), references what they stand for.

@@ -88,6 +88,8 @@ class XmlPullReader {
   bool checkReference(std::size_t& offset);
   bool decodeValue(std::string_view raw, std::string& into);
   bool endOfTag(std::size_t& end);
+  enum class TagScan { Done, NeedMore, Malformed };
+  TagScan scanStartTag(std::size_t& end, bool& empty, std::string_view& name);
 
   // The input: a whole text, or a window of the file that grows while one piece of
   // markup is read and is cut back between pieces.
@@ -109,6 +111,9 @@ class XmlPullReader {
   std::string_view _name;
   std::string _nameHolder;
   std::vector<Attribute> _attributes;
+  mutable std::size_t _lookupHint = 0;
+  std::vector<Attribute> _raw;  // a tag's attributes before decoding
+  std::vector<std::pair<std::size_t, std::size_t>> _decodedAt;
   std::string _decoded;
   std::string _refusal;
   Refusal _refusalKind = Refusal::None;

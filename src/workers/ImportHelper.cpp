@@ -1,6 +1,7 @@
 #include "workers/ImportHelper.h"
 
 #include <algorithm>
+#include <future>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -119,10 +120,37 @@ std::optional<FileStamp> stampOf(const std::filesystem::path& file) {
   return stamp;
 }
 
+// The export id and serial of the file's properties, which open an export: the
+// file is read only as far as them.
+std::pair<std::string, std::string> propertiesOf(const std::filesystem::path& file) {
+  XmlPullReader document(XmlPullReader::File{file});
+  while (true) {
+    const auto event = document.next();
+    if (event == XmlPullReader::Event::EndOfDocument || event == XmlPullReader::Event::Refused) return {};
+    if (event != XmlPullReader::Event::StartElement || document.depth() == 1) continue;
+    if (document.depth() == 2 && document.name() == "properties") {
+      return {std::string(document.attribute("id")), std::string(document.attribute("serial"))};
+    }
+    return {};
+  }
+}
+
+std::shared_ptr<const InfobaseCompanion> companionOf(const std::vector<std::filesystem::path>& candidates,
+                                                     const std::string& exportId) {
+  for (const auto& candidate : candidates) {
+    auto companion = InfobaseCompanion::readFile(candidate);
+    if (companion && OsselUtils::companionMatches(*companion, exportId)) {
+      return std::make_shared<const InfobaseCompanion>(std::move(*companion));
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // What the first reading found: why it refused the file, or the file's properties,
-// slices, trays and sub-trays, and the companion of its export.
+// slices, trays and sub-trays with the child types they will have, and the companion
+// of its export.
 struct ImportHelper::Checked : InfobaseRecordSink {
   XmlPullReader::Refusal refusalKind = XmlPullReader::Refusal::None;
   std::string refusal;
@@ -132,25 +160,42 @@ struct ImportHelper::Checked : InfobaseRecordSink {
   std::vector<ImportRecord> trays;
   std::vector<ImportRecord> subTrays;
   std::vector<std::string> uids;
+  // tempUID -> the distinct types of the tray's or sub-tray's children, in the order
+  // their rows will be written (sub-trays before items).
+  std::unordered_map<std::string, std::vector<std::int32_t>> childTypes;
   std::size_t items = 0;
   std::size_t photoGroups = 0;
   std::shared_ptr<const InfobaseCompanion> companion;
 
   void domain(ImportRecord record) override { domains.push_back(std::move(record)); }
   void tray(ImportRecord record) override { trays.push_back(std::move(record)); }
-  void subTray(ImportRecord record) override { subTrays.push_back(std::move(record)); }
+  void subTray(ImportRecord record) override {
+    addChildType(record.tabParentUID, TYPE_TRAY);
+    subTrays.push_back(std::move(record));
+  }
   void item(ImportRecord record) override {
     ++items;
     if (record.typeId == TYPE_PHOTO_GROUP) ++photoGroups;
+    addChildType(record.tabParentUID, record.typeId);
+  }
+
+  void addChildType(const std::string& parentUid, std::int32_t type) {
+    auto& types = childTypes[parentUid];
+    if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
   }
 
   // Off the worker: reads the whole file, and for this installation's file the
-  // companion of its export.
+  // companion of its export, beside the reading.
   static std::shared_ptr<Checked> check(const std::filesystem::path& file,
                                         const std::vector<std::filesystem::path>& companions,
                                         const std::string& expectedSerial) {
     auto checked = std::make_shared<Checked>();
     checked->stamp = stampOf(file);
+    const auto [headId, headSerial] = propertiesOf(file);
+    const bool ours = !expectedSerial.empty() && headSerial == expectedSerial;
+    auto companion = std::async(std::launch::async, [&companions, headId = headId, ours] {
+      return ours ? companionOf(companions, headId) : nullptr;
+    });
     XmlPullReader document(XmlPullReader::File{file});
     std::unordered_set<std::string> used;
     OsselUtils::Reading reading(document, *checked, nullptr, [&] {
@@ -160,21 +205,22 @@ struct ImportHelper::Checked : InfobaseRecordSink {
       } while (!used.insert(uid).second);
       checked->uids.push_back(uid);
       return uid;
-    });
-    if (reading.read() != OsselUtils::Reading::Status::Done) {
+    }, OsselUtils::Reading::Items::TypeAndHolder);
+    const bool read = reading.read() == OsselUtils::Reading::Status::Done;
+    checked->companion = companion.get();
+    if (!read) {
       checked->refusalKind = document.refusalKind();
       checked->refusal = document.refusal();
+      checked->companion.reset();
       return checked;
     }
     checked->serial = reading.serial();
-    if (expectedSerial.empty() || checked->serial != expectedSerial || checked->domains.empty()) return checked;
-    for (const auto& candidate : companions) {
-      auto companion = InfobaseCompanion::readFile(candidate);
-      if (companion && OsselUtils::companionMatches(*companion, reading.exportId())) {
-        checked->companion = std::make_shared<const InfobaseCompanion>(std::move(*companion));
-        break;
-      }
+    if (expectedSerial.empty() || checked->serial != expectedSerial || checked->domains.empty()) {
+      checked->companion.reset();
+      return checked;
     }
+    // Properties that do not open the file are found by the whole reading.
+    if (reading.exportId() != headId || !ours) checked->companion = companionOf(companions, reading.exportId());
     return checked;
   }
 };
@@ -280,6 +326,7 @@ void ImportHelper::onChecked(std::shared_ptr<Checked> checked) {
   _trays = std::move(checked->trays);
   _subTrays = std::move(checked->subTrays);
   _uids = std::move(checked->uids);
+  _childTypes = std::move(checked->childTypes);
   _companion = std::move(checked->companion);
   _writtenTrays.clear();
   _writtenSubTrays.clear();
@@ -362,14 +409,14 @@ void ImportHelper::updateDomains(const Transaction& transaction, std::shared_ptr
 void ImportHelper::writeTrays(const Transaction& transaction) {
   if (_trays.empty()) return writeSubTrays(transaction);
   say(UPDATING_TABS);
-  addTrays(transaction, 0);
+  addTrays(transaction);
 }
 
 void ImportHelper::writeSubTrays(const Transaction& transaction) {
   if (_subTrays.empty()) return writeItems(transaction);
   say(UPDATING_SUB_TABS);
   if (!linkSubTrays()) return transaction->rollback();
-  addSubTrays(transaction, 0);
+  addSubTrays(transaction);
 }
 
 void ImportHelper::writeItems(const Transaction& transaction) {
@@ -378,27 +425,39 @@ void ImportHelper::writeItems(const Transaction& transaction) {
   addItems(transaction);
 }
 
-void ImportHelper::addTrays(const Transaction& transaction, std::size_t index) {
-  if (index >= _trays.size()) return writeSubTrays(transaction);
-  const ImportRecord& tray = _trays[index];
-  _store.addUnit({.domainId = tray.domainId,
-                  .name = tray.name,
-                  .content = tray.content,
-                  .type = TYPE_TRAY,
-                  .parentId = 0,
-                  .target = "",
-                  .thumbPath = "",
-                  .isEnabled = tray.isEnabled,
-                  .region = tray.region,
-                  .price = 0,
-                  .pixieList = "",
-                  .childTypes = childTypesText(tray.childTypes)},
-                 guarded(transaction, [this, transaction, index](std::optional<std::int64_t> id) {
-                   if (!id) return transaction->rollback();
-                   _trays[index].newId = static_cast<std::int32_t>(*id);
-                   _writtenTrays[_trays[index].tempUID] = index;
-                   addTrays(transaction, index + 1);
-                 }));
+// The child types that the rows below a tray or sub-tray give it.
+std::string ImportHelper::childTypesOf(const ImportRecord& container) const {
+  const auto found = _childTypes.find(container.tempUID);
+  return childTypesText(found != _childTypes.end() ? found->second : std::vector<std::int32_t>{});
+}
+
+// The trays go in as batches; each gets the id the store gave its row.
+void ImportHelper::addTrays(const Transaction& transaction) {
+  std::vector<WorkerDataManager::NewUnit> units;
+  units.reserve(_trays.size());
+  for (const ImportRecord& tray : _trays) {
+    units.push_back({.domainId = tray.domainId,
+                     .name = tray.name,
+                     .content = tray.content,
+                     .type = TYPE_TRAY,
+                     .parentId = 0,
+                     .target = "",
+                     .thumbPath = "",
+                     .isEnabled = tray.isEnabled,
+                     .region = tray.region,
+                     .price = 0,
+                     .pixieList = "",
+                     .childTypes = childTypesOf(tray)});
+  }
+  _store.insertUnits(std::move(units),
+                     guarded(transaction, [this, transaction](std::optional<std::vector<std::int64_t>> ids) {
+                       if (!ids || ids->size() != _trays.size()) return transaction->rollback();
+                       for (std::size_t i = 0; i < _trays.size(); ++i) {
+                         _trays[i].newId = static_cast<std::int32_t>((*ids)[i]);
+                         _writtenTrays[_trays[i].tempUID] = i;
+                       }
+                       writeSubTrays(transaction);
+                     }));
 }
 
 // A sub-tray hangs under its tray and shares its region, the tray's new id.
@@ -412,27 +471,32 @@ bool ImportHelper::linkSubTrays() {
   return true;
 }
 
-void ImportHelper::addSubTrays(const Transaction& transaction, std::size_t index) {
-  if (index >= _subTrays.size()) return writeItems(transaction);
-  const ImportRecord& subTray = _subTrays[index];
-  _store.addUnit({.domainId = subTray.domainId,
-                  .name = subTray.name,
-                  .content = subTray.content,
-                  .type = TYPE_TRAY,
-                  .parentId = subTray.newParentId,
-                  .target = "",
-                  .thumbPath = "",
-                  .isEnabled = subTray.isEnabled,
-                  .region = subTray.region,
-                  .price = 0,
-                  .pixieList = "",
-                  .childTypes = childTypesText(subTray.childTypes)},
-                 guarded(transaction, [this, transaction, index](std::optional<std::int64_t> id) {
-                   if (!id) return transaction->rollback();
-                   _subTrays[index].newId = static_cast<std::int32_t>(*id);
-                   _writtenSubTrays[_subTrays[index].tempUID] = index;
-                   addSubTrays(transaction, index + 1);
-                 }));
+void ImportHelper::addSubTrays(const Transaction& transaction) {
+  std::vector<WorkerDataManager::NewUnit> units;
+  units.reserve(_subTrays.size());
+  for (const ImportRecord& subTray : _subTrays) {
+    units.push_back({.domainId = subTray.domainId,
+                     .name = subTray.name,
+                     .content = subTray.content,
+                     .type = TYPE_TRAY,
+                     .parentId = subTray.newParentId,
+                     .target = "",
+                     .thumbPath = "",
+                     .isEnabled = subTray.isEnabled,
+                     .region = subTray.region,
+                     .price = 0,
+                     .pixieList = "",
+                     .childTypes = childTypesOf(subTray)});
+  }
+  _store.insertUnits(std::move(units),
+                     guarded(transaction, [this, transaction](std::optional<std::vector<std::int64_t>> ids) {
+                       if (!ids || ids->size() != _subTrays.size()) return transaction->rollback();
+                       for (std::size_t i = 0; i < _subTrays.size(); ++i) {
+                         _subTrays[i].newId = static_cast<std::int32_t>((*ids)[i]);
+                         _writtenSubTrays[_subTrays[i].tempUID] = i;
+                       }
+                       writeItems(transaction);
+                     }));
 }
 
 // An item under a sub-tray takes the sub-tray as parent and its region (the
@@ -478,7 +542,7 @@ std::string ImportHelper::picturesOf(const ImportRecord& item) {
   return keptPictures(lists, images).dump();
 }
 
-// The items go in as batches read just before; nothing links to an item by its id.
+// The items go in as batches; nothing links to an item by its id.
 void ImportHelper::addItems(const Transaction& transaction) {
   std::vector<ImportRecord> batch;
   const auto status = _itemReading->next(ITEMS_PER_STEP, batch);
@@ -513,12 +577,12 @@ void ImportHelper::addItems(const Transaction& transaction) {
                   }));
 }
 
+// Every tray and sub-tray was written with the child types that the rows written
+// under it give it (the first reading knew them all), and no other tray's children
+// changed: the types are right without a recount over the table.
 void ImportHelper::updateTypes(const Transaction& transaction) {
   say(UPDATING_TYPES);
-  _store.forceUpdateChildTypes(guarded(transaction, [transaction](bool success) {
-    if (!success) return transaction->rollback();
-    transaction->commit();
-  }));
+  transaction->commit();
 }
 
 // ---- after the rows: the thumbnails, then the outcome ----

@@ -101,8 +101,9 @@ class ImportHelper {
   void writeTrays(const Transaction& transaction);
   void writeSubTrays(const Transaction& transaction);
   void writeItems(const Transaction& transaction);
-  void addTrays(const Transaction& transaction, std::size_t index);
-  void addSubTrays(const Transaction& transaction, std::size_t index);
+  void addTrays(const Transaction& transaction);
+  void addSubTrays(const Transaction& transaction);
+  [[nodiscard]] std::string childTypesOf(const ImportRecord& container) const;
   void addItems(const Transaction& transaction);
   void updateTypes(const Transaction& transaction);
   [[nodiscard]] bool linkSubTrays();
@@ -120,6 +121,8 @@ class ImportHelper {
   std::vector<ImportRecord> _subTrays;
   // The temporary ids of the first reading, in the order given, for the second.
   std::vector<std::string> _uids;
+  // tempUID -> the child types of that tray or sub-tray, from the first reading.
+  std::unordered_map<std::string, std::vector<std::int32_t>> _childTypes;
   std::unique_ptr<ItemReading> _itemReading;
   // tempUID -> position in _trays / _subTrays, for the records written so far.
   std::unordered_map<std::string, std::size_t> _writtenTrays;

@@ -44,9 +44,9 @@ const std::string INSERT_UNIT = INSERT_HEAD +
     "(:pDomainId,:pTypeId,:pName,:pContent,"
     ":pParentId,:pTarget,:pThumbPath, :pEnable, :pRegionId, :pPrice, :pPixieList, :pChildTypes, "
     ":pUid);";
-// addUnits: the head, then one group of the thirteen values per row.
+// insertUnits: one row of the thirteen values, bound by position.
 constexpr std::size_t UNIT_COLUMN_COUNT = 13;
-constexpr std::size_t UNITS_PER_STATEMENT = 100;
+const std::string INSERT_UNIT_BY_POSITION = INSERT_HEAD + "(?,?,?,?,?,?,?,?,?,?,?,?,?);";
 constexpr const char* UPDATE_UNIT =
     "update mainApp set sName=:pName, sContent=:pContent, nTypeId=:pTypeId, bEnable=:pEnable, "
     "nRegionId=:pRegionId, nPrice=:pPrice, sChildTypes=:pChildTypes, sPixieList=:pPixieList "
@@ -214,14 +214,18 @@ void WorkerDataManager::start(QueueEntry entry) {
 }
 
 // Runs the entry's statement, or answers a refused entry as a failed statement.
-void WorkerDataManager::execute(const QueueEntry& entry, Finish completion) {
+void WorkerDataManager::execute(QueueEntry& entry, Finish completion) {
   if (entry.refused) {
     RunLoop::current().post([completion = std::move(completion)] {
       completion(SqlResult{.ok = false, .error = "refused"});
     });
     return;
   }
-  _sqlConnection->execute(entry.statement, entry.parameters, std::move(completion));
+  if (entry.eachParameterSet) {
+    _sqlConnection->executeEach(std::move(entry.statement), std::move(entry.parameters), std::move(completion));
+    return;
+  }
+  _sqlConnection->execute(std::move(entry.statement), std::move(entry.parameters), std::move(completion));
 }
 
 void WorkerDataManager::runExclusive(ExclusiveTask task) {
@@ -407,49 +411,67 @@ void WorkerDataManager::addUnit(const NewUnit& unit, IdCallback callback) {
 }
 
 void WorkerDataManager::addUnits(std::vector<NewUnit> units, DoneCallback callback) {
+  insertUnits(std::move(units), [callback = std::move(callback)](std::optional<std::vector<std::int64_t>> ids) {
+    answer(callback, ids.has_value());
+  });
+}
+
+void WorkerDataManager::insertUnits(std::vector<NewUnit> units, IdsCallback callback) {
   if (units.empty()) {
     // Answered through the queue like every request, so that inside a transaction
     // the answer stays part of it.
-    enqueue({"addUnits", NOTHING_TO_RUN, Value::object(),
-             [callback = std::move(callback)](const SqlResult& result) { answer(callback, result.ok); }});
+    enqueue({"insertUnits", NOTHING_TO_RUN, Value::object(), [callback = std::move(callback)](const SqlResult& result) {
+               answer(callback, result.ok ? std::optional<std::vector<std::int64_t>>(std::vector<std::int64_t>{})
+                                          : std::nullopt);
+             }});
     return;
   }
   auto pending = std::make_shared<std::vector<NewUnit>>(std::move(units));
-  addUnitsFrom(std::move(pending), 0, std::move(callback));
+  auto ids = std::make_shared<std::vector<std::int64_t>>();
+  ids->reserve(pending->size());
+  insertUnitsFrom(std::move(pending), 0, std::move(ids), std::move(callback));
 }
 
-// One statement for the next batch; the following batch is asked for from its callback.
-void WorkerDataManager::addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first,
-                                     DoneCallback callback) {
-  if (first >= units->size()) return answer(callback, true);  // inside the last batch's callback
+// One prepared insert run for each unit of the next batch; the following batch is
+// asked for from its callback.
+void WorkerDataManager::insertUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first,
+                                        std::shared_ptr<std::vector<std::int64_t>> ids, IdsCallback callback) {
+  if (first >= units->size()) return answer(callback, std::move(*ids));  // inside the last batch's callback
   const std::size_t last = std::min(first + UNITS_PER_STATEMENT, units->size());
-  std::string statement = INSERT_HEAD;
-  Value parameters = Value::array();
-  auto& values = parameters.get_ref<Value::array_t&>();
-  values.reserve((last - first) * UNIT_COLUMN_COUNT);
+  Value sets = Value::array();
+  auto& rows = sets.get_ref<Value::array_t&>();
+  rows.reserve(last - first);
   for (std::size_t i = first; i < last; ++i) {
-    const NewUnit& unit = (*units)[i];
-    statement += i == first ? "(?,?,?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    NewUnit& unit = (*units)[i];
+    Value row = Value::array();
+    auto& values = row.get_ref<Value::array_t&>();
+    values.reserve(UNIT_COLUMN_COUNT);
     values.emplace_back(unit.domainId);
     values.emplace_back(unit.type);
-    values.emplace_back(unit.name);
-    values.emplace_back(unit.content);
+    values.emplace_back(std::move(unit.name));
+    values.emplace_back(std::move(unit.content));
     values.emplace_back(unit.parentId);
-    values.emplace_back(unit.target);
-    values.emplace_back(unit.thumbPath);
+    values.emplace_back(std::move(unit.target));
+    values.emplace_back(std::move(unit.thumbPath));
     values.emplace_back(unit.isEnabled ? 1 : 0);
     values.emplace_back(unit.region);
     values.emplace_back(unit.price);
-    values.emplace_back(unit.pixieList);
-    values.emplace_back(unit.childTypes);
+    values.emplace_back(std::move(unit.pixieList));
+    values.emplace_back(std::move(unit.childTypes));
     values.emplace_back(Utils::getRowUid());
+    rows.push_back(std::move(row));
   }
-  statement += ";";
-  enqueue({"addUnits", std::move(statement), std::move(parameters),
-           [this, units, last, callback = std::move(callback)](const SqlResult& result) {
-             if (!result.ok) return answer(callback, false);
-             addUnitsFrom(units, last, callback);
-           }});
+  QueueEntry entry{"insertUnits", INSERT_UNIT_BY_POSITION, std::move(sets),
+                   [this, units, first, last, ids, callback = std::move(callback)](const SqlResult& result) {
+                     if (!result.ok || result.lastInsertRowId <= 0) return answer(callback, std::nullopt);
+                     const auto count = static_cast<std::int64_t>(last - first);
+                     for (std::int64_t id = result.lastInsertRowId - count + 1; id <= result.lastInsertRowId; ++id) {
+                       ids->push_back(id);
+                     }
+                     insertUnitsFrom(units, last, ids, callback);
+                   }};
+  entry.eachParameterSet = true;
+  enqueue(std::move(entry));
 }
 
 void WorkerDataManager::updateUnit(const UnitChange& change, DoneCallback callback) {

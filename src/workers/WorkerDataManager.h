@@ -116,10 +116,16 @@ class WorkerDataManager : public WorkerBaseProcess {
                              ListCallback callback);
   void getConceptChildren(std::int32_t conceptId, bool includeSubTabs, ListCallback callback);
   void addUnit(const NewUnit& unit, IdCallback callback);
-  // Inserts the units in list order, a hundred rows a statement, each batch asked for
-  // from the callback of the one before; true once all are stored, false at the first
-  // batch that fails. For rows that nothing links to by id.
+  // Inserts the units in list order, UNITS_PER_STATEMENT rows a request (one prepared
+  // insert run for each), each batch asked for from the callback of the one before;
+  // true once all are stored, false at the first batch that fails.
   void addUnits(std::vector<NewUnit> units, DoneCallback callback);
+  // addUnits that answers the new row ids in list order. The rows of one batch get
+  // ids that follow each other (the table's ids only grow, and nothing else writes
+  // while a batch runs), so its last id gives the others.
+  using IdsCallback = std::function<void(std::optional<std::vector<std::int64_t>>)>;
+  void insertUnits(std::vector<NewUnit> units, IdsCallback callback);
+  static constexpr std::size_t UNITS_PER_STATEMENT = 250;
   void updateUnit(const UnitChange& change, DoneCallback callback);
   void updateChildTypes(std::int32_t id, const std::string& childTypes, DoneCallback callback);
   void deleteUnit(std::int32_t id, DoneCallback callback);
@@ -193,13 +199,15 @@ class WorkerDataManager : public WorkerBaseProcess {
     Value parameters;
     Finish finish;
     bool refused = false;  // answered as a failed statement without running
+    bool eachParameterSet = false;  // parameters: an array of sets, the statement runs once for each
     ExclusiveTask exclusive;  // set for runExclusive: runs in place of the statement
   };
 
   void onSQLEmit(const std::string& name, const std::string& message);
   void enqueue(QueueEntry entry);
   void start(QueueEntry entry);
-  void execute(const QueueEntry& entry, Finish completion);
+  // Runs the entry's statement, which it takes over.
+  void execute(QueueEntry& entry, Finish completion);
   void startExclusive(ExclusiveTask task, const std::weak_ptr<bool>& alive);
   void checkProcessQue();
   void runInOpenTransaction(QueueEntry entry);
@@ -213,7 +221,8 @@ class WorkerDataManager : public WorkerBaseProcess {
                      const SqlResult& result);
   void normalizeTrays(std::shared_ptr<std::vector<std::pair<std::int32_t, Value>>> trays,
                       std::size_t index, DoneCallback callback);
-  void addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first, DoneCallback callback);
+  void insertUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first,
+                       std::shared_ptr<std::vector<std::int64_t>> ids, IdsCallback callback);
   void finishImport(const ImportOutcome& outcome);
   void failImport(const std::string& code, const std::string& message);
 

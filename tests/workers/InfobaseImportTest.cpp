@@ -280,7 +280,7 @@ TEST_F(InfobaseImportTest, AFailureAfterTheWipeLeavesEveryRowAsItWas) {
       "BEFORE UPDATE ON mainApp WHEN NEW.nId=3",
       "BEFORE INSERT ON mainApp WHEN NEW.sName='Service'",
       "BEFORE INSERT ON mainApp WHEN NEW.sName='Chain'",
-      "BEFORE UPDATE OF sChildTypes ON mainApp WHEN NEW.sName='Bike'",
+      "BEFORE INSERT ON mainApp WHEN NEW.sName='Bike'",
   };
   for (const auto& when : failures) {
     SCOPED_TRACE(when);
