@@ -1,6 +1,10 @@
 #include "workers/ImportHelper.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <future>
 #include <system_error>
 #include <unordered_set>
@@ -226,21 +230,44 @@ struct ImportHelper::Checked : InfobaseRecordSink {
 };
 
 // The second reading: the items, a batch at a time, linked to the trays and sub-trays
-// of the first by the temporary ids it gave them.
+// of the first by the temporary ids it gave them. A thread of its own reads a few
+// batches ahead while the worker writes the ones before.
 class ImportHelper::ItemReading : public InfobaseRecordSink {
  public:
+  struct Batch {
+    OsselUtils::Reading::Status status = OsselUtils::Reading::Status::Refused;
+    std::vector<ImportRecord> items;
+    bool sameContainers = false;  // every tray and sub-tray of the first reading, no other
+  };
+
   ItemReading(const std::filesystem::path& file, const std::vector<std::string>& uids,
               const InfobaseCompanion* companion)
       : _document(XmlPullReader::File{file}), _uids(uids), _reading(_document, *this, companion, [this] {
           return _next < _uids.size() ? _uids[_next++] : std::string();
-        }) {}
-
-  OsselUtils::Reading::Status next(std::size_t count, std::vector<ImportRecord>& into) {
-    _batch = &into;
-    return _reading.read(count);
+        }) {
+    _thread = std::thread([this] { readAhead(); });
   }
-  // Every tray and sub-tray of the first reading met again, and no other.
-  [[nodiscard]] bool sameContainers() const { return _next == _uids.size(); }
+  ~ItemReading() override {
+    {
+      const std::lock_guard lock(_mutex);
+      _stopped = true;
+    }
+    _changed.notify_all();
+    _thread.join();
+  }
+  ItemReading(const ItemReading&) = delete;
+  ItemReading& operator=(const ItemReading&) = delete;
+
+  // Waits for the next batch when it is not read yet.
+  Batch next() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [this] { return !_ready.empty(); });
+    Batch batch = std::move(_ready.front());
+    _ready.pop_front();
+    lock.unlock();
+    _changed.notify_all();
+    return batch;
+  }
 
   void domain(ImportRecord) override {}
   void tray(ImportRecord) override {}
@@ -248,11 +275,35 @@ class ImportHelper::ItemReading : public InfobaseRecordSink {
   void item(ImportRecord record) override { _batch->push_back(std::move(record)); }
 
  private:
+  static constexpr std::size_t BATCHES_AHEAD = 4;
+
+  void readAhead() {
+    while (true) {
+      Batch batch;
+      _batch = &batch.items;
+      batch.status = _reading.read(ITEMS_PER_STEP);
+      batch.sameContainers = _next == _uids.size();
+      const bool last = batch.status != OsselUtils::Reading::Status::Paused;
+      std::unique_lock lock(_mutex);
+      _changed.wait(lock, [this] { return _stopped || _ready.size() < BATCHES_AHEAD; });
+      if (_stopped) return;
+      _ready.push_back(std::move(batch));
+      lock.unlock();
+      _changed.notify_all();
+      if (last) return;
+    }
+  }
+
   XmlPullReader _document;
   const std::vector<std::string>& _uids;
   std::size_t _next = 0;
   OsselUtils::Reading _reading;
   std::vector<ImportRecord>* _batch = nullptr;
+  std::mutex _mutex;
+  std::condition_variable _changed;
+  std::deque<Batch> _ready;
+  bool _stopped = false;
+  std::thread _thread;  // last: it starts once everything it reads is made
 };
 
 ImportHelper::ImportHelper(WorkerDataManager& store) : _store(store) {}
@@ -299,6 +350,7 @@ void ImportHelper::normalizeData(const std::filesystem::path& file,
 }
 
 void ImportHelper::onChecked(std::shared_ptr<Checked> checked) {
+  _itemReading.reset();  // before what it reads goes
   switch (checked->refusalKind) {
     case XmlPullReader::Refusal::None:
       break;
@@ -334,7 +386,6 @@ void ImportHelper::onChecked(std::shared_ptr<Checked> checked) {
   _pictures = 0;
   _lostPictures.clear();
   _remakes.clear();
-  _itemReading.reset();
   if (checked->items > 0) {
     // The second reading starts only on the file the first one checked.
     if (!checked->stamp || stampOf(_file) != checked->stamp) {
@@ -544,10 +595,11 @@ std::string ImportHelper::picturesOf(const ImportRecord& item) {
 
 // The items go in as batches; nothing links to an item by its id.
 void ImportHelper::addItems(const Transaction& transaction) {
-  std::vector<ImportRecord> batch;
-  const auto status = _itemReading->next(ITEMS_PER_STEP, batch);
+  ItemReading::Batch read = _itemReading->next();
+  std::vector<ImportRecord>& batch = read.items;
+  const auto status = read.status;
   if (status == OsselUtils::Reading::Status::Refused ||
-      (status == OsselUtils::Reading::Status::Done && !_itemReading->sameContainers())) {
+      (status == OsselUtils::Reading::Status::Done && !read.sameContainers)) {
     DebugLog::log("import: the file reads otherwise the second time; nothing is changed");
     return transaction->rollback();
   }
