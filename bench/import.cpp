@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -23,6 +24,7 @@
 #include "BenchFolder.h"
 #include "BenchInfobase.h"
 #include "BenchProcess.h"
+#include "BenchStats.h"
 #include "BenchWorker.h"
 #include "configurations/EventConfig.h"
 #include "manager/SettingsManager.h"
@@ -143,11 +145,15 @@ void BM_Import(benchmark::State& state) {
   const auto& root = folderWith(units);
   SettingsManager::resetInstance();
   const BenchWorker running(root);
+  std::vector<double> cpu;
   for (auto _ : state) {
     const auto started = Clock::now();
+    const double before = BenchStats::processCpuMilliseconds();
     importOnce(running.handle(), root);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+    cpu.push_back(BenchStats::processCpuMilliseconds() - before);
   }
+  state.counters["cpuMs"] = BenchStats(cpu).median();
   state.counters["xmlMB"] = static_cast<double>(FileSystem::size(currentExport(root)).value_or(0)) / (1 << 20);
   running.stop();
   SettingsManager::resetInstance();
@@ -159,11 +165,15 @@ BENCHMARK(BM_Import)->Arg(500'000)->Unit(benchmark::kMillisecond)->UseManualTime
 void BM_ImportBare(benchmark::State& state) {
   const auto& root = folderWith(static_cast<int>(state.range(0)));
   BareImport bare(root / "ossel" / "Ossel.db");
+  std::vector<double> cpu;
   for (auto _ : state) {
     const auto started = Clock::now();
+    const double before = BenchStats::processCpuMilliseconds();
     bare.run(currentExport(root));
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+    cpu.push_back(BenchStats::processCpuMilliseconds() - before);
   }
+  state.counters["cpuMs"] = BenchStats(cpu).median();
 }
 BENCHMARK(BM_ImportBare)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_ImportBare)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

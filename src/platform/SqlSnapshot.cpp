@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace ossel {
 
@@ -43,7 +44,8 @@ Value columnValue(sqlite3_stmt* statement, int column) {
 
 // The statements run so far, kept prepared: a lookup by id runs once per row.
 struct SqlSnapshot::Statements {
-  std::unordered_map<std::string, Statement> prepared;
+  std::vector<Statement> prepared;
+  std::unordered_map<std::string, std::size_t> bySql;
 };
 
 struct SqlSnapshot::Opened {};
@@ -81,26 +83,42 @@ bool SqlSnapshot::begin(std::string& error) {
 
 bool SqlSnapshot::each(const std::string& sql, std::initializer_list<std::int64_t> parameters, const Row& row,
                        std::string& error) {
-  auto& kept = _statements->prepared[sql];
-  if (!kept) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v3(_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw,
-                           nullptr) != SQLITE_OK) {
-      error = sqlite3_errmsg(_db);
-      _statements->prepared.erase(sql);
-      return false;
-    }
-    kept.reset(raw);
+  const auto statement = prepare(sql, error);
+  return statement && run(*statement, parameters, row, error);
+}
+
+std::optional<std::size_t> SqlSnapshot::prepare(const std::string& sql, std::string& error) {
+  const auto known = _statements->bySql.find(sql);
+  if (known != _statements->bySql.end()) return known->second;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v3(_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
+      SQLITE_OK) {
+    error = sqlite3_errmsg(_db);
+    return std::nullopt;
   }
-  sqlite3_stmt* statement = kept.get();
-  int index = 0;
-  for (const std::int64_t parameter : parameters) sqlite3_bind_int64(statement, ++index, parameter);
+  _statements->prepared.emplace_back(raw);
+  const std::size_t index = _statements->prepared.size() - 1;
+  _statements->bySql.emplace(sql, index);
+  return index;
+}
+
+bool SqlSnapshot::run(std::size_t index, std::initializer_list<std::int64_t> parameters, const Row& row,
+                      std::string& error) {
+  return runWith(index, parameters.begin(), parameters.size(), row, error);
+}
+
+bool SqlSnapshot::runWith(std::size_t index, const std::int64_t* parameters, std::size_t parameterCount,
+                          const Row& row, std::string& error) {
+  sqlite3_stmt* statement = _statements->prepared.at(index).get();
+  for (std::size_t i = 0; i < parameterCount; ++i) {
+    sqlite3_bind_int64(statement, static_cast<int>(i + 1), parameters[i]);
+  }
   const int count = sqlite3_column_count(statement);
   int status = SQLITE_OK;
   bool stopped = false;
   while (!stopped && (status = sqlite3_step(statement)) == SQLITE_ROW) {
-    _columns.clear();
-    for (int column = 0; column < count; ++column) _columns.push_back(columnValue(statement, column));
+    _columns.resize(static_cast<std::size_t>(count));
+    for (int column = 0; column < count; ++column) _columns[static_cast<std::size_t>(column)] = columnValue(statement, column);
     stopped = !row(_columns);
   }
   const bool ok = stopped || status == SQLITE_DONE;

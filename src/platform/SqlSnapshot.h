@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,21 @@ class SqlSnapshot {
   // engine's reason) when it fails.
   bool each(const std::string& sql, std::initializer_list<std::int64_t> parameters, const Row& row,
             std::string& error);
+  // A statement prepared once for many runs (a lookup by id for each row): its
+  // number for run(), or none (and the reason) when it does not compile.
+  std::optional<std::size_t> prepare(const std::string& sql, std::string& error);
+  bool run(std::size_t statement, std::initializer_list<std::int64_t> parameters, const Row& row,
+           std::string& error);
+  template <std::size_t Count>
+  bool run(std::size_t statement, const std::array<std::int64_t, Count>& parameters, const Row& row,
+           std::string& error) {
+    return runWith(statement, parameters.data(), Count, row, error);
+  }
 
  private:
   struct Statements;
+  bool runWith(std::size_t statement, const std::int64_t* parameters, std::size_t count, const Row& row,
+               std::string& error);
 
   sqlite3* _db;
   std::unique_ptr<Statements> _statements;

@@ -1,11 +1,13 @@
 #include "workers/InfobaseExportWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -270,6 +272,24 @@ std::string InfobaseExportWriter::exportId(const std::string& serial, std::time_
 
 namespace {
 
+// The ids of every row the document holds but the slices, ascending.
+std::vector<std::int32_t> writtenIds(const Tree& tree) {
+  std::vector<std::int32_t> ids;
+  const auto add = [&ids](const Shape& shape) { ids.push_back(shape.id); };
+  for (const Shape& slice : tree.slices()) {
+    tree.eachTrayOf(slice, [&](const Shape& tray) {
+      add(tray);
+      tree.eachSubTrayOf(tray, [&](const Shape& subTray) {
+        add(subTray);
+        tree.eachItemOfSubTray(subTray, add);
+      });
+      tree.eachItemOfTray(tray, add);
+    });
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
 // The document in the Infobase layout: one element a line, two blanks of indentation
 // per level, self-closing empty elements, no line feed after the last line.
 class XmlWriter {
@@ -277,9 +297,7 @@ class XmlWriter {
   XmlWriter(InfobaseExportWriter::Rows& rows, const Tree& tree, const InfobaseExportWriter::Output& output)
       : _rows(rows), _tree(tree), _pieces(output) {}
 
-  // The ids of the rows written, for the companion.
-  bool write(const std::string& exportId, const std::string& serial, std::vector<std::int32_t>& written) {
-    _written = &written;
+  bool write(const std::string& exportId, const std::string& serial) {
     std::string& out = _pieces.text();
     out += DECLARATION;
     out += '<';
@@ -320,17 +338,37 @@ class XmlWriter {
     if (!open("tabs", tray, 2, hasChildren, Extra::SelectedAndChildTypes)) return false;
     bool ok = true;
     _tree.eachSubTrayOf(tray, [&](const Shape& subTray) {
-      bool hasItems = false;
-      _tree.eachItemOfSubTray(subTray, [&hasItems](const Shape&) { hasItems = true; });
-      ok = ok && open("subtabs", subTray, 3, hasItems, Extra::Selected);
-      _tree.eachItemOfSubTray(subTray, [&](const Shape& item) {
-        ok = ok && open("subtabschildren", item, 4, false, Extra::Selected);
-      });
-      if (ok && hasItems) close("subtabs", 3);
+      if (!ok) return;
+      _items.clear();
+      _tree.eachItemOfSubTray(subTray, [this](const Shape& item) { _items.push_back(item); });
+      ok = open("subtabs", subTray, 3, !_items.empty(), Extra::Selected) && writeItems("subtabschildren", 4);
+      if (ok && !_items.empty()) close("subtabs", 3);
     });
-    _tree.eachItemOfTray(tray, [&](const Shape& item) { ok = ok && open("tabchildren", item, 3, false, Extra::Selected); });
-    if (ok && hasChildren) close("tabs", 2);
-    return ok && _pieces.handOnWhenFull();
+    if (!ok) return false;
+    _items.clear();
+    _tree.eachItemOfTray(tray, [this](const Shape& item) { _items.push_back(item); });
+    if (!writeItems("tabchildren", 3)) return false;
+    if (hasChildren) close("tabs", 2);
+    return _pieces.handOnWhenFull();
+  }
+
+  // The items of one holder, read together (they stand in id order).
+  bool writeItems(const char* element, std::size_t depth) {
+    if (_items.empty()) return true;
+    _ids.clear();
+    for (const Shape& item : _items) _ids.push_back(item.id);
+    std::size_t next = 0;
+    bool ok = true;
+    const bool read = _rows.records(_ids, [&](const vODataObject& row) {
+      // A row that went between the reads of the shapes and of the rows is left out.
+      while (next < _items.size() && _items[next].id < row.id) ++next;
+      if (next >= _items.size() || _items[next].id != row.id) return true;
+      ok = writeElement(element, _items[next], row, depth, false, Extra::Selected);
+      ++next;
+      return ok;
+    });
+    if (!read && _failure.empty()) _failure = "the items could not be read";
+    return read && ok;
   }
 
   enum class Extra { None, Selected, SelectedAndChildTypes };
@@ -343,24 +381,29 @@ class XmlWriter {
       _failure = "the row " + std::to_string(shape.id) + " could not be read";
       return false;
     }
-    if (shape.typeId != TYPE_SLICE) _written->push_back(shape.id);
+    return writeElement(element, shape, *row, depth, hasChildren, extra);
+  }
+
+  bool writeElement(const char* element, const Shape& shape, const vODataObject& row, std::size_t depth,
+                    bool hasChildren, Extra extra) {
+    (void)shape;
     std::string& out = _pieces.text();
     out += '\n';
     out.append(depth * INDENT, ' ');
     out += '<';
     out += element;
-    text("name", row->name);
-    number("id", row->id);
-    number("typeId", row->typeId);
-    number("domainId", row->domainId);
-    text("content", row->content);
-    number("parentId", row->parentId);
-    flag("isEnabled", row->isEnabled);
-    text("path", row->path);
-    number("region", row->region);
-    text("price", InfobaseExportWriter::formatNumber(row->price));
+    text("name", row.name);
+    number("id", row.id);
+    number("typeId", row.typeId);
+    number("domainId", row.domainId);
+    text("content", row.content);
+    number("parentId", row.parentId);
+    flag("isEnabled", row.isEnabled);
+    text("path", row.path);
+    number("region", row.region);
+    text("price", InfobaseExportWriter::formatNumber(row.price));
     if (extra != Extra::None) flag("isSelected", false);
-    if (extra == Extra::SelectedAndChildTypes) text("childTypes", jsonText(childTypesOf(*row)));
+    if (extra == Extra::SelectedAndChildTypes) text("childTypes", jsonText(childTypesOf(row)));
     out += hasChildren ? ">" : "/>";
     return _pieces.handOnWhenFull();
   }
@@ -392,7 +435,8 @@ class XmlWriter {
   InfobaseExportWriter::Rows& _rows;
   const Tree& _tree;
   Pieces _pieces;
-  std::vector<std::int32_t>* _written = nullptr;
+  std::vector<Shape> _items;
+  std::vector<std::int32_t> _ids;
   std::string _failure;
 };
 
@@ -442,29 +486,79 @@ class MapWriter {
   std::size_t _count = 0;
 };
 
+// An anonymous file for text that waits its turn, removed when this goes.
+class Spill {
+ public:
+  Spill() : _file(std::tmpfile()) {}
+  ~Spill() {
+    if (_file != nullptr) std::fclose(_file);
+  }
+  Spill(const Spill&) = delete;
+  Spill& operator=(const Spill&) = delete;
+
+  bool write(std::string_view text) {
+    return _file != nullptr && std::fwrite(text.data(), 1, text.size(), _file) == text.size();
+  }
+  // Hands what was written on to the output, a piece at a time.
+  bool copyTo(const InfobaseExportWriter::Output& output) {
+    if (_file == nullptr || std::fflush(_file) != 0 || std::fseek(_file, 0, SEEK_SET) != 0) return false;
+    std::string piece(PIECE_BYTES, '\0');
+    while (true) {
+      const std::size_t read = std::fread(piece.data(), 1, piece.size(), _file);
+      if (read > 0 && !output(std::string_view(piece.data(), read))) return false;
+      if (read < piece.size()) return std::ferror(_file) == 0;
+    }
+  }
+
+ private:
+  std::FILE* _file;
+};
+
+std::string childTypesText(const vODataObject& unit) {
+  if (!unit.childTypes || unit.childTypes->empty()) return "[]";
+  return jsonText(childTypesOf(unit));
+}
+
+bool hasPictures(const vODataObject& unit) {
+  const auto& lists = unit.pixieObject;
+  return lists && (!lists->smallThumbnailURL.empty() || !lists->largeThumbnailURL.empty() || !lists->maxPictureURL.empty());
+}
+
 // The companion: the child types of every written tray, sub-tray and item, the
-// export id, and the picture lists of every written item.
+// export id, and the picture lists of every written item. One read in key order
+// gives both maps; the second waits in a spill file until the first is written.
 bool writeCompanion(InfobaseExportWriter::Rows& rows, const std::vector<std::int32_t>& written,
                     const std::string& exportId, const InfobaseExportWriter::Output& output, std::string& error) {
   Pieces pieces(output);
+  Spill spill;
+  const InfobaseExportWriter::Output toSpill = [&spill](std::string_view text) { return spill.write(text); };
+  Pieces pictures(toSpill);
+  MapWriter childTypes(pieces);
+  MapWriter pictureLists(pictures);
   const auto isWritten = [&written](std::int32_t id) { return std::binary_search(written.begin(), written.end(), id); };
-  const auto map = [&](bool itemsOnly, auto valueOf) {
-    MapWriter members(pieces);
-    bool handed = true;
-    const bool read = rows.inKeyOrder([&](const vODataObject& unit) {
-      if (!isWritten(unit.id) || (itemsOnly && !isItem(unit.typeId))) return true;
-      handed = members.add(unit, jsonText(valueOf(unit)));
-      return handed;
-    });
-    if (!read) error = "the rows could not be read in key order";
-    return read && handed && members.finish();
-  };
+  bool handed = true;
   pieces.text() += "{\"childTypes\":{";
-  if (!map(false, childTypesOf)) return false;
+  const bool read = rows.inKeyOrder([&](const vODataObject& unit) {
+    if (!isWritten(unit.id)) return true;
+    handed = childTypes.add(unit, childTypesText(unit));
+    if (!handed || !isItem(unit.typeId)) return handed;
+    if (!unit.pixieObject) {
+      handed = pictureLists.add(unit, "{}");
+    } else if (!hasPictures(unit)) {
+      handed = pictureLists.add(unit, jsonText(pictureListsOf(unit)));
+    } else {
+      // The details name the whole row: it is read in full.
+      const auto row = rows.record(unit.id);
+      handed = row && pictureLists.add(unit, jsonText(pictureListsOf(*row)));
+    }
+    return handed;
+  });
+  if (!read) error = "the rows could not be read in key order";
+  if (!read || !handed || !childTypes.finish() || !pictureLists.finish() || !pictures.handOn()) return false;
   pieces.text() += "},\"id\":";
   pieces.text() += jsonText(Companion(InfobaseExportWriter::xmlText(exportId)));
   pieces.text() += ",\"pixieObject\":{";
-  if (!map(true, pictureListsOf)) return false;
+  if (!pieces.handOn() || !spill.copyTo(output)) return false;
   pieces.text() += "}}";
   return pieces.handOn();
 }
@@ -483,6 +577,13 @@ class MemoryRows : public InfobaseExportWriter::Rows {
     const auto found = _byId.find(id);
     if (found == _byId.end()) return std::nullopt;
     return *found->second;
+  }
+  bool records(const std::vector<std::int32_t>& ids, const std::function<bool(const vODataObject&)>& each) override {
+    for (const std::int32_t id : ids) {
+      const auto found = _byId.find(id);
+      if (found != _byId.end() && !each(*found->second)) return true;
+    }
+    return true;
   }
   bool inKeyOrder(const std::function<bool(const vODataObject&)>& each) override {
     std::vector<std::pair<std::string, const vODataObject*>> keyed;
@@ -516,48 +617,80 @@ class SnapshotRows : public InfobaseExportWriter::Rows {
                           _error);
   }
   std::optional<vODataObject> record(std::int32_t id) override {
+    if (!_byId) _byId = _snapshot.prepare(std::string("select ") + UnitRowReader::UNIT_COLUMNS + " from mainApp where nId = ?", _error);
+    if (!_byId) return std::nullopt;
     std::optional<vODataObject> found;
-    const bool read = _snapshot.each(std::string("select ") + UnitRowReader::UNIT_COLUMNS + " from mainApp where nId = ?",
-                                     {id}, [&found](const std::vector<Value>& columns) {
-                                       found = UnitRowReader::fromColumns(columns);
-                                       return false;
-                                     },
-                                     _error);
+    const bool read = _snapshot.run(*_byId, {id}, [&found](const std::vector<Value>& columns) {
+      found = UnitRowReader::fromColumns(columns);
+      return false;
+    }, _error);
     return read ? found : std::nullopt;
   }
+  bool records(const std::vector<std::int32_t>& ids, const std::function<bool(const vODataObject&)>& each) override {
+    for (const std::int32_t id : ids) {
+      const auto row = record(id);
+      if (row && !each(*row)) return true;
+    }
+    return true;
+  }
+  // Only what the companion keys and lists need goes through the sort.
   bool inKeyOrder(const std::function<bool(const vODataObject&)>& each) override {
-    return _snapshot.each(std::string("select ") + UnitRowReader::UNIT_COLUMNS +
-                              " from mainApp where nTypeId is not 4 order by ifnull(sName, '') || nId",
-                          {}, [&each](const std::vector<Value>& columns) { return each(UnitRowReader::fromColumns(columns)); },
+    return _snapshot.each("select nId, nTypeId, sName, sPixieList, sChildTypes from mainApp where nTypeId is not 4 "
+                          "order by ifnull(sName, '') || nId",
+                          {}, [&each](const std::vector<Value>& columns) {
+                            vODataObject unit;
+                            unit.id = UnitRowReader::integerOf(columns[0]);
+                            unit.typeId = UnitRowReader::integerOf(columns[1]);
+                            unit.name = UnitRowReader::textOf(columns[2]);
+                            unit.pixieObject = UnitRowReader::readPixieList(columns[3]);
+                            *unit.childTypes = UnitRowReader::readChildTypes(columns[4], UnitRowReader::ChildTypesRule::Parser);
+                            return each(unit);
+                          },
                           _error);
   }
   [[nodiscard]] const std::string& error() const { return _error; }
 
  private:
+  static constexpr std::size_t IDS_PER_READ = 64;
   SqlSnapshot& _snapshot;
+  std::optional<std::size_t> _byId;
+  std::optional<std::size_t> _byIds;
   std::string _error;
 };
 
 }  // namespace
 
-bool InfobaseExportWriter::write(Rows& rows, const std::string& exportId, const std::string& serial,
-                                 const Output& xml, const Output& companion, std::string& error) {
+// The document and the companion are written at once, each from its own rows: both
+// know from the rows' places which rows the document holds.
+bool InfobaseExportWriter::write(Rows& documentRows, Rows& companionRows, const std::string& exportId,
+                                 const std::string& serial, const Output& xml, const Output& companion,
+                                 std::string& error) {
   try {
     std::vector<Shape> shapes;
-    if (!rows.shapes(shapes)) {
-      error = "the rows could not be read";
+    if (!documentRows.shapes(shapes) || shapes.empty()) {
+      error = "there are no rows to export";
       return false;
     }
     const Tree tree(std::move(shapes));
-    std::vector<std::int32_t> written;
-    XmlWriter document(rows, tree, xml);
-    if (!document.write(exportId, serial, written)) {
+    const std::vector<std::int32_t> written = writtenIds(tree);
+    std::string companionError;
+    auto companionWritten = std::async(std::launch::async, [&] {
+      try {
+        return writeCompanion(companionRows, written, exportId, companion, companionError);
+      } catch (const std::exception& failure) {
+        companionError = failure.what();
+        return false;
+      }
+    });
+    XmlWriter document(documentRows, tree, xml);
+    const bool documentWritten = document.write(exportId, serial);
+    const bool companionDone = companionWritten.get();
+    if (!documentWritten) {
       error = document.failure().empty() ? "the XML could not be written" : document.failure();
       return false;
     }
-    std::sort(written.begin(), written.end());
-    if (!writeCompanion(rows, written, exportId, companion, error)) {
-      if (error.empty()) error = "the companion could not be written";
+    if (!companionDone) {
+      error = companionError.empty() ? "the companion could not be written" : companionError;
       return false;
     }
     return true;
@@ -567,11 +700,15 @@ bool InfobaseExportWriter::write(Rows& rows, const std::string& exportId, const 
   }
 }
 
-bool InfobaseExportWriter::write(SqlSnapshot& snapshot, const std::string& exportId, const std::string& serial,
-                                 const Output& xml, const Output& companion, std::string& error) {
-  SnapshotRows rows(snapshot);
-  const bool written = write(rows, exportId, serial, xml, companion, error);
-  if (!written && !rows.error().empty()) error += ": " + rows.error();
+bool InfobaseExportWriter::write(SqlSnapshot& document, SqlSnapshot& companionRows, const std::string& exportId,
+                                 const std::string& serial, const Output& xml, const Output& companion,
+                                 std::string& error) {
+  SnapshotRows documentSource(document);
+  SnapshotRows companionSource(companionRows);
+  const bool written = write(documentSource, companionSource, exportId, serial, xml, companion, error);
+  for (const auto* source : {&documentSource, &companionSource}) {
+    if (!written && !source->error().empty()) error += ": " + source->error();
+  }
   return written;
 }
 
@@ -581,7 +718,7 @@ InfobaseExport InfobaseExportWriter::build(const std::vector<vODataObject>& rows
   InfobaseExport result;
   std::string error;
   write(
-      source, exportId, serial,
+      source, source, exportId, serial,
       [&result](std::string_view piece) {
         result.xml.append(piece);
         return true;

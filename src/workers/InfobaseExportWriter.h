@@ -47,23 +47,28 @@ class InfobaseExportWriter {
       std::int32_t parentId = 0;
     };
     virtual ~Rows() = default;
-    // Every row's place, in ascending id.
+    // Every row's place, in ascending id. Used by one thread at a time.
     virtual bool shapes(std::vector<Shape>& into) = 0;
     virtual std::optional<vODataObject> record(std::int32_t id) = 0;
-    // Every row but the slices, ordered by name and then id (their companion key);
-    // `each` gives false to stop.
+    // The rows of these ids (ascending), in id order; `each` gives false to stop.
+    virtual bool records(const std::vector<std::int32_t>& ids, const std::function<bool(const vODataObject&)>& each) = 0;
+    // Every row but the slices, ordered by name and then id (their companion key), each
+    // with its id, type, name, picture lists and child types (the rest may be left
+    // out); `each` gives false to stop.
     virtual bool inKeyOrder(const std::function<bool(const vODataObject&)>& each) = 0;
   };
 
   // rows: every row of mainApp in ascending id. The texts in memory.
   static InfobaseExport build(const std::vector<vODataObject>& rows, const std::string& exportId,
                               const std::string& serial);
-  // The rows of a snapshot, written to the two outputs; false when a read or a write
+  // The rows written to the two outputs at once, the document from the first rows and
+  // the companion from the second on a thread of its own (two reads of one snapshot
+  // for a database, or the same rows at hand); false when no row, a read or a write
   // failed (error says which).
-  static bool write(SqlSnapshot& snapshot, const std::string& exportId, const std::string& serial,
+  static bool write(SqlSnapshot& document, SqlSnapshot& companionRows, const std::string& exportId,
+                    const std::string& serial, const Output& xml, const Output& companion, std::string& error);
+  static bool write(Rows& documentRows, Rows& companionRows, const std::string& exportId, const std::string& serial,
                     const Output& xml, const Output& companion, std::string& error);
-  static bool write(Rows& rows, const std::string& exportId, const std::string& serial, const Output& xml,
-                    const Output& companion, std::string& error);
 
   // The serial followed by the local date and time, e.g. "...Wed Jan 15 14:03:02 GMT+0100 2025".
   static std::string exportId(const std::string& serial, std::time_t when);

@@ -111,6 +111,8 @@ vODataObject UnitRowReader::fromRow(const Value& row, ChildTypesRule rule) {
 
 std::int32_t UnitRowReader::integerOf(const Value& column) { return readInt(column); }
 
+std::string UnitRowReader::textOf(const Value& column) { return readText(column); }
+
 vODataObject UnitRowReader::fromColumns(const std::vector<Value>& columns) {
   static const Value absent;
   const auto at = [&columns](std::size_t index) -> const Value& {
@@ -144,7 +146,8 @@ std::optional<std::vector<vODataObject>> UnitRowReader::fromRows(const std::vect
 
 std::shared_ptr<PixieObject> UnitRowReader::readPixieList(const Value& column) {
   const std::string text = readText(column);
-  if (text.empty()) return nullptr;
+  // "null", what every row without pictures stores, reads as none without a parse.
+  if (text.empty() || text == "null") return nullptr;
   const auto parsed = JsonText::read(text, "a stored picture-list text");
   if (parsed.status == JsonText::Status::NotJson) {
     DebugLog::log("stored picture lists are not JSON; read as no pictures");
@@ -155,7 +158,7 @@ std::shared_ptr<PixieObject> UnitRowReader::readPixieList(const Value& column) {
 
 Value UnitRowReader::readChildTypes(const Value& column, ChildTypesRule rule) {
   const std::string text = readText(column);
-  if (text.empty()) return Value::array();
+  if (text.empty() || text == "[]") return Value::array();
   if (rule == ChildTypesRule::Parser) return Utils::normalizeChildTypes(text);
   auto parsed = JsonText::parse(text, "a stored child-types text");
   return parsed && parsed->is_array() ? std::move(*parsed) : Value::array();

@@ -31,6 +31,8 @@ class UnitRowReader {
 
   // A stored integer as a record's field holds it: 0 when it is none or does not fit.
   [[nodiscard]] static std::int32_t integerOf(const Value& column);
+  // A stored text as a record's field holds it: a number as its text, else "".
+  [[nodiscard]] static std::string textOf(const Value& column);
   // Stored picture lists: a missing, empty or malformed text reads as no pictures.
   [[nodiscard]] static std::shared_ptr<PixieObject> readPixieList(const Value& column);
   [[nodiscard]] static Value readChildTypes(const Value& column, ChildTypesRule rule);

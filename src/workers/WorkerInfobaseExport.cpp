@@ -1,6 +1,8 @@
 #include "workers/WorkerInfobaseExport.h"
 
 #include <ctime>
+#include <fstream>
+#include <system_error>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,6 +27,18 @@ struct Written {
   std::optional<std::string> text;
 };
 
+// The file's text in one read.
+std::optional<std::string> wholeText(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  std::ifstream input(file, std::ios::binary);
+  if (error || !input) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  input.read(text.data(), static_cast<std::streamsize>(size));
+  if (static_cast<std::uintmax_t>(input.gcount()) != size) return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 // One export, off the worker: what it writes, and from which database.
@@ -40,9 +54,12 @@ struct WorkerInfobaseExport::Job {
   // Takes the snapshot, lets the queue go on (`pinned`, from the background thread),
   // then writes the files from it.
   Written run(const std::function<void()>& pinned) const {
+    // Two reads that begin before the queue goes on see the same rows: one for the
+    // document, one for the companion, written beside each other.
     std::string error;
-    auto snapshot = SqlSnapshot::open(database, error);
-    const bool begun = snapshot && snapshot->begin(error);
+    auto document = SqlSnapshot::open(database, error);
+    auto companionRows = document ? SqlSnapshot::open(database, error) : nullptr;
+    const bool begun = companionRows && document->begin(error) && companionRows->begin(error);
     pinned();
     if (!begun) return failed("the rows could not be read: " + error);
     FileSystem::createFolders(folder);
@@ -52,16 +69,17 @@ struct WorkerInfobaseExport::Job {
     std::optional<AtomicFile> backup;
     if (withBackup) backup.emplace(folder / (std::string(BACKUP_NAME) + XML_TYPE));
     const bool written = InfobaseExportWriter::write(
-        *snapshot, exportId, serial,
+        *document, *companionRows, exportId, serial,
         [&](std::string_view piece) { return xml.write(piece) && (!backup || backup->write(piece)); },
         [&](std::string_view piece) { return companion.write(piece); }, error);
-    snapshot.reset();
+    document.reset();
+    companionRows.reset();
     if (!written) return failed(error);
     if (!companion.commit()) DebugLog::log("export file not written: " + companion.target().string());
     if (!xml.commit()) return failed("the file could not be written: " + xmlPath.string());
     if (backup && !backup->commit()) DebugLog::log("export file not written: " + backup->target().string());
     if (!needData) return {xmlPath.string(), std::string(NO_DATA)};
-    auto text = FileSystem::readText(xmlPath);
+    auto text = wholeText(xmlPath);
     if (!text) return failed("the file could not be read back: " + xmlPath.string());
     return {xmlPath.string(), std::move(text)};
   }
