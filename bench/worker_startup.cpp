@@ -241,6 +241,14 @@ int exportChild(int argc, char** argv) {
   const std::filesystem::path root = argv[4];
   if (std::string(argv[3]) == "bare") {
     bareExport(root);
+  } else if (std::string(argv[3]) == "master") {
+    // The worker's start as the application makes it, then the master export.
+    const BenchWorker running(root);
+    bool listed = false;
+    bool exported = false;
+    running.handle().command(OsselWorker::DATA_QUERY, {}, [&](const Value&) { listed = true; }, "requestDomainList");
+    running.handle().command(OsselWorker::EXPORT_FILES, {}, [&](const Value&) { exported = true; }, true, false);
+    need(RunLoop::current().runUntil([&] { return listed && exported; }, std::chrono::minutes(5)));
   } else {
     const auto store = storeOver(root);
     exportOnce(*store, root);
@@ -264,6 +272,10 @@ void peakOf(benchmark::State& state, const char* kind) {
 }
 
 void BM_ExportPeak(benchmark::State& state) { peakOf(state, "app"); }
+// The worker's start and its master export: the peak with 100,000 units beside the
+// peak with the factory rows alone (0).
+void BM_MasterExportPeak(benchmark::State& state) { peakOf(state, "master"); }
+BENCHMARK(BM_MasterExportPeak)->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 void BM_ExportPeakBare(benchmark::State& state) { peakOf(state, "bare"); }
 BENCHMARK(BM_ExportPeak)->Arg(10'000)->Arg(100'000)->Arg(500'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ExportPeakBare)->Arg(10'000)->Arg(100'000)->Arg(500'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

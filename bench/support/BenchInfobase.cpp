@@ -102,7 +102,7 @@ bool BenchInfobase::prepareFolder(const std::filesystem::path& root, int units, 
       opened = true;
     });
     RunLoop::current().runUntil([&opened] { return opened; });
-    ok = ok && fill(connection, units);
+    ok = ok && (units == 0 || fill(connection, units));
     if (ok && exported) {
       bool answered = false;
       worker.handle().command(OsselWorker::EXPORT_FILES, {}, [&](const Value& values) {

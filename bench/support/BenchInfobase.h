@@ -36,7 +36,7 @@ class BenchInfobase {
   // skipped.
   static int sliceOfTray(int tray);
   // A storage folder as the application leaves it with `units` units: started up
-  // (factory rows), filled, and, with `exported`, with the app's own current export
+  // (factory rows), filled (not at all for 0), and, with `exported`, with the app's own current export
   // ("Ossel_Current.xml" and its companion) in its Infobase folder; false when a step
   // failed.
   static bool prepareFolder(const std::filesystem::path& root, int units, bool exported);
