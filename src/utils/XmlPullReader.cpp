@@ -365,6 +365,7 @@ XmlPullReader::Event XmlPullReader::readStartTag() {
   // once more of the file is in.
   while (true) {
     const TagScan scan = scanStartTag(end, empty, name);
+    if (scan == TagScan::Done && end > MAX_MARKUP_BYTES) return notWellFormed("a tag is too long");
     if (scan == TagScan::Done) break;
     if (scan == TagScan::Malformed) return Event::Refused;
     if (_size - _pos > MAX_MARKUP_BYTES) return notWellFormed("a tag is too long");

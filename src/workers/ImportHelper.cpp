@@ -369,11 +369,11 @@ void ImportHelper::onChecked(std::shared_ptr<Checked> checked) {
   if (checked->domains.empty()) {
     return fail(DATA_FAIL, ImportOutcome::NOTHING_TO_IMPORT, "The file holds no slice that can be imported.");
   }
-  std::vector<ImportList> lists{{OsselUtils::LIST_DOMAINS, checked->domains},
-                                {OsselUtils::LIST_TABS, checked->trays},
-                                {OsselUtils::LIST_SUBTABS, checked->subTrays},
-                                {OsselUtils::LIST_CHILDREN, {}}};
-  if (DebugLog::canDebug()) OsselUtils::checkArrays(lists);
+  if (DebugLog::canDebug()) {
+    OsselUtils::checkArrays({{OsselUtils::LIST_DOMAINS, checked->domains},
+                             {OsselUtils::LIST_TABS, checked->trays},
+                             {OsselUtils::LIST_SUBTABS, checked->subTrays}});
+  }
   _domains = std::move(checked->domains);
   _trays = std::move(checked->trays);
   _subTrays = std::move(checked->subTrays);
