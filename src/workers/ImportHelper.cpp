@@ -275,7 +275,7 @@ class ImportHelper::ItemReading : public InfobaseRecordSink {
   void item(ImportRecord record) override { _batch->push_back(std::move(record)); }
 
  private:
-  static constexpr std::size_t BATCHES_AHEAD = 4;
+  static constexpr std::size_t BATCHES_AHEAD = 16;
 
   void readAhead() {
     while (true) {

@@ -363,7 +363,7 @@ class XmlWriter {
       // A row that went between the reads of the shapes and of the rows is left out.
       while (next < _items.size() && _items[next].id < row.id) ++next;
       if (next >= _items.size() || _items[next].id != row.id) return true;
-      ok = writeElement(element, _items[next], row, depth, false, Extra::Selected);
+      ok = writeElement(element, row, depth, false, Extra::Selected);
       ++next;
       return ok;
     });
@@ -381,12 +381,10 @@ class XmlWriter {
       _failure = "the row " + std::to_string(shape.id) + " could not be read";
       return false;
     }
-    return writeElement(element, shape, *row, depth, hasChildren, extra);
+    return writeElement(element, *row, depth, hasChildren, extra);
   }
 
-  bool writeElement(const char* element, const Shape& shape, const vODataObject& row, std::size_t depth,
-                    bool hasChildren, Extra extra) {
-    (void)shape;
+  bool writeElement(const char* element, const vODataObject& row, std::size_t depth, bool hasChildren, Extra extra) {
     std::string& out = _pieces.text();
     out += '\n';
     out.append(depth * INDENT, ' ');

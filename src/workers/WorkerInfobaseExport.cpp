@@ -2,10 +2,10 @@
 
 #include <ctime>
 #include <fstream>
-#include <system_error>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <utility>
-#include <vector>
 
 #include "manager/SettingsManager.h"
 #include "platform/AtomicFile.h"

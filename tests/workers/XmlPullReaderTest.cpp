@@ -81,7 +81,8 @@ TEST(XmlPullReaderTest, MalformedAndForbiddenDocumentsAreRefused) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "refused");
   }
-  XmlPullReader nul(std::string("<a>\0</a>", 8));
+  const std::string withNul("<a>\0</a>", 8);
+  XmlPullReader nul(withNul);
   EXPECT_EQ(eventsOf(nul).back(), "refused");
 }
 
