@@ -69,6 +69,9 @@ std::unique_ptr<SqlSnapshot> SqlSnapshot::open(const std::string& path, std::str
     return nullptr;
   }
   sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+  // A read in another order than the file's (rows by id, in tree order) keeps more
+  // pages at hand than the engine's default 2 MB.
+  sqlite3_exec(db, "PRAGMA cache_size=-8192", nullptr, nullptr, nullptr);
   return std::make_unique<SqlSnapshot>(Opened{}, db);
 }
 
