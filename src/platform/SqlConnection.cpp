@@ -277,12 +277,20 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
   return result;
 }
 
-// The statement run once for each set of parameters, in order; the first failure
+int bindParameter(sqlite3_stmt* statement, int index, const SqlConnection::Parameter& parameter) {
+  if (const auto* integer = std::get_if<std::int64_t>(&parameter)) return sqlite3_bind_int64(statement, index, *integer);
+  if (const auto* real = std::get_if<double>(&parameter)) return sqlite3_bind_double(statement, index, *real);
+  const auto& text = std::get<std::string>(parameter);
+  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// The statement run once for each row of parameters, in order; the first failure
 // ends it and takes back the runs before it. The result's counts are those of all
 // runs, its last id the last run's.
-SqlResult runStatementEach(sqlite3* db, StatementCache& cache, const std::string& sql, const Value& parameterSets) {
+SqlResult runStatementEach(sqlite3* db, StatementCache& cache, const std::string& sql, std::size_t width,
+                           const std::vector<SqlConnection::Parameter>& parameters) {
   if (db == nullptr) return failure(NOT_OPEN);
-  if (!parameterSets.is_array()) return failure("the parameter sets must be an array");
+  if (width == 0 || parameters.size() % width != 0) return failure("the parameters do not fill whole rows");
   std::string error;
   sqlite3_stmt* statement = cache.statementFor(db, sql, error);
   if (statement == nullptr) {
@@ -298,9 +306,13 @@ SqlResult runStatementEach(sqlite3* db, StatementCache& cache, const std::string
     return failed;
   };
   SqlResult result;
-  for (const Value& parameters : parameterSets) {
+  for (std::size_t row = 0; row < parameters.size(); row += width) {
     const StatementReset reset(statement);
-    if (auto bindError = bindParameters(db, statement, parameters)) return undone(failure(*bindError));
+    for (std::size_t column = 0; column < width; ++column) {
+      if (bindParameter(statement, static_cast<int>(column + 1), parameters[row + column]) != SQLITE_OK) {
+        return undone(failure(sqlite3_errmsg(db)));
+      }
+    }
     int status = SQLITE_OK;
     while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
     }
@@ -415,10 +427,11 @@ void SqlConnection::execute(std::string sql, Value&& parameters, StatementCallba
   });
 }
 
-void SqlConnection::executeEach(std::string sql, Value&& parameterSets, StatementCallback callback) {
-  _impl->enqueue([impl = _impl.get(), sql = std::move(sql), parameterSets = std::move(parameterSets),
+void SqlConnection::executeEach(std::string sql, std::size_t width, std::vector<Parameter> parameters,
+                                StatementCallback callback) {
+  _impl->enqueue([impl = _impl.get(), sql = std::move(sql), width, parameters = std::move(parameters),
                   callback = std::move(callback)] {
-    const SqlResult result = runStatementEach(impl->db.get(), impl->statements, sql, parameterSets);
+    const SqlResult result = runStatementEach(impl->db.get(), impl->statements, sql, width, parameters);
     if (callback) callback(result);
   });
 }

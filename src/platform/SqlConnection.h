@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/Value.h"
@@ -46,10 +47,13 @@ class SqlConnection {
   void execute(const std::string& sql, const Value& parameters, StatementCallback callback);
   // The same, taking over the parameters (a batch of many values is not copied).
   void execute(std::string sql, Value&& parameters, StatementCallback callback);
-  // One statement run once for each of the parameter sets (an array of them) in
-  // turn, in one go, as a batch of inserts of one kind is: all runs or none (the
-  // first failure ends it and takes the others back).
-  void executeEach(std::string sql, Value&& parameterSets, StatementCallback callback);
+  // One statement run once for each row of parameters in turn, in one go, as a batch
+  // of inserts of one kind is: all runs or none (the first failure ends it and takes
+  // the others back). The parameters stand row after row, `width` to a row, bound by
+  // position.
+  using Parameter = std::variant<std::int64_t, double, std::string>;
+  void executeEach(std::string sql, std::size_t width, std::vector<Parameter> parameters,
+                   StatementCallback callback);
   void close();
   [[nodiscard]] bool isOpen() const;
 

@@ -221,8 +221,9 @@ void WorkerDataManager::execute(QueueEntry& entry, Finish completion) {
     });
     return;
   }
-  if (entry.eachParameterSet) {
-    _sqlConnection->executeEach(std::move(entry.statement), std::move(entry.parameters), std::move(completion));
+  if (entry.rowWidth > 0) {
+    _sqlConnection->executeEach(std::move(entry.statement), entry.rowWidth, std::move(entry.rows),
+                                std::move(completion));
     return;
   }
   _sqlConnection->execute(std::move(entry.statement), std::move(entry.parameters), std::move(completion));
@@ -438,30 +439,25 @@ void WorkerDataManager::insertUnitsFrom(std::shared_ptr<std::vector<NewUnit>> un
                                         std::shared_ptr<std::vector<std::int64_t>> ids, IdsCallback callback) {
   if (first >= units->size()) return answer(callback, std::move(*ids));  // inside the last batch's callback
   const std::size_t last = std::min(first + UNITS_PER_STATEMENT, units->size());
-  Value sets = Value::array();
-  auto& rows = sets.get_ref<Value::array_t&>();
-  rows.reserve(last - first);
+  std::vector<SqlConnection::Parameter> rows;
+  rows.reserve((last - first) * UNIT_COLUMN_COUNT);
   for (std::size_t i = first; i < last; ++i) {
     NewUnit& unit = (*units)[i];
-    Value row = Value::array();
-    auto& values = row.get_ref<Value::array_t&>();
-    values.reserve(UNIT_COLUMN_COUNT);
-    values.emplace_back(unit.domainId);
-    values.emplace_back(unit.type);
-    values.emplace_back(std::move(unit.name));
-    values.emplace_back(std::move(unit.content));
-    values.emplace_back(unit.parentId);
-    values.emplace_back(std::move(unit.target));
-    values.emplace_back(std::move(unit.thumbPath));
-    values.emplace_back(unit.isEnabled ? 1 : 0);
-    values.emplace_back(unit.region);
-    values.emplace_back(unit.price);
-    values.emplace_back(std::move(unit.pixieList));
-    values.emplace_back(std::move(unit.childTypes));
-    values.emplace_back(Utils::getRowUid());
-    rows.push_back(std::move(row));
+    rows.emplace_back(std::int64_t{unit.domainId});
+    rows.emplace_back(std::int64_t{unit.type});
+    rows.emplace_back(std::move(unit.name));
+    rows.emplace_back(std::move(unit.content));
+    rows.emplace_back(std::int64_t{unit.parentId});
+    rows.emplace_back(std::move(unit.target));
+    rows.emplace_back(std::move(unit.thumbPath));
+    rows.emplace_back(std::int64_t{unit.isEnabled ? 1 : 0});
+    rows.emplace_back(std::int64_t{unit.region});
+    rows.emplace_back(unit.price);
+    rows.emplace_back(std::move(unit.pixieList));
+    rows.emplace_back(std::move(unit.childTypes));
+    rows.emplace_back(Utils::getRowUid());
   }
-  QueueEntry entry{"insertUnits", INSERT_UNIT_BY_POSITION, std::move(sets),
+  QueueEntry entry{"insertUnits", INSERT_UNIT_BY_POSITION, Value(),
                    [this, units, first, last, ids, callback = std::move(callback)](const SqlResult& result) {
                      if (!result.ok || result.lastInsertRowId <= 0) return answer(callback, std::nullopt);
                      const auto count = static_cast<std::int64_t>(last - first);
@@ -470,7 +466,8 @@ void WorkerDataManager::insertUnitsFrom(std::shared_ptr<std::vector<NewUnit>> un
                      }
                      insertUnitsFrom(units, last, ids, callback);
                    }};
-  entry.eachParameterSet = true;
+  entry.rows = std::move(rows);
+  entry.rowWidth = UNIT_COLUMN_COUNT;
   enqueue(std::move(entry));
 }
 

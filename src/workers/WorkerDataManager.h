@@ -199,7 +199,9 @@ class WorkerDataManager : public WorkerBaseProcess {
     Value parameters;
     Finish finish;
     bool refused = false;  // answered as a failed statement without running
-    bool eachParameterSet = false;  // parameters: an array of sets, the statement runs once for each
+    // Set for a batch: the statement runs once for each row of these, rowWidth to a row.
+    std::vector<SqlConnection::Parameter> rows;
+    std::size_t rowWidth = 0;
     ExclusiveTask exclusive;  // set for runExclusive: runs in place of the statement
   };
 
