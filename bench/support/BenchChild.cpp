@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 namespace ossel {
 
@@ -17,6 +19,15 @@ std::map<std::string, BenchChild::Main>& registry() {
 }  // namespace
 
 BenchChild::BenchChild(const char* name, Main main) { registry()[name] = main; }
+
+void BenchChild::reportAndWait(const char* reportVariable) {
+  if (const char* fd = std::getenv(reportVariable)) {
+    constexpr char LINE[] = "done\n";
+    [[maybe_unused]] const auto written = ::write(std::atoi(fd), LINE, sizeof LINE - 1);
+  }
+  std::this_thread::sleep_for(std::chrono::minutes(2));
+  std::_Exit(0);
+}
 
 BenchChild::Main BenchChild::find(const std::string& name) {
   const auto found = registry().find(name);

@@ -17,6 +17,10 @@ class BenchChild {
   static Main find(const std::string& name);
   // Writes one line to the pipe the parent named in the environment variable.
   static void report(const char* variable, const std::string& line);
+  // In the child: one line to the report pipe named by the environment variable
+  // (BenchProcess::waitForReport returns then), after which the child waits to be
+  // ended, so that the parent can read what it needs of it.
+  [[noreturn]] static void reportAndWait(const char* reportVariable);
 };
 
 }  // namespace ossel

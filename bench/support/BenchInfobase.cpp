@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "BenchWorker.h"
+#include "manager/SettingsManager.h"
+#include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
 #include "platform/SqlConnection.h"
 #include "platform/Value.h"
+#include "workers/OsselWorker.h"
 
 namespace ossel {
 
@@ -83,6 +87,36 @@ bool BenchInfobase::fill(SqlConnection& connection, int units) {
     if (!done) return false;
   }
   return allOk;
+}
+
+bool BenchInfobase::prepareFolder(const std::filesystem::path& root, int units, bool exported) {
+  for (const char* folder : {"ossel/ossel_data", "ossel/images"}) std::filesystem::create_directories(root / folder);
+  SettingsManager::resetInstance();
+  bool ok = true;
+  {
+    const BenchWorker worker(root);
+    SqlConnection connection;
+    bool opened = false;
+    connection.open((root / "ossel" / "Ossel.db").string(), [&](bool done, const std::string&) {
+      ok = done;
+      opened = true;
+    });
+    RunLoop::current().runUntil([&opened] { return opened; });
+    ok = ok && (units == 0 || fill(connection, units));
+    if (ok && exported) {
+      bool answered = false;
+      worker.handle().command(OsselWorker::EXPORT_FILES, {}, [&](const Value& values) {
+        ok = !values.empty() && values[0] == "NULL";
+        answered = true;
+      }, false, false);
+      RunLoop::current().runUntil([&answered] { return answered; }, std::chrono::minutes(5));
+      ok = ok && answered && FileSystem::exists(root / "ossel" / "ossel_data" / "Ossel_Current.json");
+    }
+    connection.close();
+    RunLoop::current().runPending();
+  }
+  SettingsManager::resetInstance();
+  return ok;
 }
 
 }  // namespace ossel

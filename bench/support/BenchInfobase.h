@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class BenchInfobase {
   // The slice (domain id) of the n-th tray, 0-based: 50 trays to a slice, Settings (5)
   // skipped.
   static int sliceOfTray(int tray);
+  // A storage folder as the application leaves it with `units` units: started up
+  // (factory rows), filled (not at all for 0), and, with `exported`, with the app's own current export
+  // ("Ossel_Current.xml" and its companion) in its Infobase folder; false when a step
+  // failed.
+  static bool prepareFolder(const std::filesystem::path& root, int units, bool exported);
 };
 
 }  // namespace ossel

@@ -96,14 +96,22 @@ std::optional<std::string> BenchProcess::readReportLine(std::chrono::seconds tim
   }
 }
 
-double BenchProcess::residentMegabytes() const {
-  std::ifstream status("/proc/" + std::to_string(_pid) + "/status");
+namespace {
+
+double statusMegabytes(int pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
   }
   return 0;
 }
+
+}  // namespace
+
+double BenchProcess::residentMegabytes() const { return statusMegabytes(_pid, "VmRSS:"); }
+
+double BenchProcess::peakResidentMegabytes() const { return statusMegabytes(_pid, "VmHWM:"); }
 
 int BenchProcess::wait(std::chrono::seconds timeout) {
   if (_pid <= 0) return -1;

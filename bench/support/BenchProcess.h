@@ -29,6 +29,8 @@ class BenchProcess {
   std::optional<std::string> readReportLine(std::chrono::seconds timeout = std::chrono::seconds(60));
   // The child's resident memory in megabytes now, 0 when it cannot be read.
   [[nodiscard]] double residentMegabytes() const;
+  // The most resident memory the child has had so far, in megabytes (0 unknown).
+  [[nodiscard]] double peakResidentMegabytes() const;
   // Waits for the child to end (killing it after `timeout`) and gives its exit code.
   int wait(std::chrono::seconds timeout = std::chrono::seconds(10));
 

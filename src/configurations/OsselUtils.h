@@ -2,22 +2,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-#include <pugixml.hpp>
-
 #include "configurations/ImportRecord.h"
+#include "configurations/InfobaseCompanion.h"
+#include "configurations/InfobaseRecordSink.h"
+#include "utils/XmlPullReader.h"
 
 namespace ossel {
 
-// The Infobase reader: turns a parsed Infobase document and its JSON companion into
-// the import's four lists (slices, trays, sub-trays, items), in reading order. It is
-// pure: no store, no file. Only the user slices are read (ids 1 to 10 but the
-// Settings slice 5), trays have two levels, and items are snippets, jots and photo
-// groups. Every text is kept to the characters XML 1.0 allows.
+// The Infobase reader: turns an Infobase document and its JSON companion into the
+// import's records (slices, trays, sub-trays, items), in reading order. It is pure:
+// no store, no file but the one it reads. Only the user slices are read (ids 1 to 10
+// but the Settings slice 5), trays have two levels, and items are snippets, jots and
+// photo groups. Every text is kept to the characters XML 1.0 allows.
+//
+// A Reading goes through the document once, element by element, and hands each
+// record to its sink as read; it can stop after a number of items and go on later,
+// so that a large file is never held whole.
 class OsselUtils {
  public:
   static constexpr const char* LIST_DOMAINS = "domains";
@@ -29,17 +36,65 @@ class OsselUtils {
   static constexpr std::size_t TABS = 1;
   static constexpr std::size_t SUBTABS = 2;
   static constexpr std::size_t CHILDREN = 3;
+  static constexpr std::size_t TEMP_UID_LENGTH = 10;
 
-  // companion: the parsed companion object, or null. None when the document's root
-  // is not an element.
+  // Gives the temporary id of each tray and sub-tray in reading order.
+  using UidSource = std::function<std::string()>;
+
+  class Reading {
+   public:
+    enum class Status { Paused, Done, Refused };
+    // Items in full, or only their type and holder (for a reading that checks a file).
+    enum class Items { Full, TypeAndHolder };
+
+    // companion: the companion of this document's export, or null. uids: fresh
+    // unique temporary ids unless given.
+    Reading(XmlPullReader& document, InfobaseRecordSink& sink, const InfobaseCompanion* companion,
+            UidSource uids = {}, Items items = Items::Full);
+    // Reads on until the end, a refusal, or `itemBudget` items more.
+    Status read(std::size_t itemBudget = SIZE_MAX);
+
+    // The root's "properties" (the first one), once read: "" when absent.
+    [[nodiscard]] const std::string& exportId() const { return _exportId; }
+    [[nodiscard]] const std::string& serial() const { return _serial; }
+    [[nodiscard]] const std::string& refusal() const { return _document.refusal(); }
+
+   private:
+    enum class Kind { Root, Domain, Tray, SubTray, Other };
+
+    Kind startElement();
+    void readProperties();
+    Kind readDomain();
+    void readTray();
+    void readSubTray();
+    bool readItem(const std::string& parentUid);
+    ImportRecord unitOf() const;
+    std::string freshUid();
+
+    XmlPullReader& _document;
+    InfobaseRecordSink& _sink;
+    const InfobaseCompanion* _companion;
+    UidSource _uids;
+    Items _items;
+    std::unordered_set<std::string> _usedUids;
+    std::vector<Kind> _open;
+    bool _propertiesRead = false;
+    std::string _exportId;
+    std::string _serial;
+    std::int32_t _domainId = 0;
+    std::string _trayUid;
+    std::vector<std::int32_t> _trayTypes;
+    std::string _subTrayUid;
+  };
+
+  // The whole document read into the four lists, for a text at hand. companion: the
+  // companion, used when its id is the document's export id. None when the document
+  // is refused (refusal says why).
   [[nodiscard]] static std::optional<std::vector<ImportList>> parseXMLWithUser(
-      const pugi::xml_document& document, const nlohmann::json* companion);
+      std::string_view text, const InfobaseCompanion* companion, std::string* refusal = nullptr);
 
-  // The "id" and "serial" of the root's "properties" element ("" when absent).
-  [[nodiscard]] static std::string exportIdOf(const pugi::xml_document& document);
-  [[nodiscard]] static std::string serialOf(const pugi::xml_document& document);
-  // True when the companion is an object whose "id" is the export id.
-  [[nodiscard]] static bool companionMatches(const nlohmann::json& companion, const std::string& exportId);
+  // True when the companion is the one of the export with this id.
+  [[nodiscard]] static bool companionMatches(const InfobaseCompanion& companion, const std::string& exportId);
   [[nodiscard]] static bool isImportedDomain(std::int32_t domainId);
 
   // Write each list, record by record, to the debug log.
@@ -47,12 +102,9 @@ class OsselUtils {
   static void checkArrays(const std::vector<ImportList>& lists);
 
  private:
-  class Reader;  // one pass over a document
-
-  [[nodiscard]] static std::optional<Value> getPixieObject(const std::string& exportId, const std::string& name,
-                                                           const std::string& oldId,
-                                                           const nlohmann::json* companion);
-  [[nodiscard]] static std::vector<std::int32_t> getChildTypes2(const std::string& text);
+  [[nodiscard]] static std::optional<Value> getPixieObject(std::string_view name, std::int32_t oldId,
+                                                           const InfobaseCompanion* companion);
+  [[nodiscard]] static std::vector<std::int32_t> getChildTypes2(std::string_view text);
 };
 
 }  // namespace ossel

@@ -88,7 +88,7 @@ std::optional<pid_t> temporaryWriter(const std::string& name) {
 
 
 // Makes a rename in the folder survive a power cut.
-void syncFolder(const FileSystem::Path& folder) {
+void syncFolderNow(const FileSystem::Path& folder) {
   FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.isValid()) ::fsync(fd.get());
 }
@@ -119,6 +119,10 @@ void runInBackground(std::function<Result()> work, std::function<void(Result)> d
 }
 
 }  // namespace
+
+FileSystem::Path FileSystem::temporaryPathFor(const Path& target) { return temporarySibling(target); }
+
+void FileSystem::syncFolder(const Path& folder) { syncFolderNow(folder); }
 
 std::optional<Bytes> FileSystem::readFile(const Path& path) {
   std::error_code error;
@@ -153,7 +157,7 @@ bool FileSystem::writeFileAtomically(const Path& path, const Bytes& data, unsign
     ::unlink(temporary.c_str());
     return false;
   }
-  syncFolder(path.parent_path());
+  syncFolderNow(path.parent_path());
   return true;
 }
 

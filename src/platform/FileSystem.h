@@ -57,6 +57,12 @@ class FileSystem {
   // and of any other running one are left alone. Gives how many went.
   static std::size_t removeStaleTemporaries(const Path& folder);
 
+  // The temporary file an atomic write of `target` goes to first: beside it, named so
+  // that removeStaleTemporaries knows it.
+  static Path temporaryPathFor(const Path& target);
+  // Makes the renames in the folder survive a power cut.
+  static void syncFolder(const Path& folder);
+
   // "file:///a/b" <-> "/a/b".
   static std::string pathToUrl(const Path& path);
   static std::optional<Path> urlToPath(const std::string& url);

@@ -60,13 +60,13 @@ int bindValue(sqlite3_stmt* statement, int index, const Value& value) {
     case Value::value_t::number_float:
       return sqlite3_bind_double(statement, index, value.get<double>());
     case Value::value_t::string: {
+      // The value outlives the statement's run, which resets it before returning.
       const auto& text = value.get_ref<const std::string&>();
-      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
+      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     case Value::value_t::binary: {
       const auto& bytes = value.get_binary();
-      return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+      return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_STATIC);
     }
     case Value::value_t::object:
     case Value::value_t::array: {
@@ -309,6 +309,53 @@ SqlResult runStatement(sqlite3* db, StatementCache& cache, const std::string& sq
 }
 
 sqlite3_stmt* statementOf(void* statement) { return static_cast<sqlite3_stmt*>(statement); }
+int bindParameter(sqlite3_stmt* statement, int index, const SqlConnection::Parameter& parameter) {
+  if (const auto* integer = std::get_if<std::int64_t>(&parameter)) return sqlite3_bind_int64(statement, index, *integer);
+  if (const auto* real = std::get_if<double>(&parameter)) return sqlite3_bind_double(statement, index, *real);
+  const auto& text = std::get<std::string>(parameter);
+  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// The statement run once for each row of parameters, in order; the first failure
+// ends it and takes back the runs before it. The result's counts are those of all
+// runs, its last id the last run's.
+SqlResult runStatementEach(sqlite3* db, StatementCache& cache, const std::string& sql, std::size_t width,
+                           const std::vector<SqlConnection::Parameter>& parameters) {
+  if (db == nullptr) return failure(NOT_OPEN);
+  if (width == 0 || parameters.size() % width != 0) return failure("the parameters do not fill whole rows");
+  std::string error;
+  sqlite3_stmt* statement = cache.statementFor(db, sql, error);
+  if (statement == nullptr) {
+    SqlResult failed = failureOf(db);
+    failed.error = std::move(error);
+    return failed;
+  }
+  // All runs or none, as one statement would: a savepoint holds them.
+  if (sqlite3_exec(db, "SAVEPOINT runEach", nullptr, nullptr, nullptr) != SQLITE_OK) return failureOf(db);
+  const auto undone = [db](SqlResult failed) {
+    sqlite3_exec(db, "ROLLBACK TO runEach", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "RELEASE runEach", nullptr, nullptr, nullptr);
+    return failed;
+  };
+  SqlResult result;
+  for (std::size_t row = 0; row < parameters.size(); row += width) {
+    const StatementReset reset(statement);
+    for (std::size_t column = 0; column < width; ++column) {
+      if (bindParameter(statement, static_cast<int>(column + 1), parameters[row + column]) != SQLITE_OK) {
+        return undone(failure(sqlite3_errmsg(db)));
+      }
+    }
+    int status = SQLITE_OK;
+    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (status != SQLITE_DONE) return undone(failureOf(db));
+    if (sqlite3_stmt_readonly(statement) == 0) result.rowsAffected += sqlite3_changes(db);
+  }
+  result.lastInsertRowId = sqlite3_last_insert_rowid(db);
+  if (sqlite3_exec(db, "RELEASE runEach", nullptr, nullptr, nullptr) != SQLITE_OK) return undone(failureOf(db));
+  result.ok = true;
+  return result;
+}
 
 }  // namespace
 
@@ -457,17 +504,37 @@ void SqlConnection::open(const std::string& path, OpenCallback callback) {
 
 void SqlConnection::execute(const std::string& sql, const Value& parameters,
                             StatementCallback callback) {
-  execute(sql, parameters, RowReader(), std::move(callback));
+  execute(std::string(sql), Value(parameters), RowReader(), std::move(callback));
+}
+
+void SqlConnection::execute(std::string sql, Value&& parameters, StatementCallback callback) {
+  execute(std::move(sql), std::move(parameters), RowReader(), std::move(callback));
 }
 
 void SqlConnection::execute(const std::string& sql, const Value& parameters, RowReader reader,
                             StatementCallback callback) {
-  _impl->enqueue([impl = _impl.get(), sql, parameters, reader = std::move(reader), callback = std::move(callback)] {
+  execute(std::string(sql), Value(parameters), std::move(reader), std::move(callback));
+}
+
+void SqlConnection::execute(std::string sql, Value&& parameters, RowReader reader, StatementCallback callback) {
+  _impl->enqueue([impl = _impl.get(), sql = std::move(sql), parameters = std::move(parameters),
+                  reader = std::move(reader), callback = std::move(callback)] {
     if (impl->observer) impl->observer(sql);
     const SqlResult result = runStatement(impl->db.get(), impl->statements, sql, parameters, reader);
     impl->noteRoom(result, sql);
     // The statement ran in a posted task of its own, so its completion follows at once,
     // before the next operation's task.
+    if (callback) callback(result);
+  });
+}
+
+void SqlConnection::executeEach(std::string sql, std::size_t width, std::vector<Parameter> parameters,
+                                StatementCallback callback) {
+  _impl->enqueue([impl = _impl.get(), sql = std::move(sql), width, parameters = std::move(parameters),
+                  callback = std::move(callback)] {
+    if (impl->observer) impl->observer(sql);
+    const SqlResult result = runStatementEach(impl->db.get(), impl->statements, sql, width, parameters);
+    impl->noteRoom(result, sql);
     if (callback) callback(result);
   });
 }

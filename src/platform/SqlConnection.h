@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/Value.h"
@@ -75,6 +76,16 @@ class SqlConnection {
   // the result's rows (which stays empty): the caller builds what it needs at once.
   using RowReader = std::function<void(const SqlRow& row)>;
   void execute(const std::string& sql, const Value& parameters, RowReader reader, StatementCallback callback);
+  // The same, taking over the parameters (a batch of many values is not copied).
+  void execute(std::string sql, Value&& parameters, StatementCallback callback);
+  void execute(std::string sql, Value&& parameters, RowReader reader, StatementCallback callback);
+  // One statement run once for each row of parameters in turn, in one go, as a batch
+  // of inserts of one kind is: all runs or none (the first failure ends it and takes
+  // the others back). The parameters stand row after row, `width` to a row, bound by
+  // position.
+  using Parameter = std::variant<std::int64_t, double, std::string>;
+  void executeEach(std::string sql, std::size_t width, std::vector<Parameter> parameters,
+                   StatementCallback callback);
   void close();
   [[nodiscard]] bool isOpen() const;
   // The storage had no room for the last write that failed, and no write has

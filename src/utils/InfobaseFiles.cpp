@@ -1,12 +1,11 @@
 #include "utils/InfobaseFiles.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <system_error>
 #include <utility>
 
 #include "utils/Utils.h"
+#include "utils/XmlPullReader.h"
 
 namespace ossel {
 
@@ -65,12 +64,28 @@ std::optional<std::string> InfobaseFiles::newestSerial(const std::filesystem::pa
   return std::nullopt;
 }
 
+// The properties open an export, so the file is read only as far as them.
 std::optional<std::string> InfobaseFiles::serialOf(const std::filesystem::path& file) {
-  pugi::xml_document document;
-  if (!document.load_file(file.c_str())) return std::nullopt;
-  const std::string serial = document.child("ossel").child("properties").attribute("serial").as_string();
-  if (serial.empty() || serial.size() > MAX_SERIAL_LENGTH) return std::nullopt;
-  return serial;
+  XmlPullReader document(XmlPullReader::File{file});
+  bool inRoot = false;
+  while (true) {
+    switch (document.next()) {
+      case XmlPullReader::Event::StartElement:
+        if (document.depth() == 1) {
+          inRoot = document.name() == "ossel";
+        } else if (inRoot && document.depth() == 2 && document.name() == "properties") {
+          const std::string serial(document.attribute("serial"));
+          if (serial.empty() || serial.size() > MAX_SERIAL_LENGTH) return std::nullopt;
+          return serial;
+        }
+        break;
+      case XmlPullReader::Event::EndElement:
+        break;
+      case XmlPullReader::Event::EndOfDocument:
+      case XmlPullReader::Event::Refused:
+        return std::nullopt;
+    }
+  }
 }
 
 }  // namespace ossel

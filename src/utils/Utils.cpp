@@ -9,7 +9,6 @@
 #include <numbers>
 #include <random>
 
-#include <pugixml.hpp>
 
 #include "configurations/Config.h"
 #include "configurations/OsselConfig.h"
@@ -20,9 +19,9 @@
 #include "platform/display/Button.h"
 #include "platform/display/Texture.h"
 #include "platform/ui/ScrollBar.h"
-#include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
 #include "utils/Utf8.h"
+#include "utils/XmlPullReader.h"
 
 namespace ossel {
 
@@ -367,16 +366,21 @@ bool Utils::checkIsToggleSnippet(const vODataObject& data, const vODataObject& v
          std::any_of(itemNames.begin(), itemNames.end(), matches(item));
 }
 
-// Within the bounds of an Infobase file: a text over 64 MB, a document type
-// declaration or nesting deeper than the format's is not valid.
+// Within the bounds of an Infobase file: a text over the size an import reads, a
+// document type declaration or nesting deeper than the format's is not valid. The
+// document is read through, element by element, without building it.
 bool Utils::isValidXML(const std::string& text) {
-  try {
-    const auto parsed = BoundedXmlParser::parse(text);
-    if (!parsed.document) return false;
-    const pugi::xml_node top = parsed.document->first_child();
-    return top && top.type() == pugi::node_element;
-  } catch (...) {
-    return false;
+  XmlPullReader document(text);
+  while (true) {
+    switch (document.next()) {
+      case XmlPullReader::Event::StartElement:
+      case XmlPullReader::Event::EndElement:
+        break;
+      case XmlPullReader::Event::EndOfDocument:
+        return true;
+      case XmlPullReader::Event::Refused:
+        return false;
+    }
   }
 }
 

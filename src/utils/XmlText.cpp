@@ -67,6 +67,16 @@ bool XmlText::isXmlChar(char32_t codePoint) {
 }
 
 std::string XmlText::keepXmlChars(std::string_view text) {
+  // Most texts are plain ASCII that XML holds as it is.
+  bool plain = true;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || (byte < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return std::string(text);
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;

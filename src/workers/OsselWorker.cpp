@@ -1,5 +1,7 @@
 #include "workers/OsselWorker.h"
 
+#include "workers/WorkerPixieAdd.h"
+
 #include <exception>
 #include <utility>
 
@@ -45,6 +47,12 @@ std::string textArgument(const Value& argument) {
 
 bool boolArgument(const Value& argument, bool fallback) {
   return argument.is_boolean() ? argument.get<bool>() : fallback;
+}
+
+// The screen's scale that pictures are made at: 1 unless a number of a real screen.
+double scaleOf(const Value& argument) {
+  const double scale = argument.is_number() ? argument.get<double>() : 1;
+  return scale > 0 && scale <= WorkerPixieAdd::MAX_SCALE ? scale : 1;
 }
 
 // Progress texts and the answer of a bulk action: "success" or null.
@@ -120,7 +128,6 @@ void OsselWorker::registerDataActions() {
       {"globalDeleteAllDomains", &OsselWorker::globalDeleteAllDomains},
       {"globalDeleteAllEverything", &OsselWorker::globalDeleteAllEverything},
       {"restoreData", &OsselWorker::restoreData},
-      {EventConfig::DATA_IMPORT, &OsselWorker::importData},
   };
 }
 
@@ -213,6 +220,8 @@ Value OsselWorker::byteArrayOfLists(
 
 void OsselWorker::dataQuery(const Value& arguments, const PendingReply& reply) {
   const Value& action = argumentAt(arguments, 0);
+  // The import takes the screen's scale after its payload, for the thumbnails it makes.
+  if (action == EventConfig::DATA_IMPORT) return dataQueryImport(arguments, reply);
   const auto found = action.is_string() ? _dataActions.find(action.get<std::string>())
                                         : _dataActions.end();
   if (found == _dataActions.end()) {
@@ -224,6 +233,14 @@ void OsselWorker::dataQuery(const Value& arguments, const PendingReply& reply) {
     return reply.fail();
   }
   (this->*(found->second))(argumentAt(arguments, 1), reply);
+}
+
+void OsselWorker::dataQueryImport(const Value& arguments, const PendingReply& reply) {
+  if (!_dataManager) {
+    DebugLog::log("data action before the store exists");
+    return reply.fail();
+  }
+  importData(argumentAt(arguments, 1), argumentAt(arguments, 2), reply);
 }
 
 // The search bar takes the first hit (the matching row with the lowest id) and no
@@ -486,11 +503,11 @@ void OsselWorker::restoreData(const Value& payload, const PendingReply& reply) {
       .restoreData(rows != request->end() ? *rows : Value::array(), successOrNull(reply));
 }
 
-// Replies the slice list after the import (or null), then the outcome's code and
-// message, which tell the import screen what to show.
-void OsselWorker::importData(const Value& payload, const PendingReply& reply) {
+// Replies the slice list after the import (or null), then the outcome's code,
+// message and lost pictures, which tell the import screen what to show.
+void OsselWorker::importData(const Value& payload, const Value& thumbnailScale, const PendingReply& reply) {
   const auto answerImport = [reply](Value slices, const ImportOutcome& outcome) {
-    reply.answerValues({std::move(slices), outcome.code, outcome.message});
+    reply.answerValues({std::move(slices), outcome.code, outcome.message, Value(outcome.pictures)});
   };
   const auto url = MessageCodec::fromUtfByteArray(payload);
   if (!url) {
@@ -509,7 +526,7 @@ void OsselWorker::importData(const Value& payload, const PendingReply& reply) {
           answerImport(byteArrayOf(*slices), outcome);
         });
       },
-      progressOf(reply));
+      progressOf(reply), scaleOf(thumbnailScale));
 }
 
 void OsselWorker::answerInserted(std::optional<std::int64_t> id, const PendingReply& reply) {

@@ -118,7 +118,8 @@ class OsselWorker : public WorkerRoot {
   void globalDeleteAllDomains(const Value& payload, const PendingReply& reply);
   void globalDeleteAllEverything(const Value& payload, const PendingReply& reply);
   void restoreData(const Value& payload, const PendingReply& reply);
-  void importData(const Value& payload, const PendingReply& reply);
+  void dataQueryImport(const Value& arguments, const PendingReply& reply);
+  void importData(const Value& payload, const Value& thumbnailScale, const PendingReply& reply);
 
   // Answers the row re-read by its id once a write succeeded.
   void answerStoredUnit(bool written, std::int32_t id, const PendingReply& reply);

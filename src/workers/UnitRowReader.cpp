@@ -217,6 +217,32 @@ vODataObject UnitRowReader::fromRow(const Value& row, ChildTypesRule rule) {
   return record;
 }
 
+std::int32_t UnitRowReader::integerOf(const Value& column) { return readInt(column); }
+
+std::string UnitRowReader::textOf(const Value& column) { return readText(column); }
+
+vODataObject UnitRowReader::fromColumns(const std::vector<Value>& columns) {
+  static const Value absent;
+  const auto at = [&columns](std::size_t index) -> const Value& {
+    return index < columns.size() ? columns[index] : absent;
+  };
+  vODataObject record;
+  record.id = readInt(at(0));
+  record.domainId = readInt(at(1));
+  record.typeId = readInt(at(2));
+  record.name = readText(at(3));
+  record.content = readText(at(4));
+  record.parentId = readInt(at(5));
+  record.path = readText(at(6));
+  record.isEnabled = readBool(at(7));
+  record.region = readInt(at(8));
+  record.price = readReal(at(9));
+  record.isSelected = false;
+  if (!isEmptyText(at(10))) record.pixieObject = readPixieList(at(10));
+  if (!isEmptyText(at(11))) *record.childTypes = readChildTypes(at(11), ChildTypesRule::Parser);
+  return record;
+}
+
 std::optional<std::vector<vODataObject>> UnitRowReader::fromRows(const std::vector<Value>& rows,
                                                                   ChildTypesRule rule) {
   if (rows.empty()) return std::nullopt;

@@ -21,6 +21,12 @@ class UnitRowReader {
 
   [[nodiscard]] static vODataObject fromRow(const Value& row,
                                             ChildTypesRule rule = ChildTypesRule::Parser);
+  // The columns of a record, selected in this order, for fromColumns.
+  static constexpr const char* UNIT_COLUMNS =
+      "nId, nDomainId, nTypeId, sName, sContent, nParentId, sTarget, bEnable, nRegionId, nPrice, sPixieList, "
+      "sChildTypes";
+  // A record from the values of UNIT_COLUMNS, read as fromRow reads them.
+  [[nodiscard]] static vODataObject fromColumns(const std::vector<Value>& columns);
   // No rows gives no list: the store never answers an empty one.
   [[nodiscard]] static std::optional<std::vector<vODataObject>> fromRows(
       const std::vector<Value>& rows, ChildTypesRule rule = ChildTypesRule::Parser);
@@ -30,6 +36,10 @@ class UnitRowReader {
   [[nodiscard]] static SqlConnection::RowReader collector(std::shared_ptr<std::vector<vODataObject>> records,
                                                           ChildTypesRule rule = ChildTypesRule::Parser);
 
+  // A stored integer as a record's field holds it: 0 when it is none or does not fit.
+  [[nodiscard]] static std::int32_t integerOf(const Value& column);
+  // A stored text as a record's field holds it: a number as its text, else "".
+  [[nodiscard]] static std::string textOf(const Value& column);
   // Stored picture lists: a missing, empty or malformed text reads as no pictures.
   [[nodiscard]] static std::shared_ptr<PixieObject> readPixieList(const Value& column);
   [[nodiscard]] static Value readChildTypes(const Value& column, ChildTypesRule rule);

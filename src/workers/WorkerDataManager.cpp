@@ -8,9 +8,9 @@
 
 #include "platform/FileSystem.h"
 #include "platform/RunLoop.h"
-#include "utils/BoundedXmlParser.h"
 #include "utils/DebugLog.h"
 #include "utils/Utils.h"
+#include "utils/XmlPullReader.h"
 #include "workers/ImportHelper.h"
 #include "workers/SqlTransaction.h"
 #include "workers/UnitRowReader.h"
@@ -44,9 +44,9 @@ const std::string INSERT_UNIT = INSERT_HEAD +
     "(:pDomainId,:pTypeId,:pName,:pContent,"
     ":pParentId,:pTarget,:pThumbPath, :pEnable, :pRegionId, :pPrice, :pPixieList, :pChildTypes, "
     ":pUid);";
-// addUnits: the head, then one group of the thirteen values per row.
+// insertUnits: one row of the thirteen values, bound by position.
 constexpr std::size_t UNIT_COLUMN_COUNT = 13;
-constexpr std::size_t UNITS_PER_STATEMENT = 100;
+const std::string INSERT_UNIT_BY_POSITION = INSERT_HEAD + "(?,?,?,?,?,?,?,?,?,?,?,?,?);";
 constexpr const char* UPDATE_UNIT =
     "update mainApp set sName=:pName, sContent=:pContent, nTypeId=:pTypeId, bEnable=:pEnable, "
     "nRegionId=:pRegionId, nPrice=:pPrice, sChildTypes=:pChildTypes, sPixieList=:pPixieList "
@@ -67,6 +67,7 @@ constexpr const char* SELECT_SUB_TABS =
     "select * from mainApp where nDomainId!=5 and nTypeId=:pTypeId and nParentId>=1 order by nId;";
 constexpr const char* DELETE_TYPE_OUTSIDE =
     "delete from mainApp where nDomainId!=:pDomainId and nTypeId=:pTypeId;";
+constexpr const char* SELECT_TRAYS = "select * from mainApp where nTypeId=0 order by nId;";
 constexpr const char* DELETE_TREE_OUTSIDE =
     "delete from mainApp where nDomainId!=:pDomainId and nTypeId in (0,1,2,3);";
 
@@ -116,6 +117,7 @@ WorkerDataManager::WorkerDataManager(Value createCommandArray, std::string dbPat
                                      std::shared_ptr<SqlConnection> sqlConnection)
     : WorkerBaseProcess(std::move(sqlConnection)),
       _signal(std::make_shared<Signal<const std::string&>>()),
+      _dbPath(dbPath),
       _xmlSourcePath(std::move(xmlSourcePath)),
       _xmlDefaultName(std::move(xmlDefaultName)),
       _thumbnailPath(std::move(thumbnailPath)) {
@@ -210,14 +212,20 @@ void WorkerDataManager::start(QueueEntry entry) {
 }
 
 // Runs the entry's statement, or answers a refused entry as a failed statement.
-void WorkerDataManager::execute(const QueueEntry& entry, Finish completion) {
+void WorkerDataManager::execute(QueueEntry& entry, Finish completion) {
   if (entry.refused) {
     RunLoop::current().post([completion = std::move(completion)] {
       completion(SqlResult{.ok = false, .error = "refused"});
     });
     return;
   }
-  _sqlConnection->execute(entry.statement, entry.parameters, entry.rowReader, std::move(completion));
+  if (entry.rowWidth > 0) {
+    _sqlConnection->executeEach(std::move(entry.statement), entry.rowWidth, std::move(entry.rows),
+                                std::move(completion));
+    return;
+  }
+  _sqlConnection->execute(std::move(entry.statement), std::move(entry.parameters), std::move(entry.rowReader),
+                          std::move(completion));
 }
 
 WorkerDataManager::QueueEntry WorkerDataManager::unitRead(std::string functionName, std::string statement,
@@ -403,49 +411,63 @@ void WorkerDataManager::addUnit(const NewUnit& unit, IdCallback callback) {
 }
 
 void WorkerDataManager::addUnits(std::vector<NewUnit> units, DoneCallback callback) {
+  insertUnits(std::move(units), [callback = std::move(callback)](std::optional<std::vector<std::int64_t>> ids) {
+    answer(callback, ids.has_value());
+  });
+}
+
+void WorkerDataManager::insertUnits(std::vector<NewUnit> units, IdsCallback callback) {
   if (units.empty()) {
     // Answered through the queue like every request, so that inside a transaction
     // the answer stays part of it.
-    enqueue({"addUnits", NOTHING_TO_RUN, Value::object(),
-             [callback = std::move(callback)](const SqlResult& result) { answer(callback, result.ok); }});
+    enqueue({"insertUnits", NOTHING_TO_RUN, Value::object(), [callback = std::move(callback)](const SqlResult& result) {
+               answer(callback, result.ok ? std::optional<std::vector<std::int64_t>>(std::vector<std::int64_t>{})
+                                          : std::nullopt);
+             }});
     return;
   }
   auto pending = std::make_shared<std::vector<NewUnit>>(std::move(units));
-  addUnitsFrom(std::move(pending), 0, std::move(callback));
+  auto ids = std::make_shared<std::vector<std::int64_t>>();
+  ids->reserve(pending->size());
+  insertUnitsFrom(std::move(pending), 0, std::move(ids), std::move(callback));
 }
 
-// One statement for the next batch; the following batch is asked for from its callback.
-void WorkerDataManager::addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first,
-                                     DoneCallback callback) {
-  if (first >= units->size()) return answer(callback, true);  // inside the last batch's callback
+// One prepared insert run for each unit of the next batch; the following batch is
+// asked for from its callback.
+void WorkerDataManager::insertUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first,
+                                        std::shared_ptr<std::vector<std::int64_t>> ids, IdsCallback callback) {
+  if (first >= units->size()) return answer(callback, std::move(*ids));  // inside the last batch's callback
   const std::size_t last = std::min(first + UNITS_PER_STATEMENT, units->size());
-  std::string statement = INSERT_HEAD;
-  Value parameters = Value::array();
-  auto& values = parameters.get_ref<Value::array_t&>();
-  values.reserve((last - first) * UNIT_COLUMN_COUNT);
+  std::vector<SqlConnection::Parameter> rows;
+  rows.reserve((last - first) * UNIT_COLUMN_COUNT);
   for (std::size_t i = first; i < last; ++i) {
-    const NewUnit& unit = (*units)[i];
-    statement += i == first ? "(?,?,?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?,?,?)";
-    values.emplace_back(unit.domainId);
-    values.emplace_back(unit.type);
-    values.emplace_back(unit.name);
-    values.emplace_back(unit.content);
-    values.emplace_back(unit.parentId);
-    values.emplace_back(unit.target);
-    values.emplace_back(unit.thumbPath);
-    values.emplace_back(unit.isEnabled ? 1 : 0);
-    values.emplace_back(unit.region);
-    values.emplace_back(unit.price);
-    values.emplace_back(unit.pixieList);
-    values.emplace_back(unit.childTypes);
-    values.emplace_back(Utils::getRowUid());
+    NewUnit& unit = (*units)[i];
+    rows.emplace_back(std::int64_t{unit.domainId});
+    rows.emplace_back(std::int64_t{unit.type});
+    rows.emplace_back(std::move(unit.name));
+    rows.emplace_back(std::move(unit.content));
+    rows.emplace_back(std::int64_t{unit.parentId});
+    rows.emplace_back(std::move(unit.target));
+    rows.emplace_back(std::move(unit.thumbPath));
+    rows.emplace_back(std::int64_t{unit.isEnabled ? 1 : 0});
+    rows.emplace_back(std::int64_t{unit.region});
+    rows.emplace_back(unit.price);
+    rows.emplace_back(std::move(unit.pixieList));
+    rows.emplace_back(std::move(unit.childTypes));
+    rows.emplace_back(Utils::getRowUid());
   }
-  statement += ";";
-  enqueue({"addUnits", std::move(statement), std::move(parameters),
-           [this, units, last, callback = std::move(callback)](const SqlResult& result) {
-             if (!result.ok) return answer(callback, false);
-             addUnitsFrom(units, last, callback);
-           }});
+  QueueEntry entry{"insertUnits", INSERT_UNIT_BY_POSITION, Value(),
+                   [this, units, first, last, ids, callback = std::move(callback)](const SqlResult& result) {
+                     if (!result.ok || result.lastInsertRowId <= 0) return answer(callback, std::nullopt);
+                     const auto count = static_cast<std::int64_t>(last - first);
+                     for (std::int64_t id = result.lastInsertRowId - count + 1; id <= result.lastInsertRowId; ++id) {
+                       ids->push_back(id);
+                     }
+                     insertUnitsFrom(units, last, ids, callback);
+                   }};
+  entry.rows = std::move(rows);
+  entry.rowWidth = UNIT_COLUMN_COUNT;
+  enqueue(std::move(entry));
 }
 
 void WorkerDataManager::updateUnit(const UnitChange& change, DoneCallback callback) {
@@ -552,47 +574,41 @@ Value WorkerDataManager::collectChildTypes(const UnitList& rows, std::int32_t tr
   return types;
 }
 
+// The child types of every tray come from one aggregate over the table: the types
+// among each parent's children with the first id of each, so that no row is held.
 void WorkerDataManager::forceUpdateChildTypes(DoneCallback callback,
                                               ProgressCallback progressCallback) {
-  getAllData([this, callback = std::move(callback),
-              progressCallback = std::move(progressCallback)](std::optional<UnitList> rows) {
-    if (!rows) return answer(callback, false);
-    answer(progressCallback, NORMALIZING_TYPES);
-
-    // One pass: the child types of every parent, as collectChildTypes gives them.
-    auto trays = std::make_shared<std::unordered_map<std::int32_t, Value>>();
-    for (const vODataObject& row : *rows) {
-      if (row.typeId == 0) trays->try_emplace(row.id, Value::array());
-    }
-    for (const vODataObject& row : *rows) {
-      const auto tray = trays->find(row.parentId);
-      if (tray == trays->end() || row.typeId == 4) continue;
-      if (std::find(tray->second.begin(), tray->second.end(), Value(row.typeId)) == tray->second.end()) {
-        tray->second.push_back(row.typeId);
-      }
-    }
-    std::string trayIds;
-    for (const vODataObject& row : *rows) {
-      if (row.typeId != 0) continue;
-      if (!trayIds.empty()) trayIds.push_back(',');
-      trayIds += std::to_string(row.id);
-    }
-    actionCommandString(
-        "select * from mainApp where nId in (" + trayIds + ") order by nId;",
-        [this, trays, callback](std::optional<UnitList> stored) {
-          if (!stored) return answer(callback, false);
-          // Only the trays still stored are updated, in id order, and only where the
-          // stored list differs.
-          auto pending = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
-          for (const vODataObject& tray : *stored) {
-            const auto found = trays->find(tray.id);
-            if (found == trays->end() || *tray.childTypes == found->second) continue;
-            pending->emplace_back(found->first, found->second);
-          }
-          normalizeTrays(pending, 0, callback);
-        },
-        true);
-  });
+  enqueue({"forceUpdateChildTypes", WorkerDataManager::SELECT_FIRST_CHILD_OF_EACH_TYPE, Value::object(),
+           [this, callback = std::move(callback),
+            progressCallback = std::move(progressCallback)](const SqlResult& result) {
+             if (!result.ok) return answer(callback, false);
+             answer(progressCallback, NORMALIZING_TYPES);
+             // parent -> (first child id, type), ordered below by the first id.
+             auto firsts = std::make_shared<std::unordered_map<std::int32_t, std::vector<std::pair<std::int64_t, std::int32_t>>>>();
+             for (const Value& row : result.rows) {
+               const std::int32_t parent = UnitRowReader::integerOf(row["nParentId"]);
+               const std::int32_t type = UnitRowReader::integerOf(row["nTypeId"]);
+               const std::int64_t first = row["firstId"].is_number() ? row["firstId"].get<std::int64_t>() : 0;
+               (*firsts)[parent].emplace_back(first, type);
+             }
+             actionCommandString(
+                 SELECT_TRAYS,
+                 [this, firsts, callback](std::optional<UnitList> stored) {
+                   if (!stored) return answer(callback, false);
+                   // Only the trays whose stored list differs are updated, in id order.
+                   auto pending = std::make_shared<std::vector<std::pair<std::int32_t, Value>>>();
+                   for (const vODataObject& tray : *stored) {
+                     Value types = Value::array();
+                     if (const auto found = firsts->find(tray.id); found != firsts->end()) {
+                       std::sort(found->second.begin(), found->second.end());
+                       for (const auto& [first, type] : found->second) types.push_back(type);
+                     }
+                     if (*tray.childTypes != types) pending->emplace_back(tray.id, std::move(types));
+                   }
+                   normalizeTrays(pending, 0, callback);
+                 },
+                 true);
+           }});
 }
 
 void WorkerDataManager::normalizeTrays(
@@ -638,7 +654,7 @@ void WorkerDataManager::search(const std::string& keyword, ListCallback callback
 // ---- Infobase import ----
 
 void WorkerDataManager::importData(const std::string& path, ImportCallback callback,
-                                   ProgressCallback progressCallback) {
+                                   ProgressCallback progressCallback, double thumbnailScale) {
   if (_importing) {
     RunLoop::current().post([callback = std::move(callback)] {
       answer(callback, ImportOutcome::failed(ImportOutcome::BUSY, "Another import is running."));
@@ -647,72 +663,39 @@ void WorkerDataManager::importData(const std::string& path, ImportCallback callb
   }
   _importing = true;
   _importCallback = std::move(callback);
+  _importThumbnailScale = thumbnailScale;
   answer(progressCallback, ImportHelper::GRABBING_SOURCE);
+  const auto refuseLater = [this](const char* code, std::string message) {
+    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive), code, message = std::move(message)] {
+      if (!alive.expired()) failImport(code, message);
+    });
+  };
   // Only a file of this device is read, never a web address.
   const auto file = path.rfind("file:", 0) == 0 ? FileSystem::urlToPath(path) : std::nullopt;
-  if (!file) {
-    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive)] {
-      if (!alive.expired()) failImport(ImportOutcome::UNREADABLE, "The chosen file is not a file of this device.");
-    });
-    return;
+  if (!file) return refuseLater(ImportOutcome::UNREADABLE, "The chosen file is not a file of this device.");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(*file, error)) {
+    return refuseLater(ImportOutcome::UNREADABLE, "The chosen file could not be read.");
   }
-  if (FileSystem::size(*file).value_or(0) > BoundedXmlParser::MAX_BYTES) {
-    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive)] {
-      if (!alive.expired()) failImport(ImportOutcome::TOO_LARGE, BoundedXmlParser::tooLargeMessage());
-    });
-    return;
+  if (FileSystem::size(*file).value_or(0) > XmlPullReader::MAX_BYTES) {
+    return refuseLater(ImportOutcome::TOO_LARGE, XmlPullReader::tooLargeMessage());
   }
-  FileSystem::readFileAsync(*file, [this, alive = std::weak_ptr<bool>(_alive), path,
-                                    progressCallback = std::move(progressCallback)](std::optional<Bytes> bytes) {
-    if (alive.expired()) return;
-    if (!bytes) return failImport(ImportOutcome::UNREADABLE, "The chosen file could not be read.");
-    if (bytes->size() > BoundedXmlParser::MAX_BYTES) {
-      return failImport(ImportOutcome::TOO_LARGE, BoundedXmlParser::tooLargeMessage());
-    }
-    _xmlDataString.assign(bytes->begin(), bytes->end());
-    importJSONData(path, _importCallback, progressCallback);
-  });
+  importJSONData(path, _importCallback, std::move(progressCallback));
 }
 
+// The companion candidates of the chosen file: the file of the same base name beside
+// it, then "Ossel_Current.json" of the Infobase folder.
 void WorkerDataManager::importJSONData(const std::string& path, ImportCallback callback,
                                        ProgressCallback progressCallback) {
   if (callback) _importCallback = std::move(callback);
-  auto files = std::make_shared<std::vector<std::filesystem::path>>();
-  if (const auto file = FileSystem::urlToPath(path)) {
-    files->push_back(std::filesystem::path(*file).replace_extension(WorkerInfobaseExport::JSON_TYPE));
-  }
+  const auto file = FileSystem::urlToPath(path);
+  if (!file) return failImport(ImportOutcome::UNREADABLE, "The chosen file is not a file of this device.");
+  std::vector<std::filesystem::path> companions{std::filesystem::path(*file).replace_extension(
+      WorkerInfobaseExport::JSON_TYPE)};
   const auto current = std::filesystem::path(_xmlSourcePath) /
                        (std::string(WorkerInfobaseExport::CURRENT_NAME) + WorkerInfobaseExport::JSON_TYPE);
-  if (files->empty() || files->front().lexically_normal() != current.lexically_normal()) files->push_back(current);
-  _jsonDataStrings.clear();
-  loadCompanions(files, 0, std::move(progressCallback));
-}
-
-// Reads the companion candidates one after another; a missing, unreadable or
-// oversized one is left out.
-void WorkerDataManager::loadCompanions(std::shared_ptr<std::vector<std::filesystem::path>> files, std::size_t index,
-                                       ProgressCallback progressCallback) {
-  if (index >= files->size()) {
-    const std::string context = std::move(_xmlDataString);
-    const std::vector<std::string> companions = std::move(_jsonDataStrings);
-    _xmlDataString.clear();
-    _jsonDataStrings.clear();
-    _importHelper->normalizeData(context, companions, std::move(progressCallback));
-    return;
-  }
-  const auto& file = (*files)[index];
-  if (!FileSystem::exists(file) || FileSystem::size(file).value_or(0) > BoundedXmlParser::MAX_BYTES) {
-    RunLoop::current().post([this, alive = std::weak_ptr<bool>(_alive), files, index, progressCallback] {
-      if (!alive.expired()) loadCompanions(files, index + 1, progressCallback);
-    });
-    return;
-  }
-  FileSystem::readFileAsync(file, [this, alive = std::weak_ptr<bool>(_alive), files, index,
-                                   progressCallback](std::optional<Bytes> bytes) {
-    if (alive.expired()) return;
-    if (bytes) _jsonDataStrings.emplace_back(bytes->begin(), bytes->end());
-    loadCompanions(files, index + 1, progressCallback);
-  });
+  if (companions.front().lexically_normal() != current.lexically_normal()) companions.push_back(current);
+  _importHelper->normalizeData(*file, companions, std::move(progressCallback), _importThumbnailScale);
 }
 
 void WorkerDataManager::failImport(const std::string& code, const std::string& message) {
@@ -724,8 +707,6 @@ void WorkerDataManager::finishImport(const ImportOutcome& outcome) {
   ImportCallback callback = std::move(_importCallback);
   _importCallback = nullptr;
   _importing = false;
-  _xmlDataString.clear();
-  _jsonDataStrings.clear();
   answer(callback, outcome);
 }
 

@@ -39,6 +39,10 @@ class WorkerDataManager : public WorkerBaseProcess {
   // Every row that is neither a slice nor in the Settings domain: the user's trays,
   // sub-trays and items.
   static constexpr const char* DELETE_USER_ROWS = "delete from mainApp where nTypeId!=4 and nDomainId!=5;";
+  // The types among each parent's children (slices aside), each with its first child:
+  // one pass over the whole table, run once when the child types are recounted.
+  static constexpr const char* SELECT_FIRST_CHILD_OF_EACH_TYPE =
+      "select nParentId, nTypeId, min(nId) as firstId from mainApp where nTypeId != 4 group by nParentId, nTypeId;";
 
   using UnitList = std::vector<vODataObject>;
   using ListCallback = std::function<void(std::optional<UnitList>)>;
@@ -92,6 +96,8 @@ class WorkerDataManager : public WorkerBaseProcess {
   [[nodiscard]] bool storageFull() const { return _sqlConnection && _sqlConnection->storageFull(); }
   void setSignal(std::shared_ptr<Signal<const std::string&>> signal) { _signal = std::move(signal); }
 
+  // The database file's path.
+  [[nodiscard]] const std::string& dbPath() const { return _dbPath; }
   [[nodiscard]] const std::string& xmlSourcePath() const { return _xmlSourcePath; }
   void setXmlSourcePath(std::string path) { _xmlSourcePath = std::move(path); }
   [[nodiscard]] const std::string& xmlDefaultName() const { return _xmlDefaultName; }
@@ -116,10 +122,16 @@ class WorkerDataManager : public WorkerBaseProcess {
                              ListCallback callback);
   void getConceptChildren(std::int32_t conceptId, bool includeSubTabs, ListCallback callback);
   void addUnit(const NewUnit& unit, IdCallback callback);
-  // Inserts the units in list order, a hundred rows a statement, each batch asked for
-  // from the callback of the one before; true once all are stored, false at the first
-  // batch that fails. For rows that nothing links to by id.
+  // Inserts the units in list order, UNITS_PER_STATEMENT rows a request (one prepared
+  // insert run for each), each batch asked for from the callback of the one before;
+  // true once all are stored, false at the first batch that fails.
   void addUnits(std::vector<NewUnit> units, DoneCallback callback);
+  // addUnits that answers the new row ids in list order. The rows of one batch get
+  // ids that follow each other (the table's ids only grow, and nothing else writes
+  // while a batch runs), so its last id gives the others.
+  using IdsCallback = std::function<void(std::optional<std::vector<std::int64_t>>)>;
+  void insertUnits(std::vector<NewUnit> units, IdsCallback callback);
+  static constexpr std::size_t UNITS_PER_STATEMENT = 250;
   void updateUnit(const UnitChange& change, DoneCallback callback);
   void updateChildTypes(std::int32_t id, const std::string& childTypes, DoneCallback callback);
   void deleteUnit(std::int32_t id, DoneCallback callback);
@@ -160,10 +172,12 @@ class WorkerDataManager : public WorkerBaseProcess {
   void runExclusive(ExclusiveTask task);
   // Infobase import. path: the file URL of the chosen XML file. One import runs at a
   // time; a request made meanwhile is answered at once as busy. callback is called
-  // once; progressCallback takes each progress text.
-  void importData(const std::string& path, ImportCallback callback, ProgressCallback progressCallback = {});
-  // Loads the companion candidates of the file loaded by importData and hands both
-  // on to the import pipeline: the file of the same base name beside it, then
+  // once; progressCallback takes each progress text. Missing thumbnails are made at
+  // thumbnailScale (the screen's scale).
+  void importData(const std::string& path, ImportCallback callback, ProgressCallback progressCallback = {},
+                  double thumbnailScale = 1);
+  // Hands the file checked by importData and its companion candidates on to the
+  // import pipeline: the file of the same base name beside it, then
   // "Ossel_Current.json" of the Infobase folder.
   void importJSONData(const std::string& path, ImportCallback callback, ProgressCallback progressCallback = {});
   [[nodiscard]] bool isImporting() const { return _importing; }
@@ -193,6 +207,9 @@ class WorkerDataManager : public WorkerBaseProcess {
     Value parameters;
     Finish finish;
     bool refused = false;  // answered as a failed statement without running
+    // Set for a batch: the statement runs once for each row of these, rowWidth to a row.
+    std::vector<SqlConnection::Parameter> rows;
+    std::size_t rowWidth = 0;
     ExclusiveTask exclusive;  // set for runExclusive: runs in place of the statement
     SqlConnection::RowReader rowReader;  // set for a read of unit records
   };
@@ -205,7 +222,8 @@ class WorkerDataManager : public WorkerBaseProcess {
   void onSQLEmit(const std::string& name, const std::string& message);
   void enqueue(QueueEntry entry);
   void start(QueueEntry entry);
-  void execute(const QueueEntry& entry, Finish completion);
+  // Runs the entry's statement, which it takes over.
+  void execute(QueueEntry& entry, Finish completion);
   void startExclusive(ExclusiveTask task, const std::weak_ptr<bool>& alive);
   void checkProcessQue();
   void runInOpenTransaction(QueueEntry entry);
@@ -219,15 +237,15 @@ class WorkerDataManager : public WorkerBaseProcess {
                      const SqlResult& result);
   void normalizeTrays(std::shared_ptr<std::vector<std::pair<std::int32_t, Value>>> trays,
                       std::size_t index, DoneCallback callback);
-  void addUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first, DoneCallback callback);
+  void insertUnitsFrom(std::shared_ptr<std::vector<NewUnit>> units, std::size_t first,
+                       std::shared_ptr<std::vector<std::int64_t>> ids, IdsCallback callback);
   void finishImport(const ImportOutcome& outcome);
   void failImport(const std::string& code, const std::string& message);
-  void loadCompanions(std::shared_ptr<std::vector<std::filesystem::path>> files, std::size_t index,
-                      ProgressCallback progressCallback);
 
   std::shared_ptr<Signal<const std::string&>> _signal;
   std::unique_ptr<WorkerUserManager> _workerUserManager;
   std::unique_ptr<WorkerSQLManager> _workerSQLManager;
+  std::string _dbPath;
   std::string _xmlSourcePath;
   std::string _xmlDefaultName;
   std::string _thumbnailPath;
@@ -238,8 +256,7 @@ class WorkerDataManager : public WorkerBaseProcess {
   std::unique_ptr<ImportHelper> _importHelper;
   ImportCallback _importCallback;
   bool _importing = false;
-  std::string _xmlDataString;
-  std::vector<std::string> _jsonDataStrings;
+  double _importThumbnailScale = 1;
   std::shared_ptr<OpenTransaction> _transaction;
   // True while the open transaction's body or one of its callbacks runs: the
   // requests made meanwhile belong to the transaction.

@@ -10,10 +10,12 @@
 
 namespace ossel {
 
-// The export command's work: reads every row through the store's queue, builds the
-// Infobase XML and its companion and writes them into the Infobase folder, each file
-// replaced atomically (a crash mid-export leaves the previous file, never a
-// truncated one).
+// The export command's work. Its turn in the store's queue fixes what it exports:
+// there a read of its own takes a snapshot of the rows and the queue goes on at
+// once, while the export is written from the snapshot on a background thread,
+// straight into the files of the Infobase folder. Each file is replaced atomically (a
+// crash mid-export leaves the previous file, never a truncated one) and is readable
+// by the user alone. The companion is in place before the XML that it belongs to.
 class WorkerInfobaseExport {
  public:
   static constexpr const char* CURRENT_NAME = "Ossel_Current";
@@ -34,12 +36,8 @@ class WorkerInfobaseExport {
   // The Infobase serial (setting "xmlserial"), made and saved by the first export.
   static std::string infobaseSerial();
 
-  // Writes text as folder/filename+type atomically; callback(nativePath, text or
-  // "NULL") once the file is in place, or (null, null) when it could not be written.
-  static void saveData(const std::filesystem::path& folder, const std::string& filename, const std::string& type,
-                       std::string data, Callback callback, bool dataNeeded);
-
  private:
+  struct Job;
   static std::string masterName(const WorkerDataManager& store);
 };
 

@@ -104,6 +104,42 @@ std::optional<WorkerPixieAdd::Thumbnails> WorkerPixieAdd::makeThumbnails(const B
   return thumbnails;
 }
 
+std::optional<WorkerPixieAdd::Thumbnails> WorkerPixieAdd::thumbnailsOfFile(const std::filesystem::path& picture,
+                                                                          double scale) {
+  // Decoded no larger than the large thumbnail's inner square needs.
+  PictureDecoder::Options options;
+  options.minShortSide = innerSide(OsselConfig::THUMB_LARGE, outerSide(OsselConfig::THUMB_LARGE, scale));
+  const auto decoded = PictureDecoder::decodeFile(picture, options);
+  if (!decoded.ok()) return std::nullopt;
+  return makeThumbnails(decoded.bitmap, scale);
+}
+
+void WorkerPixieAdd::remakeThumbnails(const std::filesystem::path& picture, const std::filesystem::path& smallFile,
+                                      const std::filesystem::path& largeFile, double scale,
+                                      std::function<void(bool)> done) {
+  PictureJobs::run<std::optional<Thumbnails>>(
+      [picture, scale](const PictureJobs::Progress&) { return thumbnailsOfFile(picture, scale); }, TIME_LIMIT, {},
+      [smallFile, largeFile, done = std::move(done)](std::optional<std::optional<Thumbnails>> answer) {
+        if (!answer || !*answer) return done(false);
+        auto& thumbnails = *answer;
+        auto left = std::make_shared<int>(2);
+        auto allWritten = std::make_shared<bool>(true);
+        const auto written = [left, allWritten, done](const Value& file) {
+          if (!file.is_object()) *allWritten = false;
+          if (--*left == 0) done(*allWritten);
+        };
+        const auto save = [written](BitmapData bitmap, const std::filesystem::path& file) {
+          WorkerPixieFiles::encode(std::move(bitmap), [file, written](std::optional<Bytes> png) {
+            if (!png) return written(Value());
+            WorkerPixieFiles(file.parent_path())
+                .saveImageToPNG(file.parent_path().string(), file.filename().string(), std::move(*png), written);
+          });
+        };
+        save(std::move(thumbnails->small), smallFile);
+        save(std::move(thumbnails->large), largeFile);
+      });
+}
+
 // ---- the command ----
 
 void WorkerPixieAdd::encodeAndSave1(const Value& arguments, const PendingReply& reply) {
@@ -188,18 +224,11 @@ void WorkerPixieAdd::reserveName(const std::shared_ptr<Job>& job, const WorkerDa
 }
 
 void WorkerPixieAdd::decode(std::shared_ptr<Job> job, Done done) {
-  const int largestInner = innerSide(OsselConfig::THUMB_LARGE, outerSide(OsselConfig::THUMB_LARGE, job->scale));
   const std::filesystem::path picture = job->picture;
   const double scale = job->scale;
   const std::weak_ptr<bool> flag = _alive;
   PictureJobs::run<std::optional<Thumbnails>>(
-      [picture, scale, largestInner](const PictureJobs::Progress&) -> std::optional<Thumbnails> {
-        PictureDecoder::Options options;
-        options.minShortSide = largestInner;
-        const auto decoded = PictureDecoder::decodeFile(picture, options);
-        if (!decoded.ok()) return std::nullopt;
-        return makeThumbnails(decoded.bitmap, scale);
-      },
+      [picture, scale](const PictureJobs::Progress&) { return thumbnailsOfFile(picture, scale); },
       TIME_LIMIT, {},
       [this, flag, job, done = std::move(done)](std::optional<std::optional<Thumbnails>> thumbnails) mutable {
         if (!alive(flag)) return;

@@ -63,6 +63,13 @@ class WorkerPixieAdd {
   [[nodiscard]] static std::optional<std::string> rawNameOf(const std::string& filename);
   // Both framed thumbnails of a decoded picture at the scale.
   [[nodiscard]] static std::optional<Thumbnails> makeThumbnails(const BitmapData& picture, double scale);
+  // Makes both thumbnails of a picture anew, as adding it made them, and writes them
+  // to the two files (inside the images folder); done(true) once both are written,
+  // done(false) when the picture cannot be read or a file not written.
+  static void remakeThumbnails(const std::filesystem::path& picture, const std::filesystem::path& smallFile,
+                               const std::filesystem::path& largeFile, double scale, std::function<void(bool)> done);
+  // The two thumbnails of a picture file; nothing when it cannot be decoded.
+  [[nodiscard]] static std::optional<Thumbnails> thumbnailsOfFile(const std::filesystem::path& picture, double scale);
   // The edge of a thumbnail and of the picture inside its white frame.
   [[nodiscard]] static int outerSide(int referenceSide, double scale);
   [[nodiscard]] static int innerSide(int referenceSide, int outer);

@@ -29,6 +29,7 @@
 #include "utils/DebugLog.h"
 #include "utils/DisplayUtils.h"
 #include "utils/Utils.h"
+#include "utils/XmlPullReader.h"
 
 namespace ossel {
 namespace {
@@ -222,9 +223,13 @@ TEST(UtilsTest, ValidXml) {
   EXPECT_FALSE(Utils::isValidXML("<!DOCTYPE a><a/>"));
   EXPECT_TRUE(Utils::isValidXML("<a><b><c><d><e/></d></c></b></a>"));
   EXPECT_FALSE(Utils::isValidXML("<a><b><c><d><e><f/></e></d></c></b></a>"));
-  std::string large = "<a b=\"";
-  large.append(64 << 20, 'x');
-  EXPECT_FALSE(Utils::isValidXML(large + "\"/>"));
+  // An export of more than 64 MB is valid; a single tag larger than any export writes is not.
+  std::string large = "<a>";
+  while (large.size() <= (std::size_t{65} << 20)) large += "<b c=\"0123456789012345678901234567890123456789\"/>";
+  EXPECT_TRUE(Utils::isValidXML(large + "</a>"));
+  std::string tag = "<a b=\"";
+  tag.append(XmlPullReader::MAX_MARKUP_BYTES, 'x');
+  EXPECT_FALSE(Utils::isValidXML(tag + "\"/>"));
 }
 
 TEST(UtilsTest, PackedAccountCarriesEverythingButThePassword) {

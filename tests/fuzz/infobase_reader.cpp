@@ -1,5 +1,5 @@
-// The Infobase reader on arbitrary input: the bounded XML parse, the companion's
-// JSON, the reader's four lists and the picture filter. Input: the XML text,
+// The Infobase reader on arbitrary input: the bounded streaming XML reader, the
+// companion's streamed JSON, the reader's four lists and the picture filter. Input: the XML text,
 // optionally followed by a NUL byte and the companion text.
 //
 // Besides not crashing, every result must keep the reader's promises: only user
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "configurations/InfobaseCompanion.h"
 #include "configurations/OsselUtils.h"
-#include "utils/BoundedXmlParser.h"
 #include "utils/Utils.h"
 #include "workers/ImportHelper.h"
 
@@ -68,15 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string companionText = split == std::string_view::npos ? std::string() : std::string(input.substr(split + 1));
 
   const bool valid = ossel::Utils::isValidXML(xml);
-  const auto parsed = ossel::BoundedXmlParser::parse(xml);
-  require(parsed.document != nullptr || !parsed.refusal.empty());
-  if (!parsed.document) {
-    require(!valid);
-    return 0;
-  }
-  const auto companion = ossel::ImportHelper::parseCompanion(companionText);
-  const auto lists = ossel::OsselUtils::parseXMLWithUser(*parsed.document, companion ? &*companion : nullptr);
+  const auto companion = ossel::InfobaseCompanion::readText(companionText);
+  std::string refusal;
+  const auto lists = ossel::OsselUtils::parseXMLWithUser(xml, companion ? &*companion : nullptr, &refusal);
   require(lists.has_value() == valid);
+  require(lists.has_value() || !refusal.empty());
   if (lists) checkLists(*lists);
   return 0;
 }

@@ -35,7 +35,11 @@
 #include "platform/ui/List.h"
 #include "platform/ui/TextInput.h"
 #include "shell/SceneNeighboursTestSupport.h"
+#include "mvc/model/CameraObject.h"
+#include "platform/FileSystem.h"
+#include "workers/FactoryTable.h"
 #include "workers/OsselWorker.h"
+#include "workers/WorkerPixieAdd.h"
 
 namespace ossel::popuptest {
 namespace {
@@ -380,6 +384,58 @@ TEST_F(ImportScreens, WithoutItsCompanionTheImportIsDoneAndSaysThePicturesCannot
   harness.tap(waiting().cat()->x(), waiting().cat()->y());
   ASSERT_TRUE(harness.waitUntil([this] { return !waiting().visible(); }, 5));
   EXPECT_FALSE(popups().hasPopup());
+}
+
+// Restore to Factory takes the thumbnails with the rows; importing the user's own
+// export makes them again from the pictures still on the device, at this screen's
+// scale, and the card names the picture that is gone.
+TEST_F(ImportScreens, AfterARestoreTheImportMakesTheThumbnailsAgainAndNamesThePictureThatIsGone) {
+  const auto tray = *std::find_if(exported.begin(), exported.end(), [](const auto& row) { return row.name == "Groceries"; });
+  const fs::path gallery = harness.storage() / "gallery";
+  fs::create_directories(gallery);
+  std::optional<vODataObject> group;
+  for (const char* name : {"market.png", "receipt.png"}) {
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(30, 140, 60));
+    ASSERT_TRUE(picture.save(QString::fromStdString((gallery / name).string())));
+    CameraObject camera;
+    camera.filename = name;
+    camera.url = FileSystem::pathToUrl(gallery / name);
+    camera.trayId = tray.id;
+    camera.requestType = CameraObject::REQUEST_TRAY;
+    camera.pixieVOData = group.value_or(test::unitRecord(3, 3, tray.id, tray.id, "Groceries"));
+    if (!camera.pixieVOData->pixieObject) camera.pixieVOData->pixieObject = std::make_shared<PixieObject>();
+    std::optional<Value> answer;
+    ASSERT_TRUE(app().workerManager()->command(OsselWorker::ENCODE_AND_SAVE, {}, [&](const Value& values) { answer = values; },
+                                               MessageCodec::toByteArray(camera.toValue()), group.has_value(),
+                                               Config::scaleWidth));
+    ASSERT_TRUE(harness.waitUntil([&] { return answer.has_value(); }));
+    const auto stored = MessageCodec::fromByteArray((*answer)[0]);
+    ASSERT_TRUE(stored.has_value()) << name;
+    group = vODataObject::fromValue(*stored);
+  }
+  fs::remove(gallery / "receipt.png");
+  exportCurrent();
+  ASSERT_EQ(dataQuery("restoreData", MessageCodec::toByteArray(Value{{"jsonObj", FactoryTable::factoryFile()}})),
+            "success");
+  const PixieObject lists = *group->pixieObject;
+  for (const auto& url : lists.smallThumbnailURL) ASSERT_FALSE(fs::exists(*FileSystem::urlToPath(url)));
+
+  openImportScreen();
+  pick("Ossel_Current.xml");
+  confirm();
+  ASSERT_TRUE(harness.waitUntil([this] { return !waiting().isImporting(); }, 20));
+  harness.advanceSeconds(1.5);
+  EXPECT_TRUE(waiting().visible());
+  EXPECT_EQ(waiting().copyTextureName(), ImportInfobaseWaitingScreen::PICTURE_PICTURES_LOST);
+  EXPECT_NE(waiting().message().find("receipt.png"), std::string::npos) << waiting().message();
+  harness.screenshot("import_pictures_lost");
+
+  const int side = WorkerPixieAdd::outerSide(OsselConfig::THUMB_SMALL, Config::scaleWidth);
+  const QImage small(QString::fromStdString(FileSystem::urlToPath(lists.smallThumbnailURL[0])->string()));
+  EXPECT_EQ(small.width(), side);
+  EXPECT_TRUE(fs::exists(*FileSystem::urlToPath(lists.largeThumbnailURL[0])));
+  EXPECT_FALSE(fs::exists(*FileSystem::urlToPath(lists.smallThumbnailURL[1])));
 }
 
 TEST_F(ImportScreens, EveryOutcomeTheUserMustKnowHasItsOwnPicture) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <set>
 #include <pugixml.hpp>
@@ -112,6 +114,75 @@ TEST_F(InfobaseExportTest, ControlCharactersStillGiveFilesThatAStrictParserReads
   }
   const Value companion = Value::parse(readText("Ossel_Current.json"));
   EXPECT_TRUE(companion["childTypes"].contains("up\uFFFDdown" + std::to_string(jot)));
+}
+
+// An export is a full copy of the user's data: only the user may read it, also
+// where an older build left a file readable by everyone.
+TEST_F(InfobaseExportTest, ExportFilesAreReadableByTheUserAlone) {
+  std::ofstream(folders.infobase / "Ossel_Current.xml") << "old";
+  std::filesystem::permissions(folders.infobase / "Ossel_Current.xml", std::filesystem::perms(0644));
+  const auto oldMask = ::umask(022);
+  exportFiles(false, false);
+  exportFiles(true, false);
+  ::umask(oldMask);
+  readWhenWritten("Ossel_Backup.xml");
+  readWhenWritten("Ossel_Master_01012025000000.json");
+  for (const char* name : {"Ossel_Current.xml", "Ossel_Current.json", "Ossel_Backup.xml",
+                           "Ossel_Master_01012025000000.xml", "Ossel_Master_01012025000000.json"}) {
+    SCOPED_TRACE(name);
+    const auto mode = std::filesystem::status(folders.infobase / name).permissions();
+    EXPECT_EQ(static_cast<unsigned>(mode) & 0777u, 0600u);
+  }
+}
+
+// A NUL inside a text is written as U+FFFD, as the other characters XML cannot hold
+// are, and the text after it stays.
+TEST_F(InfobaseExportTest, ANulInANameKeepsTheTextAfterIt) {
+  const std::string nul("nul\0inside", 10);
+  const auto tray = insert(0, 2, 0, 0, nul);
+  const auto jot = insert(1, 2, tray, tray, std::string("before\0after", 12));
+  const std::string xml = exportFiles(false, true).get<std::string>();
+  const auto document = test::StrictXml::read(xml);
+  ASSERT_EQ(document.error, "");
+  const auto* written = document.find("tabs", "id", std::to_string(tray));
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->attributes.at("name"), "nul\uFFFDinside");
+  const auto* note = document.find("tabchildren", "id", std::to_string(jot));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->attributes.at("name"), "before\uFFFDafter");
+  EXPECT_EQ(note->attributes.at("content"), "before\uFFFDafter");
+  const Value companion = Value::parse(readWhenWritten("Ossel_Current.json"));
+  EXPECT_TRUE(companion["childTypes"].contains("nul\uFFFDinside" + std::to_string(tray)));
+}
+
+// The export holds the rows as they are at its turn in the queue: a save sent before
+// it is in the files, one sent after it is not, whenever each is written.
+TEST_F(InfobaseExportTest, TheExportHoldsTheRowsOfItsTurnInTheQueue) {
+  const auto tray = insert(0, 2, 0, 0, "First name");
+  vODataObject record = rows().back();
+  ASSERT_EQ(record.id, tray);
+  const auto rename = [&](const std::string& name) {
+    record.name = name;
+    worker.onMessage(Value::array({OsselWorker::DATA_QUERY, "requestUpdateUnit", MessageCodec::toByteArray(record.toValue())}));
+  };
+  const std::size_t from = channel.messages.size();
+  rename("Saved before");
+  worker.onMessage(Value::array({OsselWorker::EXPORT_FILES, false, true}));
+  rename("Saved after");
+  std::optional<Value> exported;
+  std::size_t saves = 0;
+  ASSERT_TRUE(RunLoop::current().runUntil([&] {
+    saves = 0;
+    for (std::size_t i = from; i < channel.messages.size(); ++i) {
+      if (channel.messages[i][0] == OsselWorker::EXPORT_FILES) exported = channel.messages[i][1];
+      if (channel.messages[i][0] == OsselWorker::DATA_QUERY) ++saves;
+    }
+    return exported && saves == 2;
+  }));
+  const std::string xml = exported->get<std::string>();
+  EXPECT_NE(xml.find("name=\"Saved before\""), std::string::npos);
+  EXPECT_EQ(xml.find("Saved after"), std::string::npos);
+  EXPECT_EQ(rows().back().name, "Saved after");
 }
 
 TEST_F(InfobaseExportTest, AnExportThatCannotBeWrittenAnswersNull) {

@@ -8,6 +8,7 @@
 #include "configurations/EventConfig.h"
 #include "configurations/ImportOutcome.h"
 #include "utils/Utils.h"
+#include "utils/XmlPullReader.h"
 #include "workers/WorkerInfobaseExport.h"
 #include "workers/ImportHelper.h"
 
@@ -52,6 +53,8 @@ class InfobaseImportTest : public InThreadWorker {
     Value lists = {{"smallThumbnailURL", Value::array()}, {"largeThumbnailURL", Value::array()},
                    {"maxPictureURL", Value::array()}};
     for (const auto& name : names) {
+      // The thumbnails are there, as the pictures' own are.
+      for (const char* kind : {"_smallThumb.png", "_largeThumb.png"}) std::ofstream(folders.images / (name + kind)) << "png";
       lists["smallThumbnailURL"].push_back(FileSystem::pathToUrl(folders.images / (name + "_smallThumb.png")));
       lists["largeThumbnailURL"].push_back(FileSystem::pathToUrl(folders.images / (name + "_largeThumb.png")));
       lists["maxPictureURL"].push_back(FileSystem::pathToUrl(gallery() / (name + ".jpg")));
@@ -277,7 +280,7 @@ TEST_F(InfobaseImportTest, AFailureAfterTheWipeLeavesEveryRowAsItWas) {
       "BEFORE UPDATE ON mainApp WHEN NEW.nId=3",
       "BEFORE INSERT ON mainApp WHEN NEW.sName='Service'",
       "BEFORE INSERT ON mainApp WHEN NEW.sName='Chain'",
-      "BEFORE UPDATE OF sChildTypes ON mainApp WHEN NEW.sName='Bike'",
+      "BEFORE INSERT ON mainApp WHEN NEW.sName='Bike'",
   };
   for (const auto& when : failures) {
     SCOPED_TRACE(when);
@@ -455,13 +458,38 @@ TEST_F(InfobaseImportTest, FilesThatAreNoInfobaseOfOursAreRefusedWithoutAChange)
     EXPECT_EQ(reply.dump().find(secretText), std::string::npos);
     EXPECT_EQ(textsOf(rows()), textsOf(before));
   }
-  // A file over 64 MB is refused before it is read.
+  // A file larger than any Infobase is refused before it is read.
   std::ofstream(infobaseFile("Huge.xml")) << infobase("");
-  std::filesystem::resize_file(infobaseFile("Huge.xml"), (64 << 20) + 1);
+  std::filesystem::resize_file(infobaseFile("Huge.xml"), XmlPullReader::MAX_BYTES + 1);
   const auto huge = importFile(infobaseFile("Huge.xml"));
   EXPECT_EQ(replyOf(huge)[2], ImportOutcome::TOO_LARGE);
   EXPECT_EQ(progressTexts(huge), (std::vector<std::string>{"Grabbing source..."}));
   EXPECT_EQ(textsOf(rows()), textsOf(before));
+}
+
+// Every export the app writes imports, however large: here one of over 100 MB (a
+// thousand jots whose long texts the export writes as references).
+TEST_F(InfobaseImportTest, AnExportOfOverAHundredMegabytesImports) {
+  const auto tray = insert(0, 4, 0, 0, "Archive");
+  std::string text;
+  for (int i = 0; i < 4500; ++i) text += "&\"<\n&";
+  std::vector<WorkerDataManager::NewUnit> jots(1000, {.domainId = 4, .name = "Long note", .content = text, .type = 1,
+                                                       .parentId = tray, .isEnabled = true, .region = tray,
+                                                       .pixieList = "null"});
+  ASSERT_TRUE(storetest::await<bool>([&](auto done) { store().addUnits(jots, done); }));
+  exportFiles(false);
+  ASSERT_GT(FileSystem::size(infobaseFile("Ossel_Current.xml")).value_or(0), std::uintmax_t{100} << 20);
+
+  const auto messages = importFile(infobaseFile("Ossel_Current.xml"));
+  ASSERT_EQ(replyOf(messages)[2], ImportOutcome::IMPORTED) << replyOf(messages)[3];
+  std::size_t notes = 0;
+  for (const auto& row : rows()) {
+    if (row.name != "Long note") continue;
+    ++notes;
+    EXPECT_EQ(row.content, text);
+    EXPECT_EQ(row.domainId, 4);
+  }
+  EXPECT_EQ(notes, 1000u);
 }
 
 TEST_F(InfobaseImportTest, OnlyFilePicturesWithThumbnailsInTheImagesFolderAreKept) {

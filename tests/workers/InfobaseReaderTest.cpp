@@ -2,8 +2,8 @@
 
 #include <set>
 
+#include "configurations/InfobaseCompanion.h"
 #include "configurations/OsselUtils.h"
-#include "utils/BoundedXmlParser.h"
 
 namespace ossel {
 namespace {
@@ -17,11 +17,14 @@ std::string infobase(const std::string& body, const std::string& exportId = "E1"
 }
 
 Lists read(const std::string& text, const nlohmann::json* companion = nullptr) {
-  const auto parsed = BoundedXmlParser::parse(text);
-  EXPECT_TRUE(parsed.document) << parsed.refusal;
-  if (!parsed.document) return {};
-  const auto lists = OsselUtils::parseXMLWithUser(*parsed.document, companion);
-  EXPECT_TRUE(lists.has_value());
+  std::optional<InfobaseCompanion> read;
+  if (companion != nullptr) {
+    read = InfobaseCompanion::readText(companion->dump());
+    EXPECT_TRUE(read.has_value());
+  }
+  std::string refusal;
+  const auto lists = OsselUtils::parseXMLWithUser(text, read ? &*read : nullptr, &refusal);
+  EXPECT_TRUE(lists.has_value()) << refusal;
   return lists.value_or(Lists{});
 }
 
@@ -160,36 +163,74 @@ TEST(InfobaseReaderTest, PicturesComeOnlyFromACompanionOfTheSameExport) {
                                 {"maxPictureURL", {"file:///g/a.jpg", "file:///g/b.jpg", "file:///g/c.jpg"}},
                                 {"details", {{"id", 12}}}};
   const nlohmann::json companion = {
-      {"id", "E1"},
-      {"pixieObject", {{"Photos12", lists}, {"Milk12", {{"maxPictureURL", {"file:///g/m.jpg"}}}},
-                       {"Snip13", nlohmann::json::object()}, {"Null14", nullptr}}}};
+      {"id", "E1"}, {"pixieObject", {{"Photos12", lists}, {"Snip13", nlohmann::json::object()}, {"Null14", nullptr}}}};
   const std::string items = R"(<domain domainId="3"><tabs name="T">)"
                             R"(<tabchildren name="Photos" id="12" typeId="3"/>)"
-                            R"(<tabchildren name="Milk1" id="2" typeId="3"/><tabchildren name="Milk" id="12" typeId="3"/>)"
                             R"(<tabchildren name="Snip" id="13" typeId="2"/><tabchildren name="Null" id="14" typeId="3"/>)"
                             R"(</tabs></domain>)";
   const Lists same = read(infobase(items), &companion);
-  ASSERT_EQ(same[3].list.size(), 5u);
+  ASSERT_EQ(same[3].list.size(), 3u);
   const Value expected = {{"smallThumbnailURL", lists["smallThumbnailURL"]},
                           {"largeThumbnailURL", lists["largeThumbnailURL"]},
                           {"maxPictureURL", lists["maxPictureURL"]}};
   EXPECT_EQ(same[3].list[0].pixieList, std::optional<Value>(expected));
-  // Two keys that coincide share one entry.
-  EXPECT_EQ(same[3].list[1].pixieList, same[3].list[2].pixieList);
-  EXPECT_EQ((*same[3].list[1].pixieList)["maxPictureURL"], Value::array({"file:///g/m.jpg"}));
-  EXPECT_FALSE(same[3].list[3].pixieList.has_value());
-  EXPECT_FALSE(same[3].list[4].pixieList.has_value());
+  EXPECT_FALSE(same[3].list[1].pixieList.has_value());
+  EXPECT_FALSE(same[3].list[2].pixieList.has_value());
 
   // Another export's companion, or none: the photo groups stay, without pictures.
   for (const Lists& other : {read(infobase(items, "E2"), &companion), read(infobase(items), nullptr)}) {
-    ASSERT_EQ(other[3].list.size(), 5u);
+    ASSERT_EQ(other[3].list.size(), 3u);
     for (const auto& item : other[3].list) EXPECT_FALSE(item.pixieList.has_value()) << item.name;
   }
 }
 
+// Name and id glued together can give one key for two items ("Milk1" with id 2 and
+// "Milk" with id 12 give "Milk12"): such items are keyed apart ("Milk1#2#"), and an
+// entry that lists pictures goes only to the item its details name, so an export
+// written before the separated keys keeps its pictures where its keys tell them apart.
+TEST(InfobaseReaderTest, PicturesGoOnlyToTheItemTheirEntryNames) {
+  const auto entry = [](const char* picture, std::optional<int> id) {
+    nlohmann::json value = {{"smallThumbnailURL", {std::string(picture) + "_s.png"}},
+                            {"largeThumbnailURL", {std::string(picture) + "_l.png"}},
+                            {"maxPictureURL", {std::string(picture) + ".jpg"}}};
+    if (id) value["details"] = {{"id", *id}, {"name", "ignored"}};
+    return value;
+  };
+  const nlohmann::json companion = {
+      {"id", "E1"},
+      {"pixieObject",
+       {{"Milk12", entry("milk", 12)},           // written before the separated keys: Milk's
+        {"Pic1#111#", entry("pic1", 111)},       // keyed apart
+        {"Pic1111", entry("pic", 1111)},         // the other of the same glued key
+        {"Loose5", entry("loose", std::nullopt)},  // lists without naming their item
+        {"Empty6", {{"maxPictureURL", nlohmann::json::array()}}}}}};
+  const std::string items = R"(<domain domainId="3"><tabs name="T">)"
+                            R"(<tabchildren name="Milk1" id="2" typeId="3"/><tabchildren name="Milk" id="12" typeId="3"/>)"
+                            R"(<tabchildren name="Milk12" id="1" typeId="2"/>)"
+                            R"(<tabchildren name="Pic1" id="111" typeId="3"/><tabchildren name="Pic" id="1111" typeId="3"/>)"
+                            R"(<tabchildren name="Loose" id="5" typeId="3"/><tabchildren name="Empty" id="6" typeId="3"/>)"
+                            R"(</tabs></domain>)";
+  const Lists lists = read(infobase(items), &companion);
+  ASSERT_EQ(lists[3].list.size(), 7u);
+  const auto pictureOf = [&](std::size_t item) -> std::string {
+    const auto& pictures = lists[3].list[item].pixieList;
+    if (!pictures) return "none";
+    const Value& full = (*pictures)["maxPictureURL"];
+    return full.empty() ? "empty" : full[0].get<std::string>();
+  };
+  EXPECT_EQ(pictureOf(0), "none");
+  EXPECT_EQ(pictureOf(1), "milk.jpg");
+  EXPECT_EQ(pictureOf(2), "none");
+  EXPECT_EQ(pictureOf(3), "pic1.jpg");
+  EXPECT_EQ(pictureOf(4), "pic.jpg");
+  EXPECT_EQ(pictureOf(5), "none");
+  EXPECT_EQ(pictureOf(6), "empty");
+}
+
 TEST(InfobaseReaderTest, TextsKeepOnlyWhatXmlCanHold) {
   const nlohmann::json companion = {
-      {"id", "E1"}, {"pixieObject", {{"bell\u0001tray5", {{"maxPictureURL", {"file:///g/a.jpg"}}}}}}};
+      {"id", "E1"},
+      {"pixieObject", {{"bell\u0001tray5", {{"maxPictureURL", {"file:///g/a.jpg"}}, {"details", {{"id", 5}}}}}}}};
   const Lists lists = read(infobase("<domain domainId=\"3\" name=\"tab&#x9;line&#xA;cr&#xD;\">"
                                     "<tabs name=\"bell&#x1;tray&#xB;\" content=\"bad \xC3\x28 byte \xF0\x9F\x98\x80\">"
                                     "<tabchildren name=\"bell&#x1;tray\" id=\"5\" typeId=\"3\"/></tabs></domain>"),
@@ -203,12 +244,12 @@ TEST(InfobaseReaderTest, TextsKeepOnlyWhatXmlCanHold) {
 }
 
 TEST(InfobaseReaderTest, ADocumentWithoutARootElementGivesNoResult) {
-  pugi::xml_document empty;
-  EXPECT_FALSE(OsselUtils::parseXMLWithUser(empty, nullptr).has_value());
-  pugi::xml_document comment;
-  comment.append_child(pugi::node_comment).set_value("no element");
-  comment.append_child("ossel");
-  EXPECT_FALSE(OsselUtils::parseXMLWithUser(comment, nullptr).has_value());
+  for (const char* text : {"", "<?xml version=\"1.0\"?>\n", "<!-- no element -->", "   "}) {
+    SCOPED_TRACE(text);
+    std::string refusal;
+    EXPECT_FALSE(OsselUtils::parseXMLWithUser(text, nullptr, &refusal).has_value());
+    EXPECT_FALSE(refusal.empty());
+  }
   const Lists none = read(infobase("<other/>"));
   for (const auto& list : none) EXPECT_TRUE(list.list.empty());
 }

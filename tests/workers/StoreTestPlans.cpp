@@ -16,7 +16,8 @@ namespace {
 // wipe of every user row (restore and import).
 bool readsTheWholeTable(const std::string& sql) {
   return sql == "select * from mainApp order by nId" || sql.find(" like ") != std::string::npos ||
-         sql == WorkerDataManager::DELETE_USER_ROWS;
+         sql == WorkerDataManager::DELETE_USER_ROWS ||
+         sql == WorkerDataManager::SELECT_FIRST_CHILD_OF_EACH_TYPE;
 }
 
 class StorePlans : public InThreadWorker {

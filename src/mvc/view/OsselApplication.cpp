@@ -359,8 +359,10 @@ void OsselApplication::onStartUpDatabase(const Value& values) {
   _startUpAnswered = true;
   const bool ready = !values.empty() && values[0].is_string() && values[0].get<std::string>() == HEAVY_TASK_DONE;
   if (!ready) return failStartUp(databaseFailure(values));
-  exportDefaults();
+  // The start scene asks for its domain list first: the master export follows it in
+  // the worker's queue and is written beside whatever the user asks for next.
   onStartApp();
+  exportDefaults();
   // The first start is complete: later starts keep the user's tutorial choice.
   SettingsManager::getInstance().saveProperty(SettingsManager::KEY_AS_FIRST_INSTALL, false);
 }

@@ -3,16 +3,21 @@
 #include <array>
 #include <utility>
 
+#include "configurations/Config.h"
 #include "configurations/EventConfig.h"
 #include "configurations/ImportOutcome.h"
 #include "configurations/ModelEvents.h"
 #include "lib/QuorAnimator.h"
 #include "mvc/view/popups/DataQueryReply.h"
+#include "mvc/view/popups/ImportPicturesCard.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageCodec.h"
+#include "platform/display/AssetManager.h"
 #include "platform/display/Button.h"
 #include "platform/display/Quad.h"
+#include "platform/display/Texture.h"
 #include "utils/DebugLog.h"
+#include "utils/MyResource.h"
 
 namespace ossel {
 
@@ -26,8 +31,10 @@ struct Notice {
   const char* picture;
 };
 
-constexpr std::array<Notice, 8> NOTICES{{
+constexpr std::array<Notice, 10> NOTICES{{
     {ImportOutcome::IMPORTED_WITHOUT_PICTURES, "Messages/message_import_no_pictures"},
+    {ImportOutcome::IMPORTED_PICTURES_LOST, ImportInfobaseWaitingScreen::PICTURE_PICTURES_LOST},
+    {ImportOutcome::IMPORTED_SOME_PICTURES_LOST, ImportInfobaseWaitingScreen::PICTURE_PICTURES_LOST},
     {ImportOutcome::BUSY, "Messages/message_import_busy"},
     {ImportOutcome::UNREADABLE, "Messages/message_import_unreadable"},
     {ImportOutcome::TOO_LARGE, "Messages/message_import_too_large"},
@@ -43,7 +50,20 @@ std::string textAt(const Value& values, std::size_t index) {
 }
 
 bool hasImported(const std::string& code) {
-  return code == ImportOutcome::IMPORTED || code == ImportOutcome::IMPORTED_WITHOUT_PICTURES;
+  return code == ImportOutcome::IMPORTED || code == ImportOutcome::IMPORTED_WITHOUT_PICTURES ||
+         code == ImportOutcome::IMPORTED_PICTURES_LOST || code == ImportOutcome::IMPORTED_SOME_PICTURES_LOST;
+}
+
+// An import the user must hear more of than "done".
+bool hasNotice(const std::string& code) { return code != ImportOutcome::IMPORTED && hasImported(code); }
+
+std::vector<std::string> textsAt(const Value& values, std::size_t index) {
+  std::vector<std::string> texts;
+  if (!values.is_array() || values.size() <= index || !values[index].is_array()) return texts;
+  for (const Value& text : values[index]) {
+    if (text.is_string()) texts.push_back(text.get<std::string>());
+  }
+  return texts;
 }
 
 }  // namespace
@@ -91,8 +111,11 @@ void ImportInfobaseWaitingScreen::onButtonConfirm() {
   if (_path.empty()) return showOutcome(asked, pictureFor(ImportOutcome::UNREADABLE), TEXT_NO_FILE);
   _importing = true;
   armWatchdog(asked);
-  const bool sent = sendDataQuery(
-      EventConfig::DATA_IMPORT, MessageCodec::toUtfByteArray(FileSystem::pathToUrl(_path)),
+  // The screen's scale goes with the file: thumbnails the import makes again fit it.
+  const bool sent = sendCommand(
+      "dataQuery",
+      Value::array({EventConfig::DATA_IMPORT, MessageCodec::toUtfByteArray(FileSystem::pathToUrl(_path)),
+                    Config::scaleWidth}),
       [this, asked](const Value& values) { onProgress(asked, values); },
       [this, asked](const Value& values) { onReply(asked, values); });
   if (sent) return;
@@ -107,7 +130,8 @@ void ImportInfobaseWaitingScreen::onProgress(std::uint64_t showing, const Value&
   armWatchdog(showing);
 }
 
-// values: the slice list (a byte array) or null, the outcome code, the outcome in words.
+// values: the slice list (a byte array) or null, the outcome code, the outcome in
+// words, the pictures that could not be restored.
 void ImportInfobaseWaitingScreen::onReply(std::uint64_t showing, const Value& values) {
   _importing = false;
   disarmWatchdog();
@@ -115,13 +139,25 @@ void ImportInfobaseWaitingScreen::onReply(std::uint64_t showing, const Value& va
   const std::string message = textAt(values, 2);
   if (auto slices = DataQueryReply(values).records()) {
     publishDomainList(std::move(*slices));
-    if (code == ImportOutcome::IMPORTED_WITHOUT_PICTURES) return showOutcome(showing, pictureFor(code), message);
+    if (code == ImportOutcome::IMPORTED_PICTURES_LOST || code == ImportOutcome::IMPORTED_SOME_PICTURES_LOST) {
+      drawPicturesCard(code == ImportOutcome::IMPORTED_PICTURES_LOST, textsAt(values, 3));
+    }
+    if (hasNotice(code)) return showOutcome(showing, pictureFor(code), message);
     return finish(showing);
   }
   // Imported, but the slices could not be read back: ask for them once more.
   if (hasImported(code)) return refreshSlicesThenClose(showing);
   DebugLog::log("import not done (" + code + "): " + message);
   showOutcome(showing, pictureFor(code), message.empty() ? std::string(TEXT_FAILED) : message);
+}
+
+// The card names the pictures, so it is drawn for each outcome and kept under its
+// texture name until the next.
+void ImportInfobaseWaitingScreen::drawPicturesCard(bool all, const std::vector<std::string>& pictures) {
+  const auto store = MyResource::assetStore();
+  if (!store) return;
+  store->addTexture(PICTURE_PICTURES_LOST,
+                    Texture::fromSvgData(ImportPicturesCard::svg(all, pictures), store->scaleFactor()));
 }
 
 void ImportInfobaseWaitingScreen::showOutcome(std::uint64_t showing, const std::string& picture,

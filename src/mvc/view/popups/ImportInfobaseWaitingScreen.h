@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mvc/view/popups/DiririzPopup.h"
 
@@ -15,8 +16,9 @@ namespace ossel {
 // later (or at the user's tap or back key) every popup closes. A refused or failed import
 // shows a picture that says why, and nothing has changed; so does an import that
 // gives no sign of life for WATCHDOG_SECONDS, after which the dialog can be closed
-// again (a reply that comes later is still taken). An import without its pictures
-// says so once the wheel shows the new slices.
+// again (a reply that comes later is still taken). An import without its pictures,
+// or with pictures it could not restore, says so (naming them) once the wheel shows
+// the new slices.
 class ImportInfobaseWaitingScreen : public DiririzPopup {
  public:
   static constexpr double WATCHDOG_SECONDS = 60;
@@ -27,6 +29,8 @@ class ImportInfobaseWaitingScreen : public DiririzPopup {
   static constexpr const char* TEXT_NO_FILE = "No file was chosen.";
   static constexpr const char* PICTURE_IMPORT_DONE = "Messages/message_import_done";
   static constexpr const char* TEXT_IMPORT_DONE = "Your Infobase is imported!";
+  // Drawn for the import that names the pictures it could not restore.
+  static constexpr const char* PICTURE_PICTURES_LOST = "Messages/message_import_pictures_lost";
   static constexpr double DONE_SECONDS = 2.5;
 
   // The picture that tells an import's outcome (a code of ImportOutcome); the
@@ -57,6 +61,7 @@ class ImportInfobaseWaitingScreen : public DiririzPopup {
  private:
   void onProgress(std::uint64_t showing, const Value& values);
   void onReply(std::uint64_t showing, const Value& values);
+  void drawPicturesCard(bool all, const std::vector<std::string>& pictures);
   void armWatchdog(std::uint64_t showing);
   void disarmWatchdog();
   void onWatchdog(std::uint64_t showing);
