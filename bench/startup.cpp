@@ -1,6 +1,6 @@
 // The application's start-up as the user meets it: from the exec of the real program
 // to the first paint of its real window that shows the start scene's wheel with the
-// slices' names (the preloader gone), each start a process of its own: first runs on
+// slices' names, each start a process of its own: first runs on
 // an empty storage folder (seeding the factory table), and later runs on a folder
 // whose first start ended normally (its intro played out, so none shows), with the
 // seeded 100 units and with a large Infobase of 100,000. Medians, with the 90th
@@ -8,8 +8,9 @@
 //
 // The worker reports its state 500 ms after it changes (the contract of the worker
 // handle), and nothing can start before that report: that wait is reported apart
-// (stateReport_ms) and the rest of the start-up beside it (beyondReport_ms). The
-// preloader stays at least 3 seconds. A bare Qt window's exec to first paint (and its
+// (stateReport_ms) and the rest of the start-up beside it (beyondReport_ms). The start
+// scene shows above the animated preloader, which stays behind it for its 3 seconds
+// and does not delay the names. A bare Qt window's exec to first paint (and its
 // memory) is the floor. With DISPLAY set the window is a real one on that display;
 // without, on Qt's offscreen platform.
 #include <benchmark/benchmark.h>

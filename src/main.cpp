@@ -37,15 +37,17 @@ constexpr int WINDOW_HEIGHT = 960;
 
 // For the start-up benchmark: with this variable naming an open file descriptor,
 // the first frame the window paints that shows the start scene's wheel with the
-// slices' names (the preloader gone) writes one line to it and the application
+// slices' names writes one line to it and the application
 // quits; with the second variable set, it quits only once a first run's intro has
 // played to its end, as a first start that ends normally does.
 constexpr const char* STARTUP_REPORT_VARIABLE = "OSSEL_STARTUP_REPORT_FD";
 constexpr const char* STARTUP_AFTER_INTRO_VARIABLE = "OSSEL_STARTUP_AFTER_INTRO";
 
+// The start scene is shown above the animated preloader, which goes a few seconds later
+// behind it: the user sees the names from the first frame that draws them.
 bool showsTheWheelWithItsNames(const ossel::OsselApplication& app) {
   const auto& scene = app.startScene();
-  return app.hasStarted() && !app.animatedPreloader() && scene && scene->wheel() &&
+  return app.hasStarted() && scene && scene->visible() && scene->wheel() &&
          scene->wheel()->domainList().size() == ossel::OsselConfig::SEEDED_DOMAINS.size();
 }
 
