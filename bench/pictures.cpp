@@ -120,16 +120,7 @@ int addPeakMain(int argc, char** argv) {
 }
 const BenchChild addPeak("pictures-add-peak", &addPeakMain);
 
-void BM_AddPeakInAFreshProcess(benchmark::State& state) {
-  const PictureCase picture = PICTURE_CASES[state.range(0)];
-  state.SetLabel(caseLabel(picture));
-  std::optional<PeakFigures> figures;
-  for (auto _ : state) figures = peakInFreshProcess("pictures-add-peak", picture);
-  if (!figures) return state.SkipWithError("the child reported nothing");
-  state.counters["own_MB"] = figures->ownMegabytes;
-  state.counters["peak_above_MB"] = figures->peakAboveMegabytes;
-  state.counters["refused"] = figures->refused ? 1 : 0;
-}
+void BM_AddPeakInAFreshProcess(benchmark::State& state) { measurePeakCase(state, "pictures-add-peak"); }
 BENCHMARK(BM_AddPeakInAFreshProcess)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LoadPixiesLargeAtStageWidth(benchmark::State& state) {

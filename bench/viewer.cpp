@@ -251,16 +251,7 @@ int viewPeakMain(int argc, char** argv) {
 }
 const BenchChild viewPeak("viewer-view-peak", &viewPeakMain);
 
-void BM_ViewPeakInAFreshProcess(benchmark::State& state) {
-  const PictureCase picture = PICTURE_CASES[state.range(0)];
-  state.SetLabel(caseLabel(picture));
-  std::optional<PeakFigures> figures;
-  for (auto _ : state) figures = peakInFreshProcess("viewer-view-peak", picture);
-  if (!figures) return state.SkipWithError("the child reported nothing");
-  state.counters["own_MB"] = figures->ownMegabytes;
-  state.counters["peak_above_MB"] = figures->peakAboveMegabytes;
-  state.counters["refused"] = figures->refused ? 1 : 0;
-}
+void BM_ViewPeakInAFreshProcess(benchmark::State& state) { measurePeakCase(state, "viewer-view-peak"); }
 BENCHMARK(BM_ViewPeakInAFreshProcess)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

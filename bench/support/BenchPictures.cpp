@@ -101,4 +101,15 @@ void reportPeak(const PeakFigures& figures) {
   BenchChild::report(PEAK_REPORT_VARIABLE, line.str());
 }
 
+void measurePeakCase(benchmark::State& state, const char* child) {
+  const PictureCase picture = PICTURE_CASES[state.range(0)];
+  state.SetLabel(caseLabel(picture));
+  std::optional<PeakFigures> figures;
+  for (auto _ : state) figures = peakInFreshProcess(child, picture);
+  if (!figures) return state.SkipWithError("the child reported nothing");
+  state.counters["own_MB"] = figures->ownMegabytes;
+  state.counters["peak_above_MB"] = figures->peakAboveMegabytes;
+  state.counters["refused"] = figures->refused ? 1 : 0;
+}
+
 }  // namespace ossel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,5 +42,8 @@ inline constexpr const char* PEAK_REPORT_VARIABLE = "OSSEL_BENCH_PEAK_FD";
 std::optional<PeakFigures> peakInFreshProcess(const char* child, PictureCase picture);
 // Child: the figures for the parent.
 void reportPeak(const PeakFigures& figures);
+// A benchmark of the case `state.range(0)` names: runs `child` in a fresh process and
+// reports its figures as the benchmark's counters.
+void measurePeakCase(benchmark::State& state, const char* child);
 
 }  // namespace ossel

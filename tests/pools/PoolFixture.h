@@ -13,6 +13,7 @@
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
 #include "mvc/view/components/TrayComponent.h"
+#include "support/EmptyPools.h"
 
 namespace ossel {
 
@@ -23,23 +24,14 @@ inline OsselPoolManager& pools() { return OsselPoolManager::getInstance(); }
 class PoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    drainPools();
+    emptyThePools();
     pools().setModel(model);
   }
   void TearDown() override {
-    drainPools();
+    emptyThePools();
     pools().setModel(nullptr);
   }
 
-  static void drainPools() {
-    while (!pools().layerPool().empty()) pools().getLayer();
-    while (!pools().trayPool().empty()) pools().getTray();
-    while (!pools().snippetPool().empty()) pools().getSnippet();
-    while (!pools().jotPool().empty()) pools().getJot();
-    while (!pools().pixiePool().empty()) pools().getPixie();
-    while (!pools().imageLoaderPool().empty()) pools().getImageLoader();
-    while (!pools().imageLoaderPoolPhoto().empty()) pools().getImageLoaderPhoto();
-  }
 
   std::shared_ptr<OsselModel> model = std::make_shared<OsselModel>();
 };

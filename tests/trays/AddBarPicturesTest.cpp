@@ -78,16 +78,6 @@ class AddBarPictures : public TrayFixture {
     }
     return text;
   }
-  std::vector<std::string> popupTextures() {
-    std::vector<std::string> found;
-    for (const auto& entry : log.entries) {
-      if (entry.action != ModelEvents::POPUPEVENT_SHOW_POPUP) continue;
-      if (const auto* request = std::any_cast<PopupRequest>(&entry.data); request && request->textureName) {
-        found.push_back(*request->textureName);
-      }
-    }
-    return found;
-  }
   void swipeLeft(const OsselThumbnailLoader& view) {
     const Point centre = StageHarness::centerOf(view);
     stage().drag(centre, {centre.x - 320, centre.y}, 8);
@@ -138,7 +128,7 @@ TEST_F(AddBarPictures, PicturesGrowAGroupThatSurvivesARestartAndLeavesWithItsLas
   pick(*layer, MediaFile::fromPath(refused));
   ASSERT_TRUE(harness->waitUntil([&] { return !bar.pixiePressed(); }));
   settle();
-  EXPECT_EQ(popupTextures(), std::vector<std::string>{PixieStoreRequest::UNSUPPORTED_TEXTURE});
+  EXPECT_EQ(log.messagePictures(), std::vector<std::string>{PixieStoreRequest::UNSUPPORTED_TEXTURE});
   EXPECT_EQ(views(*tray).size(), 2U);
   harness->back();  // the message closes
   settle();
@@ -269,7 +259,7 @@ TEST_F(AddBarPictures, TheGateOpensOnEveryOutcomeAndASecondTapWhileItIsSetWaits)
     press(*layer, outcome.button);
     ASSERT_TRUE(harness->waitUntil([&] { return !bar.pixiePressed(); }));
     settle();
-    EXPECT_EQ(popupTextures(), outcome.messages);
+    EXPECT_EQ(log.messagePictures(), outcome.messages);
     EXPECT_EQ(tray->getPix(), nullptr) << "nothing added";
     if (std::string(outcome.name) == "capture failed") {
       harness->advanceSeconds(3);
@@ -313,7 +303,7 @@ TEST_F(AddBarPictures, EveryRefusalSaysWhatHappened) {
     log.clear();
     press(*layer, button);
     settle();
-    EXPECT_EQ(popupTextures(), std::vector<std::string>{texture});
+    EXPECT_EQ(log.messagePictures(), std::vector<std::string>{texture});
     EXPECT_FALSE(bar.pixiePressed()) << "nothing waits";
     harness->advanceSeconds(3);
     EXPECT_TRUE(app().popupManager()->hasPopup());
@@ -345,7 +335,7 @@ TEST_F(AddBarPictures, EveryRefusalSaysWhatHappened) {
   pick(*layer, MediaFile::fromPath(notes));
   ASSERT_TRUE(harness->waitUntil([&] { return !bar.pixiePressed(); }));
   settle();
-  EXPECT_EQ(popupTextures(), std::vector<std::string>{PixieStoreRequest::UNSUPPORTED_TEXTURE});
+  EXPECT_EQ(log.messagePictures(), std::vector<std::string>{PixieStoreRequest::UNSUPPORTED_TEXTURE});
   EXPECT_EQ(kitchen->getPix(), nullptr) << "no placeholder stays";
 }
 
@@ -363,7 +353,7 @@ TEST_F(AddBarPictures, AGalleryWithoutPermissionIsToldAndNothingWaits) {
   settle();
   EXPECT_FALSE(controllerOf(*layer).pixiePressed());
   EXPECT_EQ(gallery.browseCount(), 0);
-  EXPECT_EQ(popupTextures(), std::vector<std::string>{LayerComponentOsselController::NO_PICTURE_ACCESS_TEXTURE});
+  EXPECT_EQ(log.messagePictures(), std::vector<std::string>{LayerComponentOsselController::NO_PICTURE_ACCESS_TEXTURE});
   harness->advanceSeconds(3);
   EXPECT_TRUE(app().popupManager()->hasPopup());
   const test::Picture shot(harness->screenshot("addbar_no_picture_access"));

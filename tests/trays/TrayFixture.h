@@ -27,6 +27,7 @@
 #include "mvc/view/OsselApplication.h"
 #include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/model/PixieObject.h"
+#include "mvc/view/popups/PopupRequest.h"
 #include "mvc/view/components/LayerComponentOssel.h"
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
@@ -46,16 +47,6 @@ namespace ossel::traytest {
 
 using Record = std::shared_ptr<vODataObject>;
 
-inline void drainPools() {
-  auto& pools = OsselPoolManager::getInstance();
-  while (!pools.layerPool().empty()) pools.getLayer();
-  while (!pools.trayPool().empty()) pools.getTray();
-  while (!pools.snippetPool().empty()) pools.getSnippet();
-  while (!pools.jotPool().empty()) pools.getJot();
-  while (!pools.pixiePool().empty()) pools.getPixie();
-  while (!pools.imageLoaderPool().empty()) pools.getImageLoader();
-  while (!pools.imageLoaderPoolPhoto().empty()) pools.getImageLoaderPhoto();
-}
 
 // The model actions sent while a test runs, in order.
 struct ActionLog {
@@ -75,6 +66,17 @@ struct ActionLog {
       if (it->action == action) return &*it;
     }
     return nullptr;
+  }
+  // The message pictures the popups were asked to show, in order.
+  [[nodiscard]] std::vector<std::string> messagePictures() const {
+    std::vector<std::string> found;
+    for (const auto& entry : entries) {
+      if (entry.action != ModelEvents::POPUPEVENT_SHOW_POPUP) continue;
+      if (const auto* request = std::any_cast<PopupRequest>(&entry.data); request && request->textureName) {
+        found.push_back(*request->textureName);
+      }
+    }
+    return found;
   }
   void clear() { entries.clear(); }
 };
@@ -97,7 +99,6 @@ class TrayFixture : public ::testing::Test {
   }
 
   void start() {
-    drainPools();
     harness = std::make_unique<AppHarness>(_options);
     ASSERT_TRUE(harness->waitForStart());
     // The wheel fills with the slices and, on a first run, drops in over 5.5 s under
@@ -117,7 +118,6 @@ class TrayFixture : public ::testing::Test {
     closeLayers(0);
     log.clear();
     harness.reset();
-    drainPools();
   }
 
   // --- the app

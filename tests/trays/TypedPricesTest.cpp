@@ -46,16 +46,6 @@ class TypedPrices : public TrayFixture {
     settle();
     harness->advanceSeconds(1);
   }
-  std::vector<std::string> messagePictures() {
-    std::vector<std::string> found;
-    for (const auto& entry : log.entries) {
-      if (entry.action != ModelEvents::POPUPEVENT_SHOW_POPUP) continue;
-      if (const auto* request = std::any_cast<PopupRequest>(&entry.data); request && request->textureName) {
-        found.push_back(*request->textureName);
-      }
-    }
-    return found;
-  }
 
   vODataObject milk;
   std::shared_ptr<TrayComponent> tray;
@@ -83,7 +73,7 @@ TEST_F(TypedPrices, ACommaBeforeOneOrTwoDigitsIsTheDecimalSeparatorAndGroupsOfTh
     EXPECT_EQ(snippet->priceInput()->text(), price.shown);
     EXPECT_EQ(tray->priceText()->text(), price.tally);
   }
-  EXPECT_TRUE(messagePictures().empty());
+  EXPECT_TRUE(log.messagePictures().empty());
 
   // The quantity editor reads the same way: 2,5 times 1234.5.
   typeQuantity(*snippet, "2,5");
@@ -102,7 +92,7 @@ TEST_F(TypedPrices, WhatIsNoNumberLeavesThePriceAndSaysSo) {
     EXPECT_DOUBLE_EQ(snippet->data()->price, 4);
     EXPECT_EQ(snippet->priceInput()->text(), "4");
     EXPECT_EQ(tray->priceText()->text(), "4");
-    EXPECT_EQ(messagePictures(), std::vector<std::string>{SnippetComponentOsselController::NOT_A_NUMBER_TEXTURE});
+    EXPECT_EQ(log.messagePictures(), std::vector<std::string>{SnippetComponentOsselController::NOT_A_NUMBER_TEXTURE});
     EXPECT_TRUE(harness->back()) << "the message closes";
     settle();
   }
@@ -110,7 +100,7 @@ TEST_F(TypedPrices, WhatIsNoNumberLeavesThePriceAndSaysSo) {
   typeQuantity(*snippet, "1..5");
   EXPECT_DOUBLE_EQ(row(milk.id)->price, 4);
   EXPECT_EQ(snippet->snippetInput()->text(), "Milk");
-  EXPECT_EQ(messagePictures(), std::vector<std::string>{SnippetComponentOsselController::NOT_A_NUMBER_TEXTURE});
+  EXPECT_EQ(log.messagePictures(), std::vector<std::string>{SnippetComponentOsselController::NOT_A_NUMBER_TEXTURE});
   harness->back();
   settle();
 
@@ -126,7 +116,7 @@ TEST_F(TypedPrices, WhatIsNoNumberLeavesThePriceAndSaysSo) {
   stage().pressKey(StageHarness::KEY_RETURN, "\r");
   settle();
   EXPECT_EQ(snippet->priceInput()->text(), "$");
-  EXPECT_TRUE(messagePictures().empty());
+  EXPECT_TRUE(log.messagePictures().empty());
 }
 
 }  // namespace
