@@ -108,8 +108,12 @@ void PhotoSlideAddFlow::askForPermission(Source source) {
   const Reason whyNot = camera ? Reason::NoCameraAccess : Reason::NoPictureAccess;
   _permissionSource = source;
   const std::weak_ptr<bool> alive = _alive;
+  // Outcomes are posted in order: one still on its way from an earlier check comes
+  // before this mark and is not taken for the answer to this one.
+  const auto asked = std::make_shared<bool>(false);
+  RunLoop::current().post([asked] { *asked = true; });
   _permissionWait = module->eventSignal().add([=, this](const std::string& event) {
-    if (alive.expired() || (event != granted && event != refused && event != unanswered)) return;
+    if (alive.expired() || !*asked || (event != granted && event != refused && event != unanswered)) return;
     if (auto* waiting = moduleOf(_permissionSource)) waiting->eventSignal().remove(_permissionWait);
     _permissionWait = 0;
     if (!_viewer.isShowingRequest()) return;
