@@ -3,10 +3,13 @@
 // frame that draws the overlay. The counters split the time: the request (stage
 // snapshot and send), the worker's answer until the module has built its pictures,
 // and that first frame; the blur and the glow follow from background threads. The
-// two filters are also timed on their own, on stage-size pictures. peak_MB is the
-// process's resident peak above its level before the request.
+// two filters are also timed on their own, on stage-size pictures. The peak memory of
+// one tutorial, and of its bare counterpart, is taken in a fresh process per case:
+// the resident memory of the built scene before the request, the peak above it until
+// the overlay stands with its blur and glow, and what stays resident then.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,11 +20,14 @@
 #include <optional>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchChild.h"
 #include "BenchFolder.h"
 #include "BenchPictures.h"
+#include "BenchProcess.h"
 #include "BenchStartScene.h"
 #include "BenchStats.h"
 #include "BenchWorker.h"
@@ -71,34 +77,61 @@ struct TutorialScreen : TutorialWorker, BenchStartScene {
   std::unique_ptr<TutorialModule> module;
 };
 
-void BM_WheelTutorialFromRequestToFirstFrame(benchmark::State& state) {
-  FontEmbeds::registerFonts();
-  const BenchFolder folder("tutorial", {"ossel/ossel_data", "ossel/images"});
-  TutorialScreen screen(folder);
+TutorialRequest wheelRequest() {
   TutorialRequest request;
   request.id = OsselConfig::TUTORIAL_ID_WHEEL;
   request.radius = 1.15 * OsselConfig::sliceWidth;
   request.rectangle = {0, 0, request.radius, 0};
+  return request;
+}
+
+// One showing of the wheel tutorial, from the request to its first frame.
+struct Showing {
+  double requestMs = 0;
+  double answerMs = 0;
+  double frameMs = 0;
+  double totalMs = 0;
+  bool shown = false;
+};
+
+Showing showWheelTutorial(TutorialScreen& screen, const TutorialRequest& request) {
+  SettingsManager::getInstance().saveProperty("wheelTutorial", 0);
+  Showing showing;
+  const auto started = Clock::now();
+  screen.model->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, "wheelTutorial", request);
+  showing.requestMs = BenchStats::millisecondsSince(started);
+  const auto sent = Clock::now();
+  RunLoop::current().runUntil([&] { return screen.layer->visible(); }, std::chrono::seconds(5));
+  showing.answerMs = BenchStats::millisecondsSince(sent);
+  showing.frameMs = 1000 * screen.timedFrame();
+  showing.totalMs = BenchStats::millisecondsSince(started);
+  showing.shown = screen.module->screenshotImage() && screen.layer->alpha() > 0;
+  return showing;
+}
+
+// The blur and the glow are made on background threads after the first frame; this
+// waits for them and draws the overlay as it then stands.
+void letTheOverlaySettle(TutorialScreen& screen) {
+  RunLoop::current().runUntil([] { return false; }, std::chrono::milliseconds(300));
+  for (int step = 0; step < 30; ++step) screen.frame();
+}
+
+void BM_WheelTutorialFromRequestToFirstFrame(benchmark::State& state) {
+  FontEmbeds::registerFonts();
+  const BenchFolder folder("tutorial", {"ossel/ossel_data", "ossel/images"});
+  TutorialScreen screen(folder);
+  const TutorialRequest request = wheelRequest();
   std::vector<double> requestMs, answerMs, frameMs, totalMs;
-  double peakMegabytes = 0;
   for (auto _ : state) {
-    SettingsManager::getInstance().saveProperty("wheelTutorial", 0);
-    const double before = statusKilobytes("VmRSS");
-    resetPeak();
-    const auto started = Clock::now();
-    screen.model->broadcastAction(ModelEvents::GLOBAL_SHOW_TUTORIAL, "wheelTutorial", request);
-    requestMs.push_back(BenchStats::millisecondsSince(started));
-    const auto sent = Clock::now();
-    RunLoop::current().runUntil([&] { return screen.layer->visible(); }, std::chrono::seconds(5));
-    answerMs.push_back(BenchStats::millisecondsSince(sent));
-    frameMs.push_back(1000 * screen.timedFrame());
-    totalMs.push_back(BenchStats::millisecondsSince(started));
-    peakMegabytes = std::max(peakMegabytes, (statusKilobytes("VmHWM") - before) / 1024);
+    const Showing showing = showWheelTutorial(screen, request);
+    requestMs.push_back(showing.requestMs);
+    answerMs.push_back(showing.answerMs);
+    frameMs.push_back(showing.frameMs);
+    totalMs.push_back(showing.totalMs);
     state.SetIterationTime(totalMs.back() / 1000);
-    if (!screen.module->screenshotImage() || screen.layer->alpha() <= 0) state.SkipWithError("no overlay shown");
-    // Away again before the next request, once the blur and the glow made meanwhile
-    // on the background threads are done.
-    RunLoop::current().runUntil([] { return false; }, std::chrono::milliseconds(300));
+    if (!showing.shown) state.SkipWithError("no overlay shown");
+    // Away again before the next request, once the blur and the glow are done.
+    letTheOverlaySettle(screen);
     screen.module->onHide();
     for (int step = 0; step < 30; ++step) screen.frame();
   }
@@ -116,7 +149,6 @@ void BM_WheelTutorialFromRequestToFirstFrame(benchmark::State& state) {
   std::vector<double> answeredMs;
   for (std::size_t i = 0; i < requestMs.size(); ++i) answeredMs.push_back(requestMs[i] + answerMs[i]);
   state.counters["answeredMedianMs"] = BenchStats(answeredMs).median();
-  state.counters["peak_MB"] = peakMegabytes;
 }
 BENCHMARK(BM_WheelTutorialFromRequestToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
@@ -148,23 +180,28 @@ BareCutOut cutOutBare(const QImage& snapshot, const QPointF& centre, double radi
   return {cut(snapshot.copy()), cut(std::move(black))};
 }
 
+std::optional<BareCutOut> cutOutOnAThread(TutorialScreen& screen) {
+  const QPointF centre(OsselConfig::centerPtRoulette.x, OsselConfig::centerPtRoulette.y);
+  const double radius = 1.15 * OsselConfig::sliceWidth;
+  const RunLoop::Handle main = RunLoop::current().handle();
+  const QImage snapshot = screen.stage->drawToImage(1).copy();
+  std::optional<BareCutOut> answer;
+  QThreadPool::globalInstance()->start([snapshot, centre, radius, main, &answer] {
+    BareCutOut cut = cutOutBare(snapshot, centre, radius);
+    main.post([cut = std::move(cut), &answer]() mutable { answer = std::move(cut); });
+  });
+  RunLoop::current().runUntil([&] { return answer.has_value(); }, std::chrono::seconds(5));
+  return answer;
+}
+
 void BM_WheelTutorialFromRequestToAnswerBare(benchmark::State& state) {
   FontEmbeds::registerFonts();
   const BenchFolder folder("tutorial-bare", {"ossel/ossel_data", "ossel/images"});
   TutorialScreen screen(folder);
-  const QPointF centre(OsselConfig::centerPtRoulette.x, OsselConfig::centerPtRoulette.y);
-  const double radius = 1.15 * OsselConfig::sliceWidth;
-  const RunLoop::Handle main = RunLoop::current().handle();
   std::vector<double> totalMs;
   for (auto _ : state) {
     const auto started = Clock::now();
-    const QImage snapshot = screen.stage->drawToImage(1).copy();
-    std::optional<BareCutOut> answer;
-    QThreadPool::globalInstance()->start([snapshot, centre, radius, main, &answer] {
-      BareCutOut cut = cutOutBare(snapshot, centre, radius);
-      main.post([cut = std::move(cut), &answer]() mutable { answer = std::move(cut); });
-    });
-    RunLoop::current().runUntil([&] { return answer.has_value(); }, std::chrono::seconds(5));
+    const auto answer = cutOutOnAThread(screen);
     totalMs.push_back(BenchStats::millisecondsSince(started));
     state.SetIterationTime(totalMs.back() / 1000);
     if (!answer) state.SkipWithError("no answer");
@@ -173,6 +210,74 @@ void BM_WheelTutorialFromRequestToAnswerBare(benchmark::State& state) {
   state.counters["medianMs"] = BenchStats(totalMs).median();
 }
 BENCHMARK(BM_WheelTutorialFromRequestToAnswerBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// ---- peaks, each in a process of its own ----
+
+constexpr const char* PEAK_VARIABLE = "OSSEL_BENCH_TUTORIAL_PEAK_FD";
+
+// What one case left in its process, in megabytes: resident before the request (the
+// built scene), the peak above that, and resident once the overlay stands.
+struct TutorialPeak {
+  double ownMegabytes = 0;
+  double peakAboveMegabytes = 0;
+  double afterMegabytes = 0;
+};
+
+// A child process: the scene built over a fresh folder, then one tutorial ("app") or
+// its bare cut-out ("bare").
+int tutorialPeakMain(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  QGuiApplication application(argc, argv);
+  if (argc < 4) return 2;
+  const bool bare = std::string(argv[3]) == "bare";
+  FontEmbeds::registerFonts();
+  const BenchFolder folder(bare ? "tutorial-peak-bare" : "tutorial-peak", {"ossel/ossel_data", "ossel/images"});
+  TutorialScreen screen(folder);
+  RunLoop::current().runUntil([] { return false; }, std::chrono::milliseconds(300));  // the start's own work ends
+  TutorialPeak peak;
+  const double before = statusKilobytes("VmRSS");
+  peak.ownMegabytes = before / 1024;
+  resetPeak();
+  bool done = false;
+  if (bare) {
+    done = cutOutOnAThread(screen).has_value();
+  } else {
+    done = showWheelTutorial(screen, wheelRequest()).shown;
+    letTheOverlaySettle(screen);
+  }
+  peak.peakAboveMegabytes = (statusKilobytes("VmHWM") - before) / 1024;
+  peak.afterMegabytes = statusKilobytes("VmRSS") / 1024;
+  std::ostringstream line;
+  line << peak.ownMegabytes << ' ' << peak.peakAboveMegabytes << ' ' << peak.afterMegabytes << ' ' << (done ? 1 : 0);
+  BenchChild::report(PEAK_VARIABLE, line.str());
+  return 0;
+}
+const BenchChild tutorialPeak("tutorial-peak", &tutorialPeakMain);
+
+void peakOf(benchmark::State& state, const char* kind) {
+  std::optional<TutorialPeak> peak;
+  for (auto _ : state) {
+    BenchProcess child(BenchProcess::self(), {BenchChild::OPTION, "tutorial-peak", kind}, PEAK_VARIABLE);
+    const auto line = child.readReportLine();
+    child.wait();
+    std::istringstream fields(line.value_or(""));
+    TutorialPeak read;
+    int done = 0;
+    if (!(fields >> read.ownMegabytes >> read.peakAboveMegabytes >> read.afterMegabytes >> done) || done == 0) {
+      return state.SkipWithError("the child showed nothing");
+    }
+    peak = read;
+  }
+  state.counters["own_MB"] = peak->ownMegabytes;
+  state.counters["peak_above_MB"] = peak->peakAboveMegabytes;
+  state.counters["peak_MB"] = peak->ownMegabytes + peak->peakAboveMegabytes;
+  state.counters["after_MB"] = peak->afterMegabytes;
+}
+
+void BM_WheelTutorialPeakInAFreshProcess(benchmark::State& state) { peakOf(state, "app"); }
+void BM_WheelTutorialPeakInAFreshProcessBare(benchmark::State& state) { peakOf(state, "bare"); }
+BENCHMARK(BM_WheelTutorialPeakInAFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WheelTutorialPeakInAFreshProcessBare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The two filters of the overlay on their own, on pictures of the stage's size with
 // their padding, as the first frame draws them.

@@ -25,6 +25,8 @@ SettingsManager& SettingsManager::getInstance() {
 
 void SettingsManager::resetInstance() { threadInstance.reset(); }
 
+bool SettingsManager::hasInstance() { return threadInstance != nullptr; }
+
 std::filesystem::path SettingsManager::storeFile() {
   return StorageDirectory::root() / OsselConfig::DEFAULT_SO;
 }
@@ -43,21 +45,32 @@ Value SettingsManager::storedValue(const std::string& name) const {
   return _store->get(name).value_or(Value(nullptr));
 }
 
+bool SettingsManager::persist(const std::string& name, const Value& val) {
+  if (!_store) return false;
+  try {
+    return _store->set(name, val);
+  } catch (const std::exception& error) {
+    DebugLog::log(std::string("settings store refused a write: ") + error.what());
+    return false;
+  }
+}
+
 bool SettingsManager::store(const std::string& name, const Value& val) {
-  bool persisted = false;
-  if (_store) {
-    try {
-      persisted = _store->set(name, val);
-    } catch (const std::exception& error) {
-      DebugLog::log(std::string("settings store refused a write: ") + error.what());
-    }
-  }
-  if (persisted) {
-    _unsaved.erase(name);
-  } else {
+  if (!persist(name, val)) {
     _unsaved[name] = val;
+    return false;
   }
-  return persisted;
+  _unsaved.erase(name);
+  persistUnsaved();
+  return true;
+}
+
+void SettingsManager::persistUnsaved() {
+  while (!_unsaved.empty()) {
+    const auto kept = _unsaved.begin();
+    if (!persist(kept->first, kept->second)) return;
+    _unsaved.erase(kept);
+  }
 }
 
 Value SettingsManager::getProperty(const std::string& name, const Value& val) {
@@ -69,6 +82,12 @@ Value SettingsManager::getProperty(const std::string& name, const Value& val) {
 
 bool SettingsManager::saveProperty(const std::string& name, const Value& val) {
   return store(name, val);
+}
+
+bool SettingsManager::saveChoice(const std::string& name, const Value& val) {
+  if (store(name, val)) return true;
+  if (_choiceNotSaved) _choiceNotSaved(_store && _store->lastFailureFoundNoRoom());
+  return false;
 }
 
 bool SettingsManager::isSet(const std::string& name) const { return !storedValue(name).is_null(); }

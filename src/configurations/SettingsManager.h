@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,9 @@ namespace ossel {
 // The small values the system keeps between runs. Each thread has its own instance
 // over the same store file ("osselV1.0.0" in the storage folder); a write changes
 // only its own key and is durable at once, so neither thread's writes remove or roll
-// back the other's. Neither instance is told of the other's writes.
+// back the other's. Neither instance is told of the other's writes. A value that
+// cannot be stored (a full storage) is kept for the rest of the run and stored with
+// the next write that succeeds; the file keeps what it held until then.
 class SettingsManager {
  public:
   // Keys of the store. The tutorial flags are the names of the tutorial table.
@@ -79,6 +82,14 @@ class SettingsManager {
   Value getProperty(const std::string& name, const Value& val);
   // Stores the value durably at once; false when it could only be kept in memory.
   bool saveProperty(const std::string& name, const Value& val);
+  // saveProperty for a value the user chose (a tutorial seen, a switch turned): when
+  // it cannot be stored, the handler given to onChoiceNotSaved() hears whether the
+  // storage had no room, so the user can be told.
+  bool saveChoice(const std::string& name, const Value& val);
+  using ChoiceNotSaved = std::function<void(bool storageFull)>;
+  void onChoiceNotSaved(ChoiceNotSaved handler) { _choiceNotSaved = std::move(handler); }
+  // Whether the calling thread has opened its instance.
+  static bool hasInstance();
   // Whether the key holds a value (neither absent nor null); stores nothing.
   [[nodiscard]] bool isSet(const std::string& name) const;
 
@@ -94,11 +105,15 @@ class SettingsManager {
  private:
   [[nodiscard]] Value storedValue(const std::string& name) const;  // null when unset
   bool store(const std::string& name, const Value& val);
+  bool persist(const std::string& name, const Value& val);
+  // Stores the values kept in memory since a write failed, once writes work again.
+  void persistUnsaved();
   std::int32_t counter(const std::string& name);
 
   std::unique_ptr<KeyValueStore> _store;  // null when the store could not be opened
   // Values the store refused to persist: kept for the rest of the run.
   std::map<std::string, Value> _unsaved;
+  ChoiceNotSaved _choiceNotSaved;
 };
 
 }  // namespace ossel

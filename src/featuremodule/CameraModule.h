@@ -25,8 +25,12 @@ class CameraModule {
   static constexpr const char* PHOTO_CANCELLED = "photoCancelled";
   // The capture screen failed (camera only).
   static constexpr const char* PHOTO_ERROR = "photoError";
+  // The request ended without a picture because the user refused the permission it
+  // needed (camera only): trying again cannot help until it is allowed.
+  static constexpr const char* PHOTO_REFUSED = "photoRefused";
 
-  // Carries the name of one event: a permission outcome, PHOTO_CANCELLED or PHOTO_ERROR.
+  // Carries the name of one event: a permission outcome, PHOTO_CANCELLED,
+  // PHOTO_ERROR or PHOTO_REFUSED.
   using EventSignal = Signal<const std::string&>;
   using UrlSignal = Signal<const CameraObject&>;
 

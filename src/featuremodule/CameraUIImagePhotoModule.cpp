@@ -79,10 +79,10 @@ void CameraUIImagePhotoModule::cacheRequest(int trayId, const std::string& reque
   _hasPendingRequest = true;
 }
 
-void CameraUIImagePhotoModule::endRequestWithError(const std::string& reason) {
+void CameraUIImagePhotoModule::endRequestWithError(const std::string& reason, const char* event) {
   DebugLog::log("camera: " + reason);
   setAvailable(false);
-  dispatchLater(PHOTO_ERROR);
+  dispatchLater(event);
 }
 
 bool CameraUIImagePhotoModule::hasCamera() const { return CameraDevice::instance().isSupported(); }
@@ -100,7 +100,7 @@ void CameraUIImagePhotoModule::takePicture(int trayId, const std::string& reques
   const std::weak_ptr<int> alive = _alive;
   const bool asked = camera.requestPermission([this, alive](PermissionStatus answer) {
     if (alive.expired()) return;
-    if (answer != PermissionStatus::Granted) return endRequestWithError("the permission was refused");
+    if (answer != PermissionStatus::Granted) return endRequestWithError("the permission was refused", PHOTO_REFUSED);
     setAvailable(true);
     CameraDevice::instance().capturePicture();
   });

@@ -31,8 +31,8 @@ class CameraUIImagePhotoModule : public CameraModule {
   void checkPermission() override;
   // Opens the capture screen for the tray, asking for the permission first when it
   // is missing; the picture arrives on urlSignal(), a cancel as PHOTO_CANCELLED and a
-  // failure as PHOTO_ERROR. A refused permission or a device without a camera also
-  // ends the request with PHOTO_ERROR.
+  // failure as PHOTO_ERROR. A device without a camera also ends the request with
+  // PHOTO_ERROR, a refused permission with PHOTO_REFUSED.
   void takePicture(int trayId, const std::string& requestType);
   // Leaves one request (replacing an earlier one) that starts as soon as the camera
   // permission is granted, before the grant is reported.
@@ -47,7 +47,7 @@ class CameraUIImagePhotoModule : public CameraModule {
   void onPermissionAnswer(PermissionStatus answer);
   // Marks the module available and starts the pending request, if any.
   void onGranted();
-  void endRequestWithError(const std::string& reason);
+  void endRequestWithError(const std::string& reason, const char* event = PHOTO_ERROR);
 
   bool _attached = false;
   CameraObject _cacheObject;

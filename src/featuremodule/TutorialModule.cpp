@@ -364,7 +364,7 @@ void TutorialModule::onCatcherTouch(Event& event) {
 void TutorialModule::dismiss() {
   _canClick = false;
   if (const auto* entry = OsselConfig::getTutorialDataById(_state)) {
-    SettingsManager::getInstance().saveProperty(entry->name, 1);
+    SettingsManager::getInstance().saveChoice(entry->name, 1);
   }
   // The tray takes the focus once the overlay has gone (after the key is stored: the
   // tray refuses the focus while its tutorial is due), so a tap during the fade-out
@@ -401,7 +401,7 @@ void TutorialModule::giveUp() {
 
 void TutorialModule::markSeen(std::int32_t id) {
   if (const auto* entry = OsselConfig::getTutorialDataById(id)) {
-    SettingsManager::getInstance().saveProperty(entry->name, 1);
+    SettingsManager::getInstance().saveChoice(entry->name, 1);
   }
   applyTutorialState(id);
 }

@@ -146,7 +146,7 @@ void LocalNotificationManager::scheduleNotification() {
 }
 
 void LocalNotificationManager::turnOnNotification() {
-  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_NOTIFICATIONS, true);
+  SettingsManager::getInstance().saveChoice(SettingsManager::KEY_NOTIFICATIONS, true);
   if (_ready) {
     LocalNotifications& service = LocalNotifications::instance();
     const PermissionStatus status = service.authorisationStatus();
@@ -161,7 +161,7 @@ void LocalNotificationManager::turnOnNotification() {
 
 void LocalNotificationManager::turnOffNotification() {
   cancelAllNotifications();
-  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_NOTIFICATIONS, false);
+  SettingsManager::getInstance().saveChoice(SettingsManager::KEY_NOTIFICATIONS, false);
 }
 
 void LocalNotificationManager::cancelAllNotifications() {

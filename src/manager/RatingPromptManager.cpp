@@ -62,7 +62,7 @@ void RatingPromptManager::subscribe(RatingPrompt& prompt) {
   listen(prompt.rateChosen, &resetCounters);
   listen(prompt.laterChosen, &resetCounters);
   listen(prompt.neverChosen,
-         [] { SettingsManager::getInstance().saveProperty(SettingsManager::KEY_IS_NEVER_RATE, true); });
+         [] { SettingsManager::getInstance().saveChoice(SettingsManager::KEY_IS_NEVER_RATE, true); });
   listen(prompt.networkUnavailable, [] { DebugLog::log("rating: the network is unavailable"); });
 }
 

@@ -154,7 +154,9 @@ bool FileSystem::writeFileAtomically(const Path& path, const Bytes& data, unsign
   const bool written = modeKept && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
   const bool closed = fd.close();
   if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int failure = errno;  // the caller may tell a full storage from other failures
     ::unlink(temporary.c_str());
+    errno = failure;
     return false;
   }
   syncFolderNow(path.parent_path());

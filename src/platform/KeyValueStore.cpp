@@ -25,6 +25,8 @@ struct Contents {
 // The store file is private to the user: only the owner reads or writes it.
 constexpr mode_t STORE_MODE = 0600;
 
+bool noRoomLeft(int error) { return error == ENOSPC || error == EDQUOT; }
+
 Contents readStore(const std::filesystem::path& file) {
   const auto text = FileSystem::readText(file);
   if (!text) return {};
@@ -100,7 +102,10 @@ bool KeyValueStore::remove(const std::string& key) { return update(key, std::nul
 
 bool KeyValueStore::update(const std::string& key, const std::optional<Value>& value) {
   const StoreLock lock(_file);
-  if (!lock.isLocked()) return false;
+  if (!lock.isLocked()) {
+    _lastFailureFoundNoRoom = noRoomLeft(errno);
+    return false;
+  }
   // Start from the file as it is now, so the keys other instances wrote stay; a
   // file damaged from outside is kept aside and rebuilt from what this instance knows.
   Contents current = readStore(_file);
@@ -112,7 +117,11 @@ bool KeyValueStore::update(const std::string& key, const std::optional<Value>& v
     merged.erase(key);
   }
   const std::string text = merged.dump(2, ' ', false, Value::error_handler_t::replace);
-  if (!FileSystem::writeTextAtomically(_file, text, STORE_MODE)) return false;
+  if (!FileSystem::writeTextAtomically(_file, text, STORE_MODE)) {
+    // The file stays as it was: the write goes to a temporary file put in place whole.
+    _lastFailureFoundNoRoom = noRoomLeft(errno);
+    return false;
+  }
   if (value) {
     _values[key] = *value;
   } else {

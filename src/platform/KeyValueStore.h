@@ -24,6 +24,8 @@ class KeyValueStore {
   [[nodiscard]] std::optional<Value> get(const std::string& key) const;
   bool set(const std::string& key, const Value& value);  // durable when it returns true
   bool remove(const std::string& key);
+  // Whether the last write that failed found no room left on the storage.
+  [[nodiscard]] bool lastFailureFoundNoRoom() const { return _lastFailureFoundNoRoom; }
   [[nodiscard]] const std::filesystem::path& file() const { return _file; }
   // Whether opening found the file damaged (and kept it aside).
   [[nodiscard]] bool foundDamaged() const { return _foundDamaged; }
@@ -34,6 +36,7 @@ class KeyValueStore {
   std::filesystem::path _file;
   Value _values;  // this instance's view: the file when opened plus its own writes
   bool _foundDamaged = false;
+  bool _lastFailureFoundNoRoom = false;
 };
 
 }  // namespace ossel

@@ -63,10 +63,14 @@ TEST_F(PictureModuleRequestsTest, ARequestThatCannotBeServedEndsWithAnError) {
     bool supported;
     PermissionStatus status;
     std::optional<PermissionStatus> answer;
+    const char* event;
   };
-  for (const Case& row : {Case{"refused on asking", true, PermissionStatus::NotDetermined, PermissionStatus::Denied},
-                          Case{"asking fails", true, PermissionStatus::Denied, std::nullopt},
-                          Case{"no camera", false, PermissionStatus::NotDetermined, std::nullopt}}) {
+  // A refusal is told apart: trying again cannot help until the user allows the camera.
+  for (const Case& row : {Case{"refused on asking", true, PermissionStatus::NotDetermined, PermissionStatus::Denied,
+                               CameraModule::PHOTO_REFUSED},
+                          Case{"asking fails", true, PermissionStatus::Denied, std::nullopt, CameraModule::PHOTO_ERROR},
+                          Case{"no camera", false, PermissionStatus::NotDetermined, std::nullopt,
+                               CameraModule::PHOTO_ERROR}}) {
     SCOPED_TRACE(row.label);
     device->setSupported(row.supported);
     device->setPermissionStatus(row.status);
@@ -76,7 +80,7 @@ TEST_F(PictureModuleRequestsTest, ARequestThatCannotBeServedEndsWithAnError) {
     record(camera, events);
     camera.takePicture(3, CameraModule::ORIGIN_REQUEST_TRAY);
     settle();
-    EXPECT_EQ(events, std::vector<std::string>{CameraModule::PHOTO_ERROR});
+    EXPECT_EQ(events, std::vector<std::string>{row.event});
     EXPECT_EQ(device->captureCount(), 0);
     EXPECT_FALSE(camera.isAvailable());
   }

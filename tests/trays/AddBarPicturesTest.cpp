@@ -11,6 +11,7 @@
 #include "platform/display/Button.h"
 #include "support/PictureChecks.h"
 #include "support/PictureFiles.h"
+#include "mvc/controller/PictureRequestMessage.h"
 #include "mvc/controller/PixieStoreRequest.h"
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
@@ -249,8 +250,15 @@ TEST_F(AddBarPictures, TheGateOpensOnEveryOutcomeAndASecondTapWhileItIsSetWaits)
       {"gallery cancelled", [&] { gallery.queueCancel(); }, GALLERY, {}},
       {"camera cancelled", [&] { camera.queueCancel(); }, CAMERA, {}},
       {"capture failed", [&] { camera.queueError("the lens is covered"); }, CAMERA,
-       {LayerComponentOsselController::PICTURE_FAILED_TEXTURE}},
-      {"no camera", [&] { camera.setNoCamera(); }, CAMERA, {LayerComponentOsselController::NO_CAMERA_TEXTURE}},
+       {PictureRequestMessage::PICTURE_FAILED_TEXTURE}},
+      // Trying again cannot help here: the message says where to allow the camera.
+      {"camera permission refused",
+       [&] {
+         camera.setPermissionStatus(PermissionStatus::Denied);
+         camera.setPermissionAnswer(PermissionStatus::Denied);
+       },
+       CAMERA, {PictureRequestMessage::NO_CAMERA_ACCESS_TEXTURE}},
+      {"no camera", [&] { camera.setNoCamera(); }, CAMERA, {PictureRequestMessage::NO_CAMERA_TEXTURE}},
   };
   for (const auto& outcome : outcomes) {
     SCOPED_TRACE(outcome.name);
@@ -327,7 +335,7 @@ TEST_F(AddBarPictures, EveryRefusalSaysWhatHappened) {
   settle();
   ASSERT_TRUE(kitchen->isSelected());
   harness->camera().setNoCamera();
-  tellsOnly(CAMERA, LayerComponentOsselController::NO_CAMERA_TEXTURE, "addbar_no_camera");
+  tellsOnly(CAMERA, PictureRequestMessage::NO_CAMERA_TEXTURE, "addbar_no_camera");
 
   const auto notes = picturesFolder() / "notes.jpg";
   { std::ofstream(notes) << "a shopping list, no picture"; }
@@ -353,7 +361,7 @@ TEST_F(AddBarPictures, AGalleryWithoutPermissionIsToldAndNothingWaits) {
   settle();
   EXPECT_FALSE(controllerOf(*layer).pixiePressed());
   EXPECT_EQ(gallery.browseCount(), 0);
-  EXPECT_EQ(log.messagePictures(), std::vector<std::string>{LayerComponentOsselController::NO_PICTURE_ACCESS_TEXTURE});
+  EXPECT_EQ(log.messagePictures(), std::vector<std::string>{PictureRequestMessage::NO_PICTURE_ACCESS_TEXTURE});
   harness->advanceSeconds(3);
   EXPECT_TRUE(app().popupManager()->hasPopup());
   const test::Picture shot(harness->screenshot("addbar_no_picture_access"));

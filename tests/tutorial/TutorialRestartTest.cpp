@@ -1,10 +1,17 @@
 // The tutorials across starts of the app on one storage folder, as a user meets them:
 // each shows once and goes with one tap, a restart shows none of them again, and the
-// Tutorial row of the Settings slice, switched off and on, brings them back.
+// Tutorial row of the Settings slice, switched off and on, brings them back. On a
+// storage filled to its last byte the tutorials seen stay seen for the run, the user
+// is told once why they will come again, and what the settings held stays.
 #include <gtest/gtest.h>
 
 #include "featuremodule/TutorialModule.h"
 #include "featuremodule/TutorialRequest.h"
+#include "mvc/controller/SaveFailureMessage.h"
+#include "mvc/view/popups/PopupRequest.h"
+#include "platform/FileSystem.h"
+#include "platform/JsonText.h"
+#include "support/FullStorage.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
 #include "platform/ui/TextInput.h"
 #include "trays/TrayFixture.h"
@@ -16,6 +23,7 @@ constexpr int FIRST_SLICE = 1;
 
 class TutorialRestart : public TrayFixture {
  protected:
+  using TrayFixture::TrayFixture;
   // The tray fixture starts with tutorials off; the app itself starts with them on.
   void SetUp() override {
     TrayFixture::SetUp();
@@ -118,6 +126,85 @@ TEST_F(TutorialRestart, EachShowsOnceARestartShowsNoneAgainAndTheSettingsSwitchB
 
   tapSliceFor(FIRST_SLICE, OsselConfig::TUTORIAL_ID_WHEEL);
   dismissWithOneTap(OsselConfig::TUTORIAL_ID_WHEEL);
+}
+
+// The small disk is made before the fixture, so that its storage folder lies on it.
+struct SmallDiskFirst {
+  test::SmallDisk disk{8};
+};
+
+AppHarness::Options onDisk(const test::SmallDisk& disk) {
+  AppHarness::Options options;
+  options.storage = disk.path() / "storage";
+  return options;
+}
+
+class TutorialsOnAFilledDisk : private SmallDiskFirst, public TutorialRestart {
+ protected:
+  TutorialsOnAFilledDisk() : TutorialRestart(onDisk(disk)) {}
+  void SetUp() override {
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    TutorialRestart::SetUp();
+  }
+  test::SmallDisk& smallDisk() { return disk; }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> textures;
+    for (const auto& entry : log.entries) {
+      const auto* request = std::any_cast<PopupRequest>(&entry.data);
+      if (entry.action == ModelEvents::POPUPEVENT_SHOW_POPUP && request && request->textureName) {
+        textures.push_back(*request->textureName);
+      }
+    }
+    return textures;
+  }
+  // The tutorial flag as the settings file on the disk holds it (-1: absent).
+  int storedFlag(std::int32_t id) {
+    const auto text = FileSystem::readText(SettingsManager::storeFile());
+    const auto values = text ? JsonText::parse(*text, "the settings file") : std::nullopt;
+    const char* key = OsselConfig::getTutorialDataById(id)->name;
+    if (!values || !values->is_object() || !values->contains(key)) return -1;
+    return (*values)[key].is_number() ? (*values)[key].get<int>() : -1;
+  }
+};
+
+TEST_F(TutorialsOnAFilledDisk, SeenTutorialsStayForTheRunTheUserIsToldOnceAndTheStoredOnesStay) {
+  tapSliceFor(FIRST_SLICE, OsselConfig::TUTORIAL_ID_QUICKHELP);
+  dismissWithOneTap(OsselConfig::TUTORIAL_ID_QUICKHELP);
+  ASSERT_EQ(storedFlag(OsselConfig::TUTORIAL_ID_QUICKHELP), 1);
+
+  smallDisk().fill();
+  tapSliceFor(FIRST_SLICE, OsselConfig::TUTORIAL_ID_WHEEL);
+  dismissWithOneTap(OsselConfig::TUTORIAL_ID_WHEEL);
+  settle();
+  EXPECT_EQ(messages(), std::vector<std::string>{SaveFailureMessage::STORAGE_FULL_TEXTURE});
+  harness->advanceSeconds(1);
+  harness->screenshot("tutorial_seen_storage_full");
+  harness->back();
+  settle();
+  tapSliceFor(FIRST_SLICE, OsselConfig::TUTORIAL_ID_DOMAIN);
+  dismissWithOneTap(OsselConfig::TUTORIAL_ID_DOMAIN);
+  settle();
+  EXPECT_TRUE(messages().empty()) << "told once a run";
+  ASSERT_TRUE(openWithoutTutorial(FIRST_SLICE)) << "the tutorials seen do not come again in this run";
+  EXPECT_EQ(storedFlag(OsselConfig::TUTORIAL_ID_QUICKHELP), 1) << "the settings file keeps what it held";
+  EXPECT_EQ(storedFlag(OsselConfig::TUTORIAL_ID_WHEEL), 0);
+
+  // Still full after a restart: what was stored before stays; the wheel's comes again,
+  // and once there is room, the next choice stored takes the one kept in memory along.
+  restartWithTutorials();
+  EXPECT_FALSE(app().popupManager()->hasPopup()) << "what the start stores by itself says nothing";
+  tapSliceFor(FIRST_SLICE, OsselConfig::TUTORIAL_ID_WHEEL);
+  dismissWithOneTap(OsselConfig::TUTORIAL_ID_WHEEL);
+  settle();
+  EXPECT_EQ(messages(), std::vector<std::string>{SaveFailureMessage::STORAGE_FULL_TEXTURE}) << "once in this run";
+  harness->back();
+  settle();
+  smallDisk().free();
+  tapSliceFor(FIRST_SLICE, OsselConfig::TUTORIAL_ID_DOMAIN);
+  dismissWithOneTap(OsselConfig::TUTORIAL_ID_DOMAIN);
+  EXPECT_EQ(storedFlag(OsselConfig::TUTORIAL_ID_DOMAIN), 1);
+  EXPECT_EQ(storedFlag(OsselConfig::TUTORIAL_ID_WHEEL), 1);
+  EXPECT_EQ(storedFlag(OsselConfig::TUTORIAL_ID_QUICKHELP), 1);
 }
 
 }  // namespace

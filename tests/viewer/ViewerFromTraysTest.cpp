@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "ViewerAppFixture.h"
+#include "featuremodule/CameraRollModule.h"
 #include "mvc/controller/PhotoSlideAddFlow.h"
+#include "mvc/controller/PictureRequestMessage.h"
 #include "mvc/view/components/OsselThumbnailLoader.h"
 #include "mvc/view/components/PixieComponentOssel.h"
 #include "mvc/view/popups/PhotoSlideButtons.h"
 #include "mvc/view/popups/PhotoSlideHeading.h"
+#include "mvc/view/popups/PopupRequest.h"
+#include "platform/ScriptedCameraDevice.h"
 #include "platform/ScriptedGalleryPicker.h"
 #include "platform/display/AssetManager.h"
 #include "platform/display/Button.h"
@@ -143,6 +147,80 @@ TEST_F(ViewerFromTraysTest, AddingInTheViewerWorksWhenNoLayerShowsTheTray) {
   const auto again = openSpices();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->loaders().size(), 4u);
+}
+
+// A picture button of the viewer that cannot bring a picture says why in plain words
+// and leaves no page waiting: a camera permission taken back since the start, the
+// same camera asked again, a gallery without its permission, a capture that fails,
+// and a device without a camera.
+TEST_F(ViewerFromTraysTest, APictureButtonThatCannotAddSaysWhy) {
+  storeKitchen();
+  const auto pix = openSpices();
+  ASSERT_NE(pix, nullptr);
+  auto& camera = harness->camera();
+  auto& gallery = harness->gallery();
+  const auto refuseCamera = [&] {
+    camera.setPermissionStatus(PermissionStatus::Denied);
+    camera.setPermissionAnswer(PermissionStatus::Denied);
+  };
+  struct Refusal {
+    const char* name;
+    std::function<void()> script;
+    bool cameraButton;
+    const char* texture;
+  };
+  const std::vector<Refusal> refusals = {
+      {"camera permission taken back", refuseCamera, true, PictureRequestMessage::NO_CAMERA_ACCESS_TEXTURE},
+      {"camera asked again", refuseCamera, true, PictureRequestMessage::NO_CAMERA_ACCESS_TEXTURE},
+      {"gallery without permission",
+       [&] {
+         gallery.setPermissionStatus(PermissionStatus::Denied);
+         gallery.setPermissionAnswer(PermissionStatus::Denied);
+         model().cameraRoll()->checkPermission();
+       },
+       false, PictureRequestMessage::NO_PICTURE_ACCESS_TEXTURE},
+      {"capture failed",
+       [&] {
+         camera.setPermissionStatus(PermissionStatus::Granted);
+         camera.setPermissionAnswer(PermissionStatus::Granted);
+         camera.queueError("the lens is covered");
+       },
+       true, PictureRequestMessage::PICTURE_FAILED_TEXTURE},
+      {"no camera", [&] { camera.setNoCamera(); }, true, PictureRequestMessage::NO_CAMERA_TEXTURE},
+  };
+  const auto shownTextures = [&] {
+    std::vector<std::string> textures;
+    for (const auto& entry : log.entries) {
+      const auto* request = std::any_cast<PopupRequest>(&entry.data);
+      if (entry.action == ModelEvents::POPUPEVENT_SHOW_POPUP && request && request->textureName) {
+        textures.push_back(*request->textureName);
+      }
+    }
+    return textures;
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    harness->tap(*pix->loaders()[0]);
+    ASSERT_TRUE(viewer().visible());
+    harness->advanceSeconds(1.1);
+    refusal.script();
+    settle();
+    log.clear();
+    harness->tap(refusal.cameraButton ? *viewer().buttons().camera() : *viewer().buttons().gallery());
+    ASSERT_TRUE(harness->waitUntil([&] { return !shownTextures().empty(); }));
+    settle();
+    EXPECT_EQ(shownTextures(), std::vector<std::string>{refusal.texture});
+    EXPECT_FALSE(viewer().addFlow().isWaitingForPicture());
+    EXPECT_EQ(pages().size(), 3u) << "no placeholder page stays";
+    EXPECT_EQ(occurrences(group.pixieObject->maxPictureURL[0]), 1);
+    if (std::string(refusal.name) == "camera permission taken back") {
+      harness->advanceSeconds(3);
+      harness->screenshot("viewer_no_camera_access");
+    }
+    harness->back();
+    settle();
+  }
+  EXPECT_EQ(camera.captureCount(), 1) << "only the capture that failed opened the camera";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "manager/OsselPoolManager.h"
 #include "manager/SingletonMediator.h"
 #include "mvc/controller/MessagePicture.h"
+#include "mvc/controller/PictureRequestMessage.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
 #include "mvc/view/components/LayerComponentOssel.h"
@@ -749,11 +750,11 @@ void LayerComponentOsselController::startPictureRequest(bool camera) {
   }
   if (!camera && !module->isAvailable()) {
     // The gallery would never answer: nothing waits, and the user learns why.
-    showMessage(NO_PICTURE_ACCESS_MESSAGE, NO_PICTURE_ACCESS_TEXTURE);
+    tellWhyNoPicture(PictureRequestMessage::Reason::NoPictureAccess);
     return;
   }
   if (camera && !osselModel->camera()->hasCamera()) {
-    showMessage(NO_CAMERA_MESSAGE, NO_CAMERA_TEXTURE);
+    tellWhyNoPicture(PictureRequestMessage::Reason::NoCamera);
     return;
   }
   SingletonMediator::getInstance().callRatingPrompt(camera ? SingletonMediator::RULE_CAM_COUNT
@@ -799,11 +800,18 @@ void LayerComponentOsselController::onPicture(const CameraObject& picture) {
 void LayerComponentOsselController::onPictureModuleEvent(const std::string& event) {
   if (event == CameraModule::PHOTO_CANCELLED) {
     _pixiePressed = false;
-  } else if (event == CameraModule::PHOTO_ERROR) {
+  } else if (event == CameraModule::PHOTO_ERROR || event == CameraModule::PHOTO_REFUSED) {
     const bool asked = _pixiePressed;
     _pixiePressed = false;
-    if (asked) showMessage(PICTURE_FAILED_MESSAGE, PICTURE_FAILED_TEXTURE);
+    if (!asked) return;
+    // A refused permission is not helped by trying again: the user learns where to allow it.
+    tellWhyNoPicture(event == CameraModule::PHOTO_REFUSED ? PictureRequestMessage::Reason::NoCameraAccess
+                                                          : PictureRequestMessage::Reason::Failed);
   }
+}
+
+void LayerComponentOsselController::tellWhyNoPicture(PictureRequestMessage::Reason reason) const {
+  if (model()) PictureRequestMessage::show(*model(), reason);
 }
 
 void LayerComponentOsselController::showMessage(const char* message, const char* texture) const {

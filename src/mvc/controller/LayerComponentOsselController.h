@@ -7,6 +7,7 @@
 
 #include "featuremodule/CameraModuleSubscription.h"
 #include "mvc/controller/BaseComponentController.h"
+#include "mvc/controller/PictureRequestMessage.h"
 #include "mvc/model/CameraObject.h"
 #include "platform/Value.h"
 #include "platform/display/DisplayObject.h"
@@ -72,14 +73,6 @@ class LayerComponentOsselController : public BaseComponentController {
   [[nodiscard]] int selectedIndex() const { return _selectedIndex; }
 
   // --- the add bar
-  static constexpr const char* PICTURE_FAILED_TEXTURE = "Messages/message_picture_failed";
-  static constexpr const char* PICTURE_FAILED_MESSAGE = "Sorry, no picture could be added.\nPlease try again.";
-  static constexpr const char* NO_PICTURE_ACCESS_TEXTURE = "Messages/message_no_picture_access";
-  static constexpr const char* NO_PICTURE_ACCESS_MESSAGE =
-      "Ossel may not open your pictures.\nPlease allow it in your device's settings.";
-  static constexpr const char* NO_CAMERA_TEXTURE = "Messages/message_no_camera";
-  static constexpr const char* NO_CAMERA_MESSAGE =
-      "No camera was found on this device.\nYou can add a picture from your gallery instead.";
   static constexpr const char* OPEN_TRAY_FIRST_TEXTURE = "Messages/message_open_tray_first";
   static constexpr const char* OPEN_TRAY_FIRST_MESSAGE =
       "Please open a tray first.\nTap a tray, then add snippets, jots and pictures to it.";
@@ -142,6 +135,7 @@ class LayerComponentOsselController : public BaseComponentController {
   void onPicture(const CameraObject& picture);
   void onPictureModuleEvent(const std::string& event);
   void showMessage(const char* message, const char* texture) const;
+  void tellWhyNoPicture(PictureRequestMessage::Reason reason) const;
 
   std::shared_ptr<TrayComponent> _selectedTray;
   // The tray last told that the list scrolls, until it is told the scroll is over.

@@ -6,6 +6,7 @@
 #include "configurations/ModelEvents.h"
 #include "featuremodule/CameraRollModule.h"
 #include "featuremodule/CameraUIImagePhotoModule.h"
+#include "mvc/controller/PictureRequestMessage.h"
 #include "mvc/controller/PixieStoreRequest.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/vODataObject.h"
@@ -80,13 +81,17 @@ void PhotoSlideAddFlow::onButton(Source source) {
     DebugLog::log("photo viewer: no picture module for this button");
     return;
   }
+  if (const auto camera = _camera.lock(); source == Source::Camera && camera && !camera->hasCamera()) {
+    return tellWhyNoPicture(Reason::NoCamera);
+  }
   if (!module->isAvailable()) return askForPermission(source);
   // The picker or the camera is open for the last picture asked for.
   if (isWaitingForPicture()) return;
   releasePixFlow(source);
 }
 
-// The module checks its permission; a grant starts the add, a refusal nothing.
+// The module checks its permission; a grant starts the add, a refusal or a request
+// that could not be asked says why no picture comes.
 void PhotoSlideAddFlow::askForPermission(Source source) {
   CameraModule* module = moduleOf(source);
   if (module == nullptr) return;
@@ -94,15 +99,29 @@ void PhotoSlideAddFlow::askForPermission(Source source) {
     other->eventSignal().remove(_permissionWait);
   }
   module->eventSignal().remove(_permissionWait);
-  const std::string granted = source == Source::Camera ? CameraUIImagePhotoModule::CAMERA_SUCCESS_PERMISSION
-                                                       : CameraRollModule::CAMERA_ROLL_SUCCESS_PERMISSION;
+  const bool camera = source == Source::Camera;
+  const std::string granted = camera ? CameraUIImagePhotoModule::CAMERA_SUCCESS_PERMISSION
+                                     : CameraRollModule::CAMERA_ROLL_SUCCESS_PERMISSION;
+  const std::string refused = camera ? CameraUIImagePhotoModule::CAMERA_DENIED_PERMISSION
+                                     : CameraRollModule::CAMERA_ROLL_DENIED_PERMISSION;
+  const std::string unanswered = camera ? CameraUIImagePhotoModule::CAMERA_UNAVAILABLE : refused;
+  const Reason whyNot = camera ? Reason::NoCameraAccess : Reason::NoPictureAccess;
   _permissionSource = source;
   const std::weak_ptr<bool> alive = _alive;
-  _permissionWait = module->eventSignal().add([this, alive, granted](const std::string& event) {
-    if (alive.expired() || event != granted) return;
+  // Outcomes are posted in order: one still on its way from an earlier check comes
+  // before this mark and is not taken for the answer to this one.
+  const auto asked = std::make_shared<bool>(false);
+  RunLoop::current().post([asked] { *asked = true; });
+  _permissionWait = module->eventSignal().add([=, this](const std::string& event) {
+    if (alive.expired() || !*asked || (event != granted && event != refused && event != unanswered)) return;
     if (auto* waiting = moduleOf(_permissionSource)) waiting->eventSignal().remove(_permissionWait);
     _permissionWait = 0;
-    if (_viewer.isShowingRequest() && !isWaitingForPicture()) releasePixFlow(_permissionSource);
+    if (!_viewer.isShowingRequest()) return;
+    if (event == granted) {
+      if (!isWaitingForPicture()) releasePixFlow(_permissionSource);
+      return;
+    }
+    tellWhyNoPicture(event == refused ? whyNot : Reason::Failed);
   });
   module->checkPermission();
 }
@@ -226,13 +245,21 @@ void PhotoSlideAddFlow::onStored(const PixieStoreNotice& notice) {
 // ---- cancels ----
 
 void PhotoSlideAddFlow::onModuleEvent(const std::string& event) {
-  if (event != CameraModule::PHOTO_CANCELLED && event != CameraModule::PHOTO_ERROR) return;
+  const bool cancelled = event == CameraModule::PHOTO_CANCELLED;
+  const bool refused = event == CameraModule::PHOTO_REFUSED;
+  if (!cancelled && !refused && event != CameraModule::PHOTO_ERROR) return;
   if (!_viewer.isShowingRequest()) return;
   const auto pick = std::find_if(_picks.rbegin(), _picks.rend(), [](const Pick& waiting) {
     return waiting.stage == Stage::AwaitingPicture;
   });
   if (pick == _picks.rend()) return;
   dropPick(std::next(pick).base(), true);
+  // A picture the user asked for and did not cancel is never missing without a word.
+  if (!cancelled) tellWhyNoPicture(refused ? Reason::NoCameraAccess : Reason::Failed);
+}
+
+void PhotoSlideAddFlow::tellWhyNoPicture(Reason reason) const {
+  if (const auto model = _model.lock()) PictureRequestMessage::show(*model, reason);
 }
 
 void PhotoSlideAddFlow::dropPick(std::vector<Pick>::iterator pick, bool removePage) {

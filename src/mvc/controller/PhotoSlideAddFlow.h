@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "mvc/controller/PictureRequestMessage.h"
 #include "mvc/model/CameraObject.h"
 #include "mvc/view/components/ModelSubscription.h"
 #include "platform/Signal.h"
@@ -29,8 +30,10 @@ struct PixieStoreNotice;
 // way the viewer learns the outcome from the store's notices ("pixieStoreStarted",
 // "pixieStored"): the stored record becomes the viewer's record, the page shows the
 // picture and the photo group is told ("pixieUpdate"); a refused picture's page goes
-// (the store shows the unsupported-file message). One picture is asked for at a
-// time; answers go to the page added for them, however many stores are under way.
+// (the store shows the unsupported-file message). A button that cannot bring a
+// picture (no camera, a refused permission, a failed capture) says why instead. One
+// picture is asked for at a time; answers go to the page added for them, however
+// many stores are under way.
 class PhotoSlideAddFlow {
  public:
   enum class Source { Camera, Gallery };
@@ -67,6 +70,9 @@ class PhotoSlideAddFlow {
   void requestPicture(Source source);
   void onPicture(const CameraObject& picked);
   void onModuleEvent(const std::string& event);
+  using Reason = PictureRequestMessage::Reason;
+  // The message that says why the picture the user asked for does not come.
+  void tellWhyNoPicture(Reason reason) const;
   void onModelAction(const std::string& action, const std::any& dataObject);
   void onStoreStarted(const PixieStoreNotice& notice);
   void onStored(const PixieStoreNotice& notice);

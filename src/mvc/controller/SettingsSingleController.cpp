@@ -199,13 +199,13 @@ void SettingsSingleController::sendFeedback() const {
 void SettingsSingleController::switchSound(Action action, bool on) const {
   auto& settings = SettingsManager::getInstance();
   if (action == Action::SoundSearch) {
-    settings.saveProperty(SettingsManager::KEY_SFX_SEARCH_IS_ON, on);
+    settings.saveChoice(SettingsManager::KEY_SFX_SEARCH_IS_ON, on);
     SoundUtility::setSfxSearchIsOn(on);
   } else if (action == Action::SoundRurarud) {
-    settings.saveProperty(SettingsManager::KEY_SFX_ROULETTE_IS_ON, on);
+    settings.saveChoice(SettingsManager::KEY_SFX_ROULETTE_IS_ON, on);
     SoundUtility::setSfxRouletteIsOn(on);
   } else {
-    settings.saveProperty(SettingsManager::KEY_SFX_IS_ON, on);
+    settings.saveChoice(SettingsManager::KEY_SFX_IS_ON, on);
     SoundUtility::setSfxIsOn(on);
   }
 }
@@ -213,14 +213,14 @@ void SettingsSingleController::switchSound(Action action, bool on) const {
 void SettingsSingleController::switchTutorials(bool on) const {
   auto& settings = SettingsManager::getInstance();
   OsselConfig::hasTutorial = on;
-  settings.saveProperty(SettingsManager::KEY_TUTORIAL, on);
+  settings.saveChoice(SettingsManager::KEY_TUTORIAL, on);
   if (!on && model()) model()->setTutorialState(-1);
   // Every tutorial shows again from the start when switched on, none when off.
-  for (const auto& entry : OsselConfig::TUTORIAL_LIST) settings.saveProperty(entry.name, on ? TUTORIAL_UNSEEN : TUTORIAL_SEEN);
+  for (const auto& entry : OsselConfig::TUTORIAL_LIST) settings.saveChoice(entry.name, on ? TUTORIAL_UNSEEN : TUTORIAL_SEEN);
   if (model()) {
     model()->broadcastAction(on ? ModelEvents::GLOBAL_ACTIVATE_TUTORIAL : ModelEvents::GLOBAL_DEACTIVATE_TUTORIAL);
   }
-  settings.saveProperty(SettingsManager::KEY_INFOBASE_HELP, OsselConfig::hasTutorial);
+  settings.saveChoice(SettingsManager::KEY_INFOBASE_HELP, OsselConfig::hasTutorial);
 }
 
 }  // namespace ossel

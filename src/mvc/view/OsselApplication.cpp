@@ -22,6 +22,7 @@
 #include "manager/SettingsManager.h"
 #include "manager/SingletonMediator.h"
 #include "mvc/controller/OsselController.h"
+#include "mvc/controller/SaveFailureMessage.h"
 #include "mvc/controller/SettingsSingleController.h"
 #include "mvc/model/OsselModel.h"
 #include "mvc/model/RecordAliases.h"
@@ -237,6 +238,17 @@ void OsselApplication::initManagers() {
   _popupManager = std::make_shared<PopupManagerOsselPortrait>(model(), _popupContainer);
   _popupManager->addSceneManager(_sceneManager);
   SettingsSingleController::getInstance().setModel(model());
+  tellUnsavedChoicesOnce();
+}
+
+// A full storage refuses every later write as well: one message a run says why what
+// the user chose is not kept, instead of one per tap.
+void OsselApplication::tellUnsavedChoicesOnce() {
+  SettingsManager::getInstance().onChoiceNotSaved([this, alive = std::weak_ptr<bool>(_alive)](bool storageFull) {
+    if (alive.expired() || _toldUnsavedChoice || !model()) return;
+    _toldUnsavedChoice = true;
+    SaveFailureMessage::show(*model(), storageFull);
+  });
 }
 
 void OsselApplication::initGlobals() {

@@ -120,6 +120,7 @@ class OsselApplication : public ApplicationView {
   void initDirectories();
   void initTutorialSwitch();
   void initSounds();
+  void tellUnsavedChoicesOnce();
   void sendStartUpCommands();
   void onUserDatabase(const Value& values);
   void onStartUpDatabase(const Value& values);
@@ -163,6 +164,7 @@ class OsselApplication : public ApplicationView {
   bool _startUpAnswered = false;
   bool _failed = false;
   bool _started = false;
+  bool _toldUnsavedChoice = false;
   // Checked by callbacks that may outlive the application (worker replies).
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -140,7 +140,7 @@ void OsselSearchComponent::onEyeTouch(TouchEvent& event) {
   OsselSearchController::cancelSearchFail();
   QuorAnimator::removeTween(_barGroup.get());
   _searchAllowed = !_searchAllowed;
-  storeToggle();
+  SettingsManager::getInstance().saveChoice(SettingsManager::KEY_SEARCH_TOGGLE, _searchAllowed);
   restEye();
   _isAnimating = true;
   _eye->setAlpha(_searchAllowed ? 1 : EYE_DIM_ALPHA);
