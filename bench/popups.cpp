@@ -5,9 +5,12 @@
 // wall-clock figures, the process's CPU time per frame (all threads: the painter
 // spreads large image draws over a pool), which a busy machine does not inflate. The
 // bare frame draws the dialog's own pictures, as each frame shows them, with QPainter.
+// The first dialog of a run is timed apart, with its pictures drawn ahead once the
+// start scene shows (as the application does) and without.
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -22,6 +25,7 @@
 #include "manager/PopupManagerOsselPortrait.h"
 #include "mvc/view/FontEmbeds.h"
 #include "mvc/view/popups/PopupRequest.h"
+#include "platform/display/RasterPrefetch.h"
 #include "platform/display/Sprite.h"
 
 namespace {
@@ -134,6 +138,43 @@ void BM_DialogEntranceFrameBare(benchmark::State& state) {
 }
 BENCHMARK(BM_DialogEntranceFrameBare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The two side by side on the same frames: each step of the entrance is drawn by the
+// application (its clock step and its whole stage), then its pictures bare, so both
+// meet the same load of the machine; the median of the per-frame ratios is the
+// steadier figure on a busy machine.
+void BM_DialogEntranceFramePaired(benchmark::State& state) {
+  FontEmbeds::registerFonts();
+  const BenchFolder folder("popups-paired");
+  DialogStage scene(folder);
+  scene.ask();
+  (void)scene.drawnFrame();
+  QImage bare(1080, 1920, QImage::Format_ARGB32_Premultiplied);
+  FrameFigures ours;
+  FrameFigures bareFigures;
+  std::vector<double> ratios;
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ % ENTRANCE_FRAMES == 0) {
+      scene.manager->forceCloseOnBackPress();
+      scene.ask();
+    }
+    ours.time([&] {
+      QImage image = scene.drawnFrame();
+      benchmark::DoNotOptimize(image.constBits());
+    });
+    const auto shown = BenchBare::picturesOf(*scene.layer, 1);
+    bareFigures.time([&] {
+      BenchBare::draw(bare, shown);
+      benchmark::DoNotOptimize(bare.constBits());
+    });
+    ratios.push_back(ours.frameMs.back() / std::max(bareFigures.frameMs.back(), 1e-6));
+  }
+  ours.report(state);
+  state.counters["bare_median_ms"] = BenchStats(bareFigures.frameMs).median();
+  state.counters["median_ratio"] = BenchStats(ratios).median();
+}
+BENCHMARK(BM_DialogEntranceFramePaired)->Unit(benchmark::kMillisecond)->MinTime(6.0);
+
 void BM_RequestToFirstFrame(benchmark::State& state) {
   FontEmbeds::registerFonts();
   const BenchFolder folder("popups-request");
@@ -156,5 +197,64 @@ void BM_RequestToFirstFrame(benchmark::State& state) {
   if (!figures.frameMs.empty()) state.counters["first_ms"] = figures.frameMs.front();
 }
 BENCHMARK(BM_RequestToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The first dialog of a run, as the application has it: the window's density is
+// known, and once the start scene shows the dialogs' first pictures are drawn in the
+// background; the user asks a moment later. Each run is a fresh start scene with its
+// own pictures.
+void BM_FirstDialogAfterTheStartScene(benchmark::State& state) {
+  constexpr auto USER_MOMENT = std::chrono::milliseconds(300);
+  FontEmbeds::registerFonts();
+  RasterPrefetch::instance().setDisplayDensity(1);
+  FrameFigures figures;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      const BenchFolder folder("popups-first");
+      DialogStage scene(folder);
+      (void)scene.drawnFrame();
+      scene.manager->drawDialogPicturesAhead(RasterPrefetch::instance().displayDensity());
+      std::this_thread::sleep_for(USER_MOMENT);
+      state.ResumeTiming();
+      figures.time([&] {
+        scene.ask();
+        QImage image = scene.drawnFrame();
+        benchmark::DoNotOptimize(image.constBits());
+      });
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  RasterPrefetch::instance().setDisplayDensity(0);
+  state.counters["median_ms"] = BenchStats(figures.frameMs).median();
+  state.counters["median_cpu_ms"] = BenchStats(figures.cpuMs).median();
+}
+BENCHMARK(BM_FirstDialogAfterTheStartScene)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The same first dialog without the pictures drawn ahead (a dialog asked for before
+// they are, or with the density unknown): they are drawn at its first frame.
+void BM_FirstDialogDrawnWhenShown(benchmark::State& state) {
+  FontEmbeds::registerFonts();
+  FrameFigures figures;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      const BenchFolder folder("popups-first-unprepared");
+      DialogStage scene(folder);
+      (void)scene.drawnFrame();
+      state.ResumeTiming();
+      figures.time([&] {
+        scene.ask();
+        QImage image = scene.drawnFrame();
+        benchmark::DoNotOptimize(image.constBits());
+      });
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["median_ms"] = BenchStats(figures.frameMs).median();
+  state.counters["median_cpu_ms"] = BenchStats(figures.cpuMs).median();
+}
+BENCHMARK(BM_FirstDialogDrawnWhenShown)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "manager/SceneManager.h"
 #include "mvc/model/voPhotoObject.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
+#include "mvc/view/popups/DiririzPopup.h"
 #include "mvc/view/popups/ExportInfobasePopup.h"
 #include "mvc/view/popups/ImportInfobasePopup.h"
 #include "mvc/view/popups/ImportInfobaseWaitingScreen.h"
@@ -79,6 +80,13 @@ void PopupManagerOsselPortrait::closeAllPopups() {
   // A copy: a popup's hide may send the next request.
   const std::vector<Entry> popups = _popups;
   for (const Entry& entry : popups) entry.popup->onHide();
+}
+
+void PopupManagerOsselPortrait::drawDialogPicturesAhead(double density) const {
+  // The dialogs show the same wheel and mascot pictures; each is drawn once.
+  for (const Entry& entry : _popups) {
+    if (const auto* dialog = dynamic_cast<const DiririzPopup*>(entry.popup.get())) dialog->drawPicturesAhead(density);
+  }
 }
 
 std::shared_ptr<Popup> PopupManagerOsselPortrait::getPopup(const std::string& name) const {

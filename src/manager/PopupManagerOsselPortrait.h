@@ -51,6 +51,9 @@ class PopupManagerOsselPortrait : public Manager {
   void forceCloseOnBackPress();
   // onHide of every registered popup, on the layer or not.
   void closeAllPopups();
+  // Has the dialogs draw the pictures of their entrances' first frames ahead, off the
+  // main thread, at `density` (display pixels per point; nothing when unknown, 0).
+  void drawDialogPicturesAhead(double density) const;
 
   // The popup registered under the name, or null.
   [[nodiscard]] std::shared_ptr<Popup> getPopup(const std::string& name) const;

@@ -126,6 +126,34 @@ TEST(Texture, SvgIsRasterisedAtTheScale) {
   EXPECT_EQ(Texture::fromSvgData("not svg"), nullptr);
 }
 
+TEST(Texture, AnSvgDrawnAheadShowsThePixelsOfOneDrawnWhenShown) {
+  // The texture's own scale and another density.
+  for (const double density : {2.0, 3.0}) {
+    SCOPED_TRACE(density);
+    const auto ahead = Texture::fromSvgData(svg(30, 20), 2);
+    const auto whenShown = Texture::fromSvgData(svg(30, 20), 2);
+    ASSERT_TRUE(ahead && whenShown);
+    EXPECT_FALSE(ahead->hasPixelsFor(density));
+    ahead->drawAhead(density);
+    EXPECT_TRUE(ahead->hasPixelsFor(density));
+    EXPECT_FALSE(ahead->hasPixelsFor(density + 1)) << "only the density asked for is drawn";
+    const Texture::Raster drawn = ahead->rasterFor(density);
+    const Texture::Raster expected = whenShown->rasterFor(density);
+    EXPECT_EQ(drawn.image->copy(QRectF(drawn.region.x, drawn.region.y, drawn.region.width, drawn.region.height).toRect()),
+              expected.image->copy(
+                  QRectF(expected.region.x, expected.region.y, expected.region.width, expected.region.height).toRect()));
+    EXPECT_DOUBLE_EQ(drawn.scale, expected.scale);
+  }
+  // A picture that is not SVG has its pixels already; a disposed one draws nothing.
+  const auto solid = Texture::fromColor(3, 3, 0xff00ff00);
+  solid->drawAhead(2);
+  EXPECT_FALSE(solid->hasPixelsFor(2));
+  const auto disposed = Texture::fromSvgData(svg(30, 20), 1);
+  disposed->dispose();
+  disposed->drawAhead(1);
+  EXPECT_FALSE(disposed->hasPixelsFor(1));
+}
+
 TEST(Texture, SvgKeepsAFractionalSize) {
   for (const auto& [width, height] : {std::pair{457.5, 62.7}, std::pair{495.0, 70.5}, std::pair{457.5, 307.5}}) {
     const std::string size = "width='" + std::to_string(width) + "' height='" + std::to_string(height) + "'";

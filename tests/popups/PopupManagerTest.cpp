@@ -7,6 +7,7 @@
 #include "PopupFixture.h"
 #include "mvc/view/popups/DeleteInfobasePopup.h"
 #include "mvc/view/popups/RestoreInfobasePopup.h"
+#include "platform/display/RasterPrefetch.h"
 
 namespace ossel::popuptest {
 namespace {
@@ -58,6 +59,24 @@ TEST_F(PopupManagerTest, TheExitQuestionShowsItsPictureAndOnlyAcceptsOnceItHasEn
   EXPECT_EQ(left, 0);
   EXPECT_FALSE(manager->hasPopup());  // closed, though still on the layer
   EXPECT_EQ(popup.parent(), popupLayer.get());
+}
+
+TEST_F(PopupManagerTest, TheDialogsFirstPicturesAreDrawnAheadAtTheDisplaysDensity) {
+  // A density no frame of the tests draws at, so nothing was drawn for it before.
+  constexpr double DENSITY = 1.75;
+  auto& dialog = confirmation();
+  const auto wheel = dialog.rurarud()->texture();
+  const auto mascot = dialog.cat()->texture();
+  manager->drawDialogPicturesAhead(0);
+  EXPECT_FALSE(wheel->hasPixelsFor(DENSITY) || mascot->hasPixelsFor(DENSITY)) << "an unknown density draws nothing";
+  manager->drawDialogPicturesAhead(DENSITY);
+  EXPECT_TRUE(wheel->hasPixelsFor(DENSITY));
+  EXPECT_TRUE(mascot->hasPixelsFor(DENSITY));
+  // The message picture of a request is drawn while the wheel turns in, before it shows.
+  RasterPrefetch::instance().setDisplayDensity(DENSITY);
+  askConfirmation();
+  RasterPrefetch::instance().setDisplayDensity(0);
+  EXPECT_TRUE(dialog.copyImage()->texture()->hasPixelsFor(DENSITY));
 }
 
 TEST_F(PopupManagerTest, TheWheelAcceptsWhileTheMascotAndTheBackgroundLeave) {

@@ -476,8 +476,18 @@ void OsselApplication::delayedStart() {
   removeChild(_preloader, true);
   _preloader.reset();
   // The start scene shows from the next frame on and takes what was drawn ahead for
-  // it then; what it leaves goes once that frame is drawn.
-  QuorAnimator::delayedCall(DROP_PREFETCH, [] { RasterPrefetch::instance().clear(); }, PREFETCH_GRACE_SECONDS);
+  // it then; what it leaves goes once that frame is drawn. The dialogs' first pictures
+  // are drawn then, in the background, for the first dialog to open without a pause.
+  const std::weak_ptr<PopupManagerOsselPortrait> popups = _popupManager;
+  QuorAnimator::delayedCall(
+      DROP_PREFETCH,
+      [popups] {
+        RasterPrefetch::instance().clear();
+        if (const auto manager = popups.lock()) {
+          manager->drawDialogPicturesAhead(RasterPrefetch::instance().displayDensity());
+        }
+      },
+      PREFETCH_GRACE_SECONDS);
 }
 
 void OsselApplication::failStartUp(const std::string& reason) {

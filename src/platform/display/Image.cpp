@@ -54,9 +54,10 @@ void Image::render(const RenderContext& context) {
   const Texture::Raster raster = _texture->rasterFor(context.deviceScale);
   const QRectF region(raster.region.x, raster.region.y, raster.region.width, raster.region.height);
   if ((_color & 0xffffff) == 0xffffff) {
-    // Only a turned picture gains from knowing its edges are clear.
-    const bool turned = context.transform.type() > QTransform::TxScale;
-    const bool clearEdges = turned && _smoothing && _texture->hasClearEdgesFor(context.deviceScale);
+    // Only a picture that is scaled or turned (not copied 1:1) gains from knowing its
+    // edges are clear.
+    const bool resampled = context.transform.type() > QTransform::TxTranslate;
+    const bool clearEdges = resampled && _smoothing && _texture->hasClearEdgesFor(context.deviceScale);
     drawImageMapped(painter, context.transform, *raster.image, region, raster.scale, _smoothing, clearEdges);
     return;
   }

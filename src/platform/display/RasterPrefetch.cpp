@@ -134,6 +134,14 @@ std::optional<RasterPrefetch::Svg> RasterPrefetch::take(const std::filesystem::p
   return entry.result.get();
 }
 
+std::shared_future<std::optional<RasterPrefetch::Svg>> RasterPrefetch::drawInBackground(QByteArray svg, double scale) {
+  auto task = std::make_shared<std::packaged_task<std::optional<Svg>()>>(
+      [svg = std::move(svg), scale] { return rasterise(svg, scale); });
+  auto result = task->get_future().share();
+  _pool->start([task] { (*task)(); });
+  return result;
+}
+
 void RasterPrefetch::clear() {
   const std::lock_guard lock(_mutex);
   _entries.clear();

@@ -62,6 +62,9 @@ class RasterPrefetch {
   [[nodiscard]] std::optional<Svg> take(const std::filesystem::path& file, double scale);
   // Forgets everything prefetched (what is still being drawn finishes unseen).
   void clear();
+  // Starts drawing SVG text at `scale` on the prefetch's threads; the result belongs
+  // to the caller alone (nothing of it is kept here).
+  [[nodiscard]] std::shared_future<std::optional<Svg>> drawInBackground(QByteArray svg, double scale);
 
  private:
   RasterPrefetch();

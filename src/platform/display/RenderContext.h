@@ -28,8 +28,8 @@ struct RenderContext {
 // at the nearest whole pixel (the raster engine's fast path); anything else is
 // sampled smoothly, or at the nearest pixel without antialiased edges when `smooth`
 // is false. A picture whose outermost pixels are all clear (`clearEdges`) has no edge
-// to antialias, so it takes the raster engine's fast path for turned images also
-// when it is sampled smoothly.
+// to antialias, so it takes the raster engine's fast path for scaled and turned
+// images also when it is sampled smoothly.
 inline void drawImageMapped(QPainter& painter, const QTransform& transform, const QImage& image,
                             const QRectF& source, double pixelScale, bool smooth = true, bool clearEdges = false) {
   const QTransform toDevice = QTransform::fromScale(1 / pixelScale, 1 / pixelScale) * transform;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <limits>
 #include <memory>
 
@@ -39,12 +41,31 @@ struct Texture::Source {
   std::shared_ptr<const QImage> image;   // at `scale`; drawn on first use for an SVG
   double rasterScale = 0;
   std::shared_ptr<const QImage> raster;
+  // An SVG's pixels for one density being drawn off the main thread (drawAhead).
+  double aheadScale = 0;
+  std::shared_future<std::optional<DrawnSvg>> ahead;
+
+  bool hasPixelsFor(double pixelsPerPoint) const {
+    const auto same = [pixelsPerPoint](double other) { return std::abs(other - pixelsPerPoint) < 1e-3; };
+    return (same(scale) && image) || (raster && same(rasterScale)) || (ahead.valid() && same(aheadScale));
+  }
+  // The SVG drawn at `pixelsPerPoint`: drawn ahead (waiting for the rest of that),
+  // prefetched, or drawn now.
+  std::optional<DrawnSvg> drawSvg(double pixelsPerPoint) {
+    std::optional<DrawnSvg> drawn;
+    if (ahead.valid() && std::abs(aheadScale - pixelsPerPoint) < 1e-3) {
+      drawn = ahead.get();
+      ahead = {};
+    }
+    if (!drawn && !svg->file.empty()) drawn = RasterPrefetch::instance().take(svg->file, pixelsPerPoint);
+    if (!drawn) drawn = RasterPrefetch::rasterise(svg->svg, pixelsPerPoint);
+    return drawn;
+  }
 
   const std::shared_ptr<const QImage>& drawnImage() {
     if (!image && svg) {
-      // The prefetch may have drawn the texture's own scale ahead, for the display.
-      auto drawn = svg->file.empty() ? std::nullopt : RasterPrefetch::instance().take(svg->file, scale);
-      if (!drawn) drawn = RasterPrefetch::rasterise(svg->svg, scale);
+      // Drawn ahead or prefetched for the display, or drawn now.
+      auto drawn = drawSvg(scale);
       if (!drawn) {
         QImage nothing(1, 1, kFormat);
         nothing.fill(Qt::transparent);
@@ -215,9 +236,7 @@ Texture::Raster Texture::rasterFor(double pixelsPerPoint) const {
     QImage raster;
     if (source.svg) {
       // Drawn from the SVG at this density alone: the texture's own scale is not drawn for it.
-      const auto& svg = *source.svg;
-      auto drawn = svg.file.empty() ? std::nullopt : RasterPrefetch::instance().take(svg.file, pixelsPerPoint);
-      if (!drawn) drawn = RasterPrefetch::rasterise(svg.svg, pixelsPerPoint);
+      auto drawn = source.drawSvg(pixelsPerPoint);
       raster = drawn ? std::move(drawn->image) : QImage();
     } else {
       const QImage& own = *source.image;
@@ -241,6 +260,19 @@ Texture::Raster Texture::rasterFor(double pixelsPerPoint) const {
                           .intersected(bounds);
   return {source.raster.get(), Rectangle{double(whole.x()), double(whole.y()), double(whole.width()), double(whole.height())},
           pixelsPerPoint};
+}
+
+void Texture::drawAhead(double pixelsPerPoint) const {
+  if (_disposed || !_source->svg || pixelsPerPoint <= 0) return;
+  Source& source = *_source;
+  if (source.hasPixelsFor(pixelsPerPoint)) return;
+  source.ahead = RasterPrefetch::instance().drawInBackground(source.svg->svg, pixelsPerPoint);
+  source.aheadScale = pixelsPerPoint;
+}
+
+bool Texture::hasPixelsFor(double pixelsPerPoint) const {
+  if (_disposed) return false;
+  return _source->hasPixelsFor(pixelsPerPoint > 0 ? pixelsPerPoint : _source->scale);
 }
 
 bool Texture::isOpaqueFor(double pixelsPerPoint) const {
@@ -355,6 +387,7 @@ void Texture::dispose() {
   if (_source.use_count() == 1) {
     _source->image.reset();
     _source->raster.reset();
+    _source->ahead = {};
   }
 }
 

@@ -93,6 +93,13 @@ class Texture {
   // Whether every pixel along the four edges of the texture, as rasterised for
   // `pixelsPerPoint`, is fully transparent; found once per raster.
   [[nodiscard]] bool hasClearEdgesFor(double pixelsPerPoint) const;
+  // Starts drawing an SVG texture for `pixelsPerPoint` off the main thread, so that
+  // the frame that first shows it finds its pixels drawn (or waits only for the rest
+  // of the drawing). Nothing for any other texture, one already drawn for that
+  // density or one being drawn for it.
+  void drawAhead(double pixelsPerPoint) const;
+  // Whether the texture's pixels for `pixelsPerPoint` are drawn or being drawn ahead.
+  [[nodiscard]] bool hasPixelsFor(double pixelsPerPoint) const;
   // A copy of just this texture's pixels.
   [[nodiscard]] QImage toImage() const;
   // The region's pixels as 4 bytes alpha, red, green, blue (not premultiplied), top row first.

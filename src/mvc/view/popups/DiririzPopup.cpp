@@ -14,6 +14,7 @@
 #include "platform/display/Button.h"
 #include "platform/display/Image.h"
 #include "platform/display/Quad.h"
+#include "platform/display/RasterPrefetch.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TouchEvent.h"
 #include "utils/DebugLog.h"
@@ -216,6 +217,13 @@ void DiririzPopup::placeOffStage() {
   if (_confirmBtn) _confirmBtn->setY(height + _confirmBtn->height());
 }
 
+void DiririzPopup::drawPicturesAhead(double density) const {
+  if (density <= 0) return;
+  for (const auto& picture : {_rurarud, _cat}) {
+    if (picture && picture->texture()) picture->texture()->drawAhead(density);
+  }
+}
+
 // ---- taps ----
 
 void DiririzPopup::onTouch(TouchEvent& event) {
@@ -409,6 +417,7 @@ void DiririzPopup::changeCopyTexture(const std::string& textureName) {
   container()->addChild(picture);
   picture->setPosition(_copyPoint.x, top()->y() + top()->height() + copyHangShare() * picture->height());
   setCopyImage(picture, Config::scaleWidth);
+  if (picture->texture()) picture->texture()->drawAhead(RasterPrefetch::instance().displayDensity());
   picture->setScale(0.2);
   picture->setAlpha(0);
   // A picture replaced after the entrance opened the last one (the dialog is up)

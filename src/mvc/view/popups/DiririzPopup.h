@@ -92,8 +92,15 @@ class DiririzPopup : public Popup {
   void updateMessage(const std::string& text) override { _message = text; }
   [[nodiscard]] const std::string& message() const { return _message; }
   void forceClose() override;
-  // Replaces the message picture and hangs it from the reference line.
+  // Replaces the message picture and hangs it from the reference line; the picture
+  // is drawn off the main thread at the display's density meanwhile (it shows only
+  // when the wheel stops).
   void changeCopyTexture(const std::string& textureName) override;
+  // Starts drawing, off the main thread, the pictures every entrance shows from its
+  // first frame (the wheel and the mascot), at `density` (display pixels per point),
+  // so that the first dialog opens as quickly as the later ones. Nothing when the
+  // density is unknown (0).
+  void drawPicturesAhead(double density) const;
 
   [[nodiscard]] const std::shared_ptr<Image>& rurarud() const { return _rurarud; }
   [[nodiscard]] const std::shared_ptr<Image>& cat() const { return _cat; }
