@@ -288,7 +288,7 @@ void ImportInfobasePopup::onHelpTouch(TouchEvent& event) {
   if (event.getTouch(*_helpOverlay, TouchPhase::Began) == nullptr || !_helpOverlay->visible()) return;
   // This touch only dismisses the help; it stays with the overlay until it ends.
   _helpOverlay->setVisible(false);
-  SettingsManager::getInstance().saveProperty(SettingsManager::KEY_INFOBASE_HELP, false);
+  SettingsManager::getInstance().saveChoice(SettingsManager::KEY_INFOBASE_HELP, false);
 }
 
 void ImportInfobasePopup::onMascotTouch(TouchEvent& event) {
