@@ -14,6 +14,7 @@
 #include "platform/RunLoop.h"
 #include "platform/SqlConnection.h"
 #include "platform/Value.h"
+#include "platform/ValueDisposal.h"
 #include "workers/UnitRowReader.h"
 
 
@@ -125,6 +126,20 @@ void BM_DecodeAnswer(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MessageCodec::decode(bytes));
 }
 BENCHMARK(BM_DecodeAnswer)->Unit(benchmark::kMicrosecond);
+
+// The answer taken as the wheel takes it: decoded, then each record read from
+// its value, and the value disposed of.
+void BM_DecodeAnswerToRecords(benchmark::State& state) {
+  const Bytes bytes = MessageCodec::encode(answerMessage());
+  for (auto _ : state) {
+    auto message = MessageCodec::decode(bytes);
+    std::vector<vODataObject> records;
+    for (const Value& record : message->at(1)) records.push_back(vODataObject::fromValue(record));
+    ValueDisposal::dispose(*message);
+    benchmark::DoNotOptimize(records);
+  }
+}
+BENCHMARK(BM_DecodeAnswerToRecords)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyAnswer(benchmark::State& state) {
   const Value message = answerMessage();

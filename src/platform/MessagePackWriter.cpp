@@ -59,13 +59,19 @@ void MessagePackWriter::null() {
   put(0xc0);
 }
 
+// The room for the next writing is made when it starts: most writers are dropped
+// after their one take().
 Bytes MessagePackWriter::take() {
   _bytes.resize(static_cast<std::size_t>(_out - _bytes.data()));
   Bytes written = std::move(_bytes);
-  _bytes.assign(INITIAL_CAPACITY, 0);
-  _out = _bytes.data();
-  _end = _out + _bytes.size();
+  _bytes = Bytes();
+  _out = nullptr;
+  _end = nullptr;
   return written;
+}
+
+void MessagePackWriter::reserve(std::size_t size) {
+  if (static_cast<std::size_t>(_end - _out) < size) grow(size);
 }
 
 Bytes MessagePackWriter::write(const Value& value) {
@@ -80,7 +86,7 @@ Bytes MessagePackWriter::write(const Value& value) {
 
 void MessagePackWriter::grow(std::size_t size) {
   const auto used = static_cast<std::size_t>(_out - _bytes.data());
-  _bytes.resize(std::max(_bytes.size() * 2, used + size));
+  _bytes.resize(std::max({_bytes.size() * 2, used + size, INITIAL_CAPACITY}));
   _out = _bytes.data() + used;
   _end = _bytes.data() + _bytes.size();
 }

@@ -32,6 +32,9 @@ class MessagePackWriter {
   void boolean(bool truth);
   void null();
   void value(const Value& value);
+  // Room for at least `size` more bytes at once, for a writer that knows about how
+  // much it writes.
+  void reserve(std::size_t size);
   // The bytes written; the writer starts empty again.
   [[nodiscard]] Bytes take();
 

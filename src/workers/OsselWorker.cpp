@@ -24,6 +24,9 @@ namespace {
 
 constexpr const char* SUCCESS = "success";
 constexpr std::size_t SEARCH_HITS_ANSWERED = 1;
+// A record with short texts and no pictures is written in about 170 bytes: a list
+// gets its room at once, and longer records grow it as they go.
+constexpr std::size_t RECORD_BYTES_AHEAD = 192;
 
 // The JSON texts the store keeps: a record without picture lists is stored as "null".
 std::string pixieListText(const vODataObject& record) {
@@ -189,6 +192,7 @@ std::optional<vODataObject> OsselWorker::readRecord(const Value& payload) {
 }
 
 void OsselWorker::writeRecords(MessagePackWriter& writer, const WorkerDataManager::UnitList& records) {
+  writer.reserve(records.size() * RECORD_BYTES_AHEAD);
   writer.arrayHead(records.size());
   for (const vODataObject& record : records) record.writeMessagePack(writer);
 }

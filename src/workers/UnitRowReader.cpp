@@ -1,6 +1,7 @@
 #include "workers/UnitRowReader.h"
 
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "platform/JsonText.h"
@@ -41,6 +42,8 @@ bool isEmptyText(const Value& value) {
   return !value.is_number();
 }
 
+
+constexpr std::size_t FIRST_ROOM = 32;
 
 enum class Column {
   Id, DomainId, TypeId, Name, Content, ParentId, Target, Enable, RegionId, Price,
@@ -107,7 +110,9 @@ std::vector<Column> columnsOf(const SqlRow& row) {
 
 std::int32_t readInt(const SqlRow& row, int column) {
   if (row.type(column) == SqlRow::Type::Integer) {
-    return IntegerFit::of<std::int32_t>(Value(row.integer(column))).value_or(0);
+    const std::int64_t number = row.integer(column);
+    const bool fits = number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max();
+    return fits ? static_cast<std::int32_t>(number) : 0;
   }
   return readInt(row.value(column));
 }
@@ -164,8 +169,9 @@ vODataObject fromCells(const SqlRow& row, const std::vector<Column>& columns, Un
   };
   if (pixieList >= 0) record.pixieObject = UnitRowReader::readPixieText(textOf(pixieList));
   if (childTypes >= 0) {
+    // A new record's child types are the empty list already, which "[]" also reads as.
     const std::string_view text = textOf(childTypes);
-    if (!text.empty()) *record.childTypes = UnitRowReader::readChildTypesText(text, rule);
+    if (!text.empty() && text != "[]") *record.childTypes = UnitRowReader::readChildTypesText(text, rule);
   }
   return record;
 }
@@ -175,7 +181,11 @@ vODataObject fromCells(const SqlRow& row, const std::vector<Column>& columns, Un
 SqlConnection::RowReader UnitRowReader::collector(std::shared_ptr<std::vector<vODataObject>> records,
                                                   ChildTypesRule rule) {
   return [records = std::move(records), rule, columns = std::vector<Column>()](const SqlRow& row) mutable {
-    if (columns.empty()) columns = columnsOf(row);
+    if (columns.empty()) {
+      columns = columnsOf(row);
+      // Lists of a screen's length grow without moving their records again and again.
+      records->reserve(FIRST_ROOM);
+    }
     records->push_back(fromCells(row, columns, rule));
   };
 }

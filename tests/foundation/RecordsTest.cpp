@@ -103,10 +103,14 @@ TEST_F(RecordsTest, AUnitRecordWrittenFromItsFieldsGivesTheBytesOfItsValue) {
   *oddTypes.childTypes = Value::array({"7", 3, 70000});
   vODataObject noList;
   noList.childTypes = nullptr;
+  MessagePackWriter reused;  // written again after each take, with room made ahead once
+  reused.reserve(4096);
   for (const vODataObject& record : {vODataObject(), photoGroup(), negative, large, oddTypes, noList}) {
     MessagePackWriter writer;
     record.writeMessagePack(writer);
     EXPECT_EQ(writer.take(), MessageCodec::encode(record.toValue())) << record.toValue().dump();
+    record.writeMessagePack(reused);
+    EXPECT_EQ(reused.take(), MessageCodec::encode(record.toValue())) << record.toValue().dump();
   }
 
   MessagePackWriter list;

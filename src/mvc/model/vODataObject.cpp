@@ -176,7 +176,8 @@ vODataObject vODataObject::fromValue(const Value& value) {
       case Field::Price: if (field.is_number()) record.price = field.get<double>(); break;
       case Field::PixieObject: record.pixieObject = PixieObject::fromValue(field); break;
       case Field::SubTrayCount: record.subTrayCount = intOf(field, 0); break;
-      case Field::ChildTypes: if (field.is_array()) *record.childTypes = field; break;
+      // A new record's child types are the empty list already.
+      case Field::ChildTypes: if (field.is_array() && !field.empty()) *record.childTypes = field; break;
       case Field::Alias:
       case Field::Other: break;
     }
