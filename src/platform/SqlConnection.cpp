@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/RunLoop.h"
+#include "platform/SqlColumnValue.h"
 
 namespace ossel {
 
@@ -100,33 +101,6 @@ std::optional<std::string> bindParameters(sqlite3* db, sqlite3_stmt* statement,
   return std::nullopt;
 }
 
-// Read through the cell's value: one engine call per cell rather than one per part.
-// The value is "unprotected" (not locked), which is sound on the one thread that owns
-// the connection.
-Value columnValue(sqlite3_stmt* statement, int column) {
-  sqlite3_value* cell = sqlite3_column_value(statement, column);
-  switch (sqlite3_value_type(cell)) {
-    case SQLITE_INTEGER:
-      return static_cast<std::int64_t>(sqlite3_value_int64(cell));
-    case SQLITE_FLOAT:
-      return sqlite3_value_double(cell);
-    case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(cell));
-      Value value(Value::value_t::string);
-      if (text != nullptr) value.get_ref<std::string&>().assign(text, size);
-      return value;
-    }
-    case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_value_blob(cell));
-      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(cell));
-      return Value::binary(bytes == nullptr ? Bytes{} : Bytes(bytes, bytes + size));
-    }
-    default:
-      return nullptr;
-  }
-}
-
 // A result column under its name. A name that occurs twice keeps its first place and
 // the value of its last column, as assigning each column in turn would give.
 struct Column {
@@ -157,7 +131,7 @@ Value rowOf(sqlite3_stmt* statement, const std::vector<Column>& columns) {
   auto& fields = row.get_ref<Value::object_t&>();
   fields.reserve(columns.size());
   for (const Column& column : columns) {
-    fields.emplace_back(column.name, columnValue(statement, column.index));
+    fields.emplace_back(column.name, sqlColumnValue(statement, column.index));
   }
   return row;
 }
@@ -386,7 +360,7 @@ std::string_view SqlRow::text(int column) const {
   return {text, static_cast<std::size_t>(sqlite3_column_bytes(statementOf(_statement), column))};
 }
 
-Value SqlRow::value(int column) const { return columnValue(statementOf(_statement), column); }
+Value SqlRow::value(int column) const { return sqlColumnValue(statementOf(_statement), column); }
 
 // Operations (open, statements, close) wait in one queue and run one per posted task,
 // so a statement started from a completion runs after those already started.

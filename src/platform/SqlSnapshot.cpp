@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/SqlColumnValue.h"
+
 namespace ossel {
 
 namespace {
@@ -15,30 +17,6 @@ struct StatementFinalizer {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-Value columnValue(sqlite3_stmt* statement, int column) {
-  sqlite3_value* cell = sqlite3_column_value(statement, column);
-  switch (sqlite3_value_type(cell)) {
-    case SQLITE_INTEGER:
-      return static_cast<std::int64_t>(sqlite3_value_int64(cell));
-    case SQLITE_FLOAT:
-      return sqlite3_value_double(cell);
-    case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(cell));
-      Value value(Value::value_t::string);
-      if (text != nullptr) value.get_ref<std::string&>().assign(text, size);
-      return value;
-    }
-    case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_value_blob(cell));
-      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(cell));
-      return Value::binary(bytes == nullptr ? Bytes{} : Bytes(bytes, bytes + size));
-    }
-    default:
-      return nullptr;
-  }
-}
 
 }  // namespace
 
@@ -121,7 +99,7 @@ bool SqlSnapshot::runWith(std::size_t index, const std::int64_t* parameters, std
   bool stopped = false;
   while (!stopped && (status = sqlite3_step(statement)) == SQLITE_ROW) {
     _columns.resize(static_cast<std::size_t>(count));
-    for (int column = 0; column < count; ++column) _columns[static_cast<std::size_t>(column)] = columnValue(statement, column);
+    for (int column = 0; column < count; ++column) _columns[static_cast<std::size_t>(column)] = sqlColumnValue(statement, column);
     stopped = !row(_columns);
   }
   const bool ok = stopped || status == SQLITE_DONE;

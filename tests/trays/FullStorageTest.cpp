@@ -11,6 +11,7 @@
 #include "mvc/view/popups/PopupRequest.h"
 #include "platform/ui/TextInput.h"
 #include "support/FullStorage.h"
+#include "support/SmallDiskFirst.h"
 
 namespace ossel::traytest {
 namespace {
@@ -64,25 +65,13 @@ TEST_F(SimulatedFullStorage, TheTraysShowAndANewTrayThatCannotBeSavedSaysTheStor
   runFlow([this] { storage.setFull(true); }, [this] { storage.setFull(false); });
 }
 
-// The small disk is made before the fixture, so that its storage folder lies on it.
-struct SmallDiskFirst {
-  test::SmallDisk disk{8};
-};
-
-AppHarness::Options onDisk(const test::SmallDisk& disk) {
-  AppHarness::Options options;
-  options.storage = disk.path() / "storage";
-  return options;
-}
-
-class FilledDisk : private SmallDiskFirst, public FullStorageFlow {
+class FilledDisk : protected test::SmallDiskFirst, public FullStorageFlow {
  protected:
-  FilledDisk() : FullStorageFlow(onDisk(disk)) {}
+  FilledDisk() : FullStorageFlow(storageOnTheDisk()) {}
   void SetUp() override {
     if (!disk.mounted()) GTEST_SKIP() << disk.reason();
     FullStorageFlow::SetUp();
   }
-  test::SmallDisk& smallDisk() { return disk; }
 };
 
 TEST_F(FilledDisk, TheTraysShowAndANewTrayThatCannotBeSavedSaysTheStorageIsFull) {

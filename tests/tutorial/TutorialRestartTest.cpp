@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/JsonText.h"
 #include "support/FullStorage.h"
+#include "support/SmallDiskFirst.h"
 #include "mvc/view/components/SnippetComponentOssel.h"
 #include "platform/ui/TextInput.h"
 #include "trays/TrayFixture.h"
@@ -128,34 +129,12 @@ TEST_F(TutorialRestart, EachShowsOnceARestartShowsNoneAgainAndTheSettingsSwitchB
   dismissWithOneTap(OsselConfig::TUTORIAL_ID_WHEEL);
 }
 
-// The small disk is made before the fixture, so that its storage folder lies on it.
-struct SmallDiskFirst {
-  test::SmallDisk disk{8};
-};
-
-AppHarness::Options onDisk(const test::SmallDisk& disk) {
-  AppHarness::Options options;
-  options.storage = disk.path() / "storage";
-  return options;
-}
-
-class TutorialsOnAFilledDisk : private SmallDiskFirst, public TutorialRestart {
+class TutorialsOnAFilledDisk : protected test::SmallDiskFirst, public TutorialRestart {
  protected:
-  TutorialsOnAFilledDisk() : TutorialRestart(onDisk(disk)) {}
+  TutorialsOnAFilledDisk() : TutorialRestart(storageOnTheDisk()) {}
   void SetUp() override {
     if (!disk.mounted()) GTEST_SKIP() << disk.reason();
     TutorialRestart::SetUp();
-  }
-  test::SmallDisk& smallDisk() { return disk; }
-  std::vector<std::string> messages() const {
-    std::vector<std::string> textures;
-    for (const auto& entry : log.entries) {
-      const auto* request = std::any_cast<PopupRequest>(&entry.data);
-      if (entry.action == ModelEvents::POPUPEVENT_SHOW_POPUP && request && request->textureName) {
-        textures.push_back(*request->textureName);
-      }
-    }
-    return textures;
   }
   // The tutorial flag as the settings file on the disk holds it (-1: absent).
   int storedFlag(std::int32_t id) {
@@ -176,7 +155,7 @@ TEST_F(TutorialsOnAFilledDisk, SeenTutorialsStayForTheRunTheUserIsToldOnceAndThe
   tapSliceFor(FIRST_SLICE, OsselConfig::TUTORIAL_ID_WHEEL);
   dismissWithOneTap(OsselConfig::TUTORIAL_ID_WHEEL);
   settle();
-  EXPECT_EQ(messages(), std::vector<std::string>{SaveFailureMessage::STORAGE_FULL_TEXTURE});
+  EXPECT_EQ(log.messagePictures(), std::vector<std::string>{SaveFailureMessage::STORAGE_FULL_TEXTURE});
   harness->advanceSeconds(1);
   harness->screenshot("tutorial_seen_storage_full");
   harness->back();
@@ -184,7 +163,7 @@ TEST_F(TutorialsOnAFilledDisk, SeenTutorialsStayForTheRunTheUserIsToldOnceAndThe
   tapSliceFor(FIRST_SLICE, OsselConfig::TUTORIAL_ID_DOMAIN);
   dismissWithOneTap(OsselConfig::TUTORIAL_ID_DOMAIN);
   settle();
-  EXPECT_TRUE(messages().empty()) << "told once a run";
+  EXPECT_TRUE(log.messagePictures().empty()) << "told once a run";
   ASSERT_TRUE(openWithoutTutorial(FIRST_SLICE)) << "the tutorials seen do not come again in this run";
   EXPECT_EQ(storedFlag(OsselConfig::TUTORIAL_ID_QUICKHELP), 1) << "the settings file keeps what it held";
   EXPECT_EQ(storedFlag(OsselConfig::TUTORIAL_ID_WHEEL), 0);
@@ -196,7 +175,7 @@ TEST_F(TutorialsOnAFilledDisk, SeenTutorialsStayForTheRunTheUserIsToldOnceAndThe
   tapSliceFor(FIRST_SLICE, OsselConfig::TUTORIAL_ID_WHEEL);
   dismissWithOneTap(OsselConfig::TUTORIAL_ID_WHEEL);
   settle();
-  EXPECT_EQ(messages(), std::vector<std::string>{SaveFailureMessage::STORAGE_FULL_TEXTURE}) << "once in this run";
+  EXPECT_EQ(log.messagePictures(), std::vector<std::string>{SaveFailureMessage::STORAGE_FULL_TEXTURE}) << "once in this run";
   harness->back();
   settle();
   smallDisk().free();

@@ -188,16 +188,6 @@ TEST_F(ViewerFromTraysTest, APictureButtonThatCannotAddSaysWhy) {
        true, PictureRequestMessage::PICTURE_FAILED_TEXTURE},
       {"no camera", [&] { camera.setNoCamera(); }, true, PictureRequestMessage::NO_CAMERA_TEXTURE},
   };
-  const auto shownTextures = [&] {
-    std::vector<std::string> textures;
-    for (const auto& entry : log.entries) {
-      const auto* request = std::any_cast<PopupRequest>(&entry.data);
-      if (entry.action == ModelEvents::POPUPEVENT_SHOW_POPUP && request && request->textureName) {
-        textures.push_back(*request->textureName);
-      }
-    }
-    return textures;
-  };
   for (const auto& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
     harness->tap(*pix->loaders()[0]);
@@ -207,9 +197,9 @@ TEST_F(ViewerFromTraysTest, APictureButtonThatCannotAddSaysWhy) {
     settle();
     log.clear();
     harness->tap(refusal.cameraButton ? *viewer().buttons().camera() : *viewer().buttons().gallery());
-    ASSERT_TRUE(harness->waitUntil([&] { return !shownTextures().empty(); }));
+    ASSERT_TRUE(harness->waitUntil([&] { return !log.messagePictures().empty(); }));
     settle();
-    EXPECT_EQ(shownTextures(), std::vector<std::string>{refusal.texture});
+    EXPECT_EQ(log.messagePictures(), std::vector<std::string>{refusal.texture});
     EXPECT_FALSE(viewer().addFlow().isWaitingForPicture());
     EXPECT_EQ(pages().size(), 3u) << "no placeholder page stays";
     EXPECT_EQ(occurrences(group.pixieObject->maxPictureURL[0]), 1);
