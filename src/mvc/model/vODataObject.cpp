@@ -60,8 +60,8 @@ std::string textOf(const std::optional<std::string_view>& text) {
   return text ? std::string(*text) : std::string();
 }
 
-// A field of the record from what its key holds, or the field's first value when
-// that does not fit it. A text is given as `text` (field is then null), so the reader
+// A field of the record from what its key holds, or the field's default when that
+// does not fit it. A text is given as `text` (field is then null), so the reader
 // of bytes need not build it first.
 void setField(vODataObject& record, Field which, const Value& field, const std::optional<std::string_view>& text) {
   switch (which) {
