@@ -400,11 +400,12 @@ void BM_SliceTapRoundTrip(benchmark::State& state) {
   std::size_t trays = 0;
   timeEach(state, [&] {
     bool answered = false;
-    std::vector<std::shared_ptr<vODataObject>> records;
-    worker.handle().command(
+    WorkerManager::Units records;
+    // As the wheel asks: the records read straight from the answer's bytes.
+    worker.handle().commandForUnits(
         "dataQuery", [](const Value&) {},
-        [&](const Value& values) {
-          for (const Value& record : values.at(0)) records.push_back(std::make_shared<vODataObject>(vODataObject::fromValue(record)));
+        [&](std::optional<WorkerManager::Units> answer) {
+          if (answer) records = std::move(*answer);
           answered = true;
         },
         "requestTrayList", request);

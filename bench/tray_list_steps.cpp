@@ -11,11 +11,13 @@
 
 #include "mvc/model/vODataObject.h"
 #include "platform/MessageCodec.h"
+#include "platform/MessagePackReader.h"
 #include "platform/RunLoop.h"
 #include "platform/SqlConnection.h"
 #include "platform/Value.h"
 #include "platform/ValueDisposal.h"
 #include "workers/UnitRowReader.h"
+#include "workers/WorkerManager.h"
 
 
 namespace ossel {
@@ -140,6 +142,20 @@ void BM_DecodeAnswerToRecords(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeAnswerToRecords)->Unit(benchmark::kMicrosecond);
+
+// The answer taken as the wheel takes it now: each record read straight from the bytes.
+void BM_ReadAnswerToRecords(benchmark::State& state) {
+  const Bytes bytes = MessageCodec::encode(answerMessage());
+  for (auto _ : state) {
+    MessagePackReader reader(bytes);
+    std::size_t parts = 0;
+    std::string_view name;
+    if (!reader.arrayHead(parts) || !reader.text(name)) state.SkipWithError("no message");
+    auto records = WorkerManager::unitsOf(reader);
+    benchmark::DoNotOptimize(records);
+  }
+}
+BENCHMARK(BM_ReadAnswerToRecords)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyAnswer(benchmark::State& state) {
   const Value message = answerMessage();

@@ -79,6 +79,56 @@ std::optional<Value> MessagePackReader::read(const Bytes& bytes) {
   return result;
 }
 
+bool MessagePackReader::arrayHead(std::size_t& length) {
+  std::uint8_t mark = 0;
+  if (!byte(mark)) return false;
+  bool ok = false;
+  if (mark >= 0x90 && mark <= 0x9f) {
+    length = mark & 0x0fu;
+    ok = true;
+  } else if (mark == 0xdc) {
+    ok = this->length<std::uint16_t>(length);
+  } else if (mark == 0xdd) {
+    ok = this->length<std::uint32_t>(length);
+  }
+  return ok && enterLevel();
+}
+
+bool MessagePackReader::mapHead(std::size_t& length) {
+  std::uint8_t mark = 0;
+  if (!byte(mark)) return false;
+  bool ok = false;
+  if (mark >= 0x80 && mark <= 0x8f) {
+    length = mark & 0x0fu;
+    ok = true;
+  } else if (mark == 0xde) {
+    ok = this->length<std::uint16_t>(length);
+  } else if (mark == 0xdf) {
+    ok = this->length<std::uint32_t>(length);
+  }
+  return ok && enterLevel();
+}
+
+bool MessagePackReader::text(std::string_view& out) {
+  std::uint8_t mark = 0;
+  return byte(mark) && stringView(mark, out);
+}
+
+bool MessagePackReader::valueOrText(Value& out, std::optional<std::string_view>& text) {
+  text.reset();
+  if (_next == _end) return false;
+  const std::uint8_t mark = *_next;
+  if ((mark >= 0xa0 && mark <= 0xbf) || (mark >= 0xd9 && mark <= 0xdb)) {
+    ++_next;
+    std::string_view view;
+    if (!stringView(mark, view)) return false;
+    out = nullptr;
+    text = view;
+    return true;
+  }
+  return value(out);
+}
+
 bool MessagePackReader::value(Value& out) {
   std::uint8_t mark = 0;
   if (!byte(mark)) return false;

@@ -27,11 +27,29 @@ class MessagePackReader {
   // key that is not a string, nest deeper than MAX_DEPTH, or go on after the value.
   [[nodiscard]] static std::optional<Value> read(const Bytes& bytes);
 
+  // Pulling the bytes apart in place, for readers that take a known shape straight
+  // into their own fields. Each call reads one thing, with the checks read() makes,
+  // and answers false when the bytes hold anything else there; the bytes hold what
+  // read() accepts when the pulls that took all of them succeeded.
+  explicit MessagePackReader(const Bytes& bytes)
+      : MessagePackReader(bytes.data(), bytes.data() + bytes.size()) {}
+  // The head of an array or a map and its length; the level it opens counts towards
+  // MAX_DEPTH until leave().
+  bool arrayHead(std::size_t& length);
+  bool mapHead(std::size_t& length);
+  void leave() { --_depth; }
+  bool text(std::string_view& out);
+  // The next value; a text is left where it lies instead (out is then null and text
+  // views its bytes), so a number, a flag, null or a text costs no allocation.
+  bool valueOrText(Value& out, std::optional<std::string_view>& text);
+  bool value(Value& out);
+  [[nodiscard]] bool atEnd() const { return _next == _end; }
+  [[nodiscard]] std::size_t left() const { return static_cast<std::size_t>(_end - _next); }
+
  private:
   MessagePackReader(const std::uint8_t* begin, const std::uint8_t* end)
       : _next(begin), _end(end), _reserveBudget(static_cast<std::size_t>(end - begin)) {}
 
-  bool value(Value& out);
   bool string(std::uint8_t mark, std::string& out);
   // The string's bytes where they lie, for keys that are copied once into place.
   bool stringView(std::uint8_t mark, std::string_view& out);
@@ -45,7 +63,6 @@ class MessagePackReader {
   // more in all than the budget of the read.
   std::size_t reservation(std::size_t length, std::size_t bytesEach);
 
-  [[nodiscard]] std::size_t left() const { return static_cast<std::size_t>(_end - _next); }
   bool byte(std::uint8_t& out);
   template <typename Number>
   bool bigEndian(Number& out);

@@ -30,23 +30,25 @@ struct Envelope {
   }
 };
 
-// Hands decoded messages to a receiver one at a time in arrival order, also when the
-// receiver waits on its loop and a later message arrives meanwhile. The pictures of
-// a message can be taken while it is delivered.
+// Hands messages to a receiver one at a time in arrival order, also when the
+// receiver waits on its loop and a later message arrives meanwhile: first the bytes,
+// which the receiver may take the message from, else the decoded message. The
+// pictures of a message can be taken while it is delivered.
 class Inbox {
  public:
-  template <typename Deliver>
-  void receive(Envelope envelope, const Deliver& deliver) {
+  template <typename TakeBytes, typename Deliver>
+  void receive(Envelope envelope, const TakeBytes& takeBytes, const Deliver& deliver) {
     _waiting.push_back(std::move(envelope));
     if (_delivering) return;
     _delivering = true;
     while (!_waiting.empty()) {
       const Envelope next = std::move(_waiting.front());
       _waiting.pop_front();
+      const SharedPixels::Delivery delivery(next.pictures);
+      if (takeBytes(next.bytes)) continue;
       // A message that does not decode is dropped; the others still arrive.
       auto message = MessageCodec::decode(next.bytes);
       if (!message) continue;
-      const SharedPixels::Delivery delivery(next.pictures);
       deliver(std::move(*message));
     }
     _delivering = false;
@@ -67,6 +69,13 @@ struct MainSide {
   std::deque<std::string> pendingStates;
   Inbox inbox;
   WorkerThread::MessageTaker taker;
+  WorkerThread::BytesTaker bytesTaker;
+
+  bool takeBytes(const Bytes& bytes) {
+    if (owner == nullptr || !bytesTaker || !owner->messageReceived.empty()) return false;
+    const WorkerThread::BytesTaker take = bytesTaker;  // the taker may replace it meanwhile
+    return take(bytes);
+  }
 
   void deliver(Value message) {
     if (owner == nullptr) return;
@@ -118,13 +127,14 @@ struct WorkerSide final : WorkerChannel {
     return link->mainLoop.post([weak = link->main, envelope = Envelope::of(message)]() mutable {
       const auto side = weak.lock();
       if (!side) return;
-      side->inbox.receive(std::move(envelope),
-                          [&side](Value decoded) { side->deliver(std::move(decoded)); });
+      side->inbox.receive(
+          std::move(envelope), [&side](const Bytes& bytes) { return side->takeBytes(bytes); },
+          [&side](Value decoded) { side->deliver(std::move(decoded)); });
     });
   }
 
   void receive(Envelope envelope) {
-    inbox.receive(std::move(envelope), [this](const Value& message) {
+    inbox.receive(std::move(envelope), [](const Bytes&) { return false; }, [this](const Value& message) {
       if (root) root->onMessage(message);
     });
   }
@@ -222,6 +232,8 @@ bool WorkerThread::send(const Value& message) {
 }
 
 void WorkerThread::setMessageTaker(MessageTaker taker) { _impl->main->taker = std::move(taker); }
+
+void WorkerThread::setBytesTaker(BytesTaker taker) { _impl->main->bytesTaker = std::move(taker); }
 
 void WorkerThread::setStateReportDelay(std::chrono::milliseconds delay) {
   reportDelayMs = delay.count();

@@ -56,6 +56,11 @@ class WorkerThread {
   // it gets the decoded message to keep or take apart, so nothing is copied.
   using MessageTaker = std::function<void(Value message)>;
   void setMessageTaker(MessageTaker taker);
+  // Sees the bytes of each message before they are decoded, while messageReceived has
+  // no listeners, and may take the message straight from them (answering true): it is
+  // then not decoded, and the message taker does not get it.
+  using BytesTaker = std::function<bool(const Bytes& bytes)>;
+  void setBytesTaker(BytesTaker taker);
 
   static void setStateReportDelay(std::chrono::milliseconds delay);  // 500 ms by default
   static std::chrono::milliseconds stateReportDelay();

@@ -16,6 +16,7 @@ WorkerManager::WorkerManager()
 WorkerManager::WorkerManager(WorkerThread::RootFactory rootFactory)
     : _thread(std::make_unique<WorkerThread>(std::move(rootFactory))) {
   _thread->setMessageTaker([this](Value message) { onMessage(std::move(message)); });
+  _thread->setBytesTaker([this](const Bytes& bytes) { return onBytes(bytes); });
   _thread->stateChanged.add([this](const std::string& state) { onState(state); });
 }
 
@@ -30,11 +31,11 @@ std::string WorkerManager::state() const { return _thread->state(); }
 bool WorkerManager::isRunning() const { return state() == WorkerThread::STATE_RUNNING; }
 
 bool WorkerManager::commandWithArguments(const std::string& name, Handler progress,
-                                         Handler result, Value arguments) {
+                                         Handler result, Value arguments, UnitsHandler units) {
   if (!isRunning()) return false;
   const std::uint64_t request = ++_lastRequest;
-  _progressEntries.push_back({request, name, std::move(progress)});
-  _resultEntries.push_back({request, name, std::move(result)});
+  _progressEntries.push_back({request, name, std::move(progress), {}});
+  _resultEntries.push_back({request, name, std::move(result), std::move(units)});
 
   Value message = Value::array({name});
   if (arguments.is_array()) {
@@ -76,6 +77,58 @@ std::size_t WorkerManager::waitingResults(const std::string& name) const {
 
 std::size_t WorkerManager::waitingProgress(const std::string& name) const {
   return countOf(_progressEntries, name);
+}
+
+WorkerManager::Handler WorkerManager::unitsFromValues(const UnitsHandler& units) {
+  return [units](const Value& values) { units(unitsOf(values)); };
+}
+
+std::optional<WorkerManager::Units> WorkerManager::unitsOf(const Value& values) {
+  const Value& reply = values.is_array() && !values.empty() ? values.front() : values;
+  if (!reply.is_array()) return std::nullopt;
+  Units records;
+  records.reserve(reply.size());
+  for (const Value& record : reply) records.push_back(std::make_shared<vODataObject>(vODataObject::fromValue(record)));
+  return records;
+}
+
+std::optional<WorkerManager::Units> WorkerManager::unitsOf(MessagePackReader& reader) {
+  std::size_t count = 0;
+  if (!reader.arrayHead(count)) return std::nullopt;
+  Units records;
+  records.reserve(std::min(count, reader.left()));  // every record takes a byte at least
+  for (std::size_t index = 0; index < count; ++index) {
+    auto record = vODataObject::fromMessagePack(reader);
+    if (!record) return std::nullopt;
+    records.push_back(std::make_shared<vODataObject>(std::move(*record)));
+  }
+  reader.leave();
+  return records;
+}
+
+// A reply [name, [record...]] for a command for units is read from its bytes; every
+// other message (and one whose bytes hold anything else) is left to be decoded.
+bool WorkerManager::onBytes(const Bytes& bytes) {
+  MessagePackReader reader(bytes);
+  std::size_t parts = 0;
+  std::string_view name;
+  if (!reader.arrayHead(parts) || parts != 2 || !reader.text(name) || name == PROGRESS_MARKER) return false;
+  const auto entry = std::find_if(_resultEntries.begin(), _resultEntries.end(),
+                                  [name](const Entry& each) { return each.name == name; });
+  if (entry == _resultEntries.end() || !entry->units) return false;
+  auto records = unitsOf(reader);
+  if (!records || !reader.atEnd()) return false;
+  const std::string taken(name);
+  const UnitsHandler units = std::move(entry->units);
+  takeHandler(false, taken);
+  try {
+    units(std::move(records));
+  } catch (const std::exception& error) {
+    DebugLog::log("handler of " + taken + " failed: " + error.what());
+  } catch (...) {
+    DebugLog::log("handler of " + taken + " failed");
+  }
+  return true;
 }
 
 // The message is taken apart in place: its values are handed on without a copy.

@@ -5,8 +5,12 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "mvc/model/vODataObject.h"
+#include "platform/MessagePackReader.h"
 #include "platform/Signal.h"
 #include "platform/Value.h"
 #include "platform/WorkerThread.h"
@@ -24,6 +28,12 @@ class WorkerManager {
   static constexpr const char* PROGRESS_MARKER = "type:progress";
   // Handlers receive the values after the name (an array, possibly empty).
   using Handler = std::function<void(const Value& values)>;
+  // A command whose answer is a list of unit records: the handler gets the records
+  // when the reply's first value is a list (each element read as
+  // vODataObject::fromValue reads it), nothing otherwise (null on failure). A reply of
+  // that shape is read straight from its bytes, with no value tree in between.
+  using Units = std::vector<std::shared_ptr<vODataObject>>;
+  using UnitsHandler = std::function<void(std::optional<Units> records)>;
 
   // The worker's root object defaults to the system's own command host.
   WorkerManager();
@@ -44,7 +54,7 @@ class WorkerManager {
   // nothing is registered and nothing sent. A request that cannot be sent withdraws
   // its handlers, so no later reply reaches them.
   bool commandWithArguments(const std::string& name, Handler progress, Handler result,
-                            Value arguments);
+                            Value arguments, UnitsHandler units = {});
   template <typename... Arguments>
   bool command(const std::string& name, Handler progress, Handler result,
                Arguments&&... arguments) {
@@ -52,6 +62,21 @@ class WorkerManager {
     (list.push_back(Value(std::forward<Arguments>(arguments))), ...);
     return commandWithArguments(name, std::move(progress), std::move(result), std::move(list));
   }
+
+  template <typename... Arguments>
+  bool commandForUnits(const std::string& name, Handler progress, UnitsHandler result,
+                       Arguments&&... arguments) {
+    Value list = Value::array();
+    (list.push_back(Value(std::forward<Arguments>(arguments))), ...);
+    Handler fromValues = unitsFromValues(result);
+    return commandWithArguments(name, std::move(progress), std::move(fromValues), std::move(list),
+                                std::move(result));
+  }
+  // The records of a reply's values as a units handler gets them.
+  static std::optional<Units> unitsOf(const Value& values);
+  // The records of a reply [name, [record...]] read from its bytes; nothing when the
+  // bytes hold anything else (the decoded message then gives what unitsOf gives).
+  static std::optional<Units> unitsOf(MessagePackReader& reader);
 
   // Waiting entries, oldest first (for diagnostics and tests).
   [[nodiscard]] std::size_t waitingResults(const std::string& name) const;
@@ -67,8 +92,11 @@ class WorkerManager {
     std::uint64_t request;
     std::string name;
     Handler handler;
+    UnitsHandler units;  // set for a command for units: its reply may be read from bytes
   };
 
+  static Handler unitsFromValues(const UnitsHandler& units);
+  bool onBytes(const Bytes& bytes);
   void onMessage(Value message);
   Handler takeHandler(bool isProgress, const std::string& name);
   void onState(const std::string& state);

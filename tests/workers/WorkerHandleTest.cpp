@@ -150,5 +150,38 @@ TEST_F(WorkerHandleTest, AddTrayAndTrayListSentBackToBackReachTheirOwnHandlers) 
   handle.stop();
 }
 
+// A command for units gets its records whether the answer is read from its bytes (a
+// list of records) or decoded (anything else), in the order the requests were made,
+// with the other commands of its name between them.
+TEST_F(WorkerHandleTest, ACommandForUnitsGetsTheRecordsOfEveryShapeOfAnswer) {
+  WorkerManager handle(scripted());
+  startAndWait(handle);
+  const vODataObject tray = test::unitRecord(0, 6, 0, 0, "Trip");
+  std::vector<std::optional<WorkerManager::Units>> answers;
+  std::vector<std::string> log;
+  const auto keep = [&answers](std::optional<WorkerManager::Units> units) { answers.push_back(std::move(units)); };
+  const auto ignore = [](const Value&) {};
+  const Value list = Value::array({tray.toValue(), Value{{"id", 4}, {"unknown", Value{{"a", 1}}}}});
+  ASSERT_TRUE(handle.commandForUnits("script", ignore, keep, Value::array({"script", list})));
+  ASSERT_TRUE(handle.command("script", ignore, record(log, "plain"), Value::array({"script", list})));
+  ASSERT_TRUE(handle.commandForUnits("script", ignore, keep, Value::array({"script", nullptr})));
+  ASSERT_TRUE(handle.commandForUnits("script", ignore, keep, Value::array({"script", Value::array({5})})));
+  ASSERT_TRUE(RunLoop::current().runUntil([&] { return answers.size() == 3; }));
+
+  ASSERT_TRUE(answers[0].has_value());
+  ASSERT_EQ(answers[0]->size(), 2u);
+  EXPECT_EQ(*answers[0]->front(), tray);
+  EXPECT_EQ(answers[0]->back()->id, 4);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log.front(), "plain " + Value::array({list}).dump());
+  EXPECT_FALSE(answers[1].has_value());
+  ASSERT_TRUE(answers[2].has_value());
+  ASSERT_EQ(answers[2]->size(), 1u);
+  EXPECT_EQ(*answers[2]->front(), vODataObject());
+  EXPECT_EQ(handle.waitingResults("script"), 0u);
+  EXPECT_EQ(handle.waitingProgress("script"), 0u);
+  handle.stop();
+}
+
 }  // namespace
 }  // namespace ossel::storetest

@@ -327,25 +327,21 @@ void RurarudController::selectionDone() {
     return endSelection();
   }
   const Value request{{"layerLevel", 0}, {"domainId", row->domainId}, {"typeId", 0}};
-  const bool sent = _workerManager->command(
+  const bool sent = _workerManager->commandForUnits(
       "dataQuery", [](const Value&) {},
-      [this, row, alive = _alive](const Value& values) {
-        if (*alive) onTrayList(values, row);
+      [this, row, alive = _alive](std::optional<UnitList> trays) {
+        if (*alive) onTrayList(std::move(trays), row);
       },
       ModelEvents::DATA_REQUEST_TRAYLIST, MessageCodec::toByteArray(request));
   if (!sent) endSelection();
 }
 
-void RurarudController::onTrayList(const Value& values, const std::shared_ptr<vODataObject>& row) {
-  const Value& reply = values.is_array() && !values.empty() ? values.front() : values;
+void RurarudController::onTrayList(std::optional<UnitList> trays, const std::shared_ptr<vODataObject>& row) {
   if (model()) {
-    if (!reply.is_array()) {
+    if (!trays) {
       model()->setConceptList(ConceptList{});
     } else {
-      UnitList trays;
-      trays.reserve(reply.size());
-      for (const Value& record : reply) trays.push_back(std::make_shared<vODataObject>(vODataObject::fromValue(record)));
-      model()->conceptList()[0] = std::move(trays);
+      model()->conceptList()[0] = std::move(*trays);
     }
   }
   // A finger came down on another slice while the answer was awaited.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,7 @@ class RurarudController : public BaseComponentController {
   void turnTo(int normalAngle, double seconds);
   void onTurnEnded(int normalAngle);
   void selectionDone();
-  void onTrayList(const Value& values, const std::shared_ptr<vODataObject>& row);
+  void onTrayList(std::optional<UnitList> trays, const std::shared_ptr<vODataObject>& row);
   void endSelection();
   // The wheel's labels are drawn afresh once it stands still.
   void restIfStill();

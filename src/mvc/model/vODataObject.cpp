@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/IntegerFit.h"
+#include "platform/MessagePackReader.h"
 #include "platform/MessagePackWriter.h"
 #include "utils/DebugLog.h"
 
@@ -51,6 +52,42 @@ Field fieldOf(std::string_view key) {
 
 std::int32_t intOf(const Value& field, std::int32_t fallback) {
   return IntegerFit::of<std::int32_t>(field).value_or(fallback);
+}
+
+bool flagOf(const Value& field) { return field.is_boolean() && field.get<bool>(); }
+
+std::string textOf(const std::optional<std::string_view>& text) {
+  return text ? std::string(*text) : std::string();
+}
+
+// A field of the record from what its key holds, or the field's default when that
+// does not fit it. A text is given as `text` (field is then null), so the reader
+// of bytes need not build it first.
+void setField(vODataObject& record, Field which, const Value& field, const std::optional<std::string_view>& text) {
+  switch (which) {
+    case Field::Id: record.id = intOf(field, -1); break;
+    case Field::TypeId: record.typeId = intOf(field, -1); break;
+    case Field::DomainId: record.domainId = intOf(field, -1); break;
+    case Field::Content: record.content = textOf(text); break;
+    case Field::ParentId: record.parentId = intOf(field, -1); break;
+    case Field::Name: record.name = textOf(text); break;
+    case Field::IsEnabled: record.isEnabled = flagOf(field); break;
+    case Field::Path: record.path = textOf(text); break;
+    case Field::Region: record.region = intOf(field, -1); break;
+    case Field::IsSelected: record.isSelected = flagOf(field); break;
+    case Field::Price: record.price = field.is_number() ? field.get<double>() : 0.0; break;
+    case Field::PixieObject: record.pixieObject = PixieObject::fromValue(field); break;
+    case Field::SubTrayCount: record.subTrayCount = intOf(field, 0); break;
+    case Field::ChildTypes: *record.childTypes = field.is_array() ? field : Value::array(); break;
+    case Field::Alias:
+    case Field::Other: break;
+  }
+}
+
+// Texts are left where they lie for the fields that take a text; the others read a
+// value (a number or a flag costs no allocation).
+bool takesText(Field which) {
+  return which != Field::PixieObject && which != Field::ChildTypes && which != Field::Other;
 }
 
 }  // namespace
@@ -157,31 +194,42 @@ vODataObject vODataObject::fromValue(const Value& value) {
   vODataObject record;
   if (!value.is_object()) return record;
   std::uint32_t seen = 0;
+  const Value none;
   for (const auto& [key, field] : value.get_ref<const Value::object_t&>()) {
     const Field which = fieldOf(key);
     const std::uint32_t bit = 1u << static_cast<unsigned>(which);
     if (which == Field::Other || (seen & bit) != 0) continue;
     seen |= bit;
-    switch (which) {
-      case Field::Id: record.id = intOf(field, -1); break;
-      case Field::TypeId: record.typeId = intOf(field, -1); break;
-      case Field::DomainId: record.domainId = intOf(field, -1); break;
-      case Field::Content: if (field.is_string()) record.content = field.get_ref<const std::string&>(); break;
-      case Field::ParentId: record.parentId = intOf(field, -1); break;
-      case Field::Name: if (field.is_string()) record.name = field.get_ref<const std::string&>(); break;
-      case Field::IsEnabled: if (field.is_boolean()) record.isEnabled = field.get<bool>(); break;
-      case Field::Path: if (field.is_string()) record.path = field.get_ref<const std::string&>(); break;
-      case Field::Region: record.region = intOf(field, -1); break;
-      case Field::IsSelected: if (field.is_boolean()) record.isSelected = field.get<bool>(); break;
-      case Field::Price: if (field.is_number()) record.price = field.get<double>(); break;
-      case Field::PixieObject: record.pixieObject = PixieObject::fromValue(field); break;
-      case Field::SubTrayCount: record.subTrayCount = intOf(field, 0); break;
-      // A new record's child types are the empty list already.
-      case Field::ChildTypes: if (field.is_array() && !field.empty()) *record.childTypes = field; break;
-      case Field::Alias:
-      case Field::Other: break;
+    if (field.is_string()) {
+      setField(record, which, none, field.get_ref<const std::string&>());
+    } else {
+      setField(record, which, field, std::nullopt);
     }
   }
+  return record;
+}
+
+// The reader gives a repeated key's last value in the key's first place: each key
+// sets its field anew, so the last one read stands.
+std::optional<vODataObject> vODataObject::fromMessagePack(MessagePackReader& reader) {
+  std::size_t fields = 0;
+  if (!reader.mapHead(fields)) return std::nullopt;
+  vODataObject record;
+  Value field;
+  std::optional<std::string_view> text;
+  for (std::size_t count = 0; count < fields; ++count) {
+    std::string_view key;
+    if (!reader.text(key)) return std::nullopt;
+    const Field which = fieldOf(key);
+    const bool read = takesText(which) ? reader.valueOrText(field, text) : reader.value(field);
+    if (!read) return std::nullopt;
+    if (which == Field::ChildTypes) {
+      *record.childTypes = field.is_array() ? std::move(field) : Value::array();
+    } else {
+      setField(record, which, field, takesText(which) ? text : std::nullopt);
+    }
+  }
+  reader.leave();
   return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 namespace ossel {
 
+class MessagePackReader;
 class MessagePackWriter;
 
 // The unit record: one row of the item tree (slice, tray, sub-tray, jot, snippet or
@@ -57,6 +59,10 @@ class vODataObject : public Record {
   // toValue() gives, without building the value (lists of records cross the threads in
   // many answers).
   void writeMessagePack(MessagePackWriter& writer) const;
+  // Reads one record (a map) straight from the bytes into its fields: the record that
+  // fromValue() makes of what the reader would read there. Nothing when the bytes hold
+  // no map there or are not valid MessagePack.
+  static std::optional<vODataObject> fromMessagePack(MessagePackReader& reader);
 
   // One line per field, the picture lists and child types as JSON ("n/a" when absent).
   [[nodiscard]] std::vector<std::string> traceLines() const;
