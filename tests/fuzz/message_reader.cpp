@@ -24,13 +24,21 @@ std::optional<ossel::WorkerManager::Units> unitsPulled(const ossel::Bytes& bytes
   return units;
 }
 
+// A record as its bytes: a price that is not a number (the bytes may say so) equals
+// itself only bit for bit.
+ossel::Bytes bytesOf(const ossel::vODataObject& record) {
+  ossel::MessagePackWriter writer;
+  record.writeMessagePack(writer);
+  return writer.take();
+}
+
 bool sameUnits(const ossel::WorkerManager::Units& pulled, ossel::Value value) {
   auto& parts = value.get_ref<ossel::Value::array_t&>();
   parts.erase(parts.begin());
   const auto read = ossel::WorkerManager::unitsOf(value);
   if (!read || read->size() != pulled.size()) return false;
   for (std::size_t index = 0; index < pulled.size(); ++index) {
-    if (!(*pulled[index] == *(*read)[index])) return false;
+    if (bytesOf(*pulled[index]) != bytesOf(*(*read)[index])) return false;
   }
   return true;
 }

@@ -110,6 +110,12 @@ void installCrashHandlers() {
   // A sanitizer reports crashes itself (a stack overflow too) and then calls back.
   if (__sanitizer_set_death_callback != nullptr) {
     __sanitizer_set_death_callback(onSanitizerDeath);
+    // A check of the target that fails (std::abort) is no sanitizer's report, and the
+    // sanitizers leave that signal alone: it saves its input here.
+    struct sigaction abortAction {};
+    abortAction.sa_handler = onDeadlySignal;
+    sigemptyset(&abortAction.sa_mask);
+    sigaction(SIGABRT, &abortAction, nullptr);
     return;
   }
   // Its own stack, so that a stack overflow can still be reported.
