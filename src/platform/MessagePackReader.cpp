@@ -79,31 +79,23 @@ std::optional<Value> MessagePackReader::read(const Bytes& bytes) {
   return result;
 }
 
-bool MessagePackReader::arrayHead(std::size_t& length) {
-  std::uint8_t mark = 0;
-  if (!byte(mark)) return false;
-  bool ok = false;
-  if (mark >= 0x90 && mark <= 0x9f) {
-    length = mark & 0x0fu;
-    ok = true;
-  } else if (mark == 0xdc) {
-    ok = this->length<std::uint16_t>(length);
-  } else if (mark == 0xdd) {
-    ok = this->length<std::uint32_t>(length);
-  }
-  return ok && enterLevel();
-}
+bool MessagePackReader::arrayHead(std::size_t& length) { return containerHead(length, 0x90, 0xdc, 0xdd); }
 
-bool MessagePackReader::mapHead(std::size_t& length) {
+bool MessagePackReader::mapHead(std::size_t& length) { return containerHead(length, 0x80, 0xde, 0xdf); }
+
+// An array's or a map's head: a fixed form (the length in the mark's low four bits),
+// or a mark followed by a 16-bit or 32-bit length.
+bool MessagePackReader::containerHead(std::size_t& length, std::uint8_t fixed, std::uint8_t mark16,
+                                      std::uint8_t mark32) {
   std::uint8_t mark = 0;
   if (!byte(mark)) return false;
   bool ok = false;
-  if (mark >= 0x80 && mark <= 0x8f) {
+  if (mark >= fixed && mark <= (fixed | 0x0fu)) {
     length = mark & 0x0fu;
     ok = true;
-  } else if (mark == 0xde) {
+  } else if (mark == mark16) {
     ok = this->length<std::uint16_t>(length);
-  } else if (mark == 0xdf) {
+  } else if (mark == mark32) {
     ok = this->length<std::uint32_t>(length);
   }
   return ok && enterLevel();

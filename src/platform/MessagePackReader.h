@@ -58,6 +58,7 @@ class MessagePackReader {
   bool object(std::size_t length, Value& out);
   // Counts one more level of nesting; false past MAX_DEPTH.
   bool enterLevel();
+  bool containerHead(std::size_t& length, std::uint8_t fixed, std::uint8_t mark16, std::uint8_t mark32);
   // How many elements to reserve for a container that announces `length`, each of
   // which takes at least `bytesEach` bytes: never more than the bytes left, and never
   // more in all than the budget of the read.
