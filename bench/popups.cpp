@@ -58,6 +58,13 @@ struct DialogStage : BenchStartScene {
     manager->onUpdate();
     return stage->drawToImage(1);
   }
+  // At the first of every ENTRANCE_FRAMES steps the dialog goes and is asked again,
+  // so that the steps between run through its entrance.
+  void restartEntranceAt(int step) {
+    if (step % ENTRANCE_FRAMES != 0) return;
+    manager->forceCloseOnBackPress();
+    ask();
+  }
 
   std::shared_ptr<Sprite> layer = std::make_shared<Sprite>();
   std::unique_ptr<PopupManagerOsselPortrait> manager;
@@ -92,10 +99,7 @@ void BM_DialogEntranceFrame(benchmark::State& state) {
   FrameFigures figures;
   int frame = 0;
   for (auto _ : state) {
-    if (frame++ % ENTRANCE_FRAMES == 0) {
-      scene.manager->forceCloseOnBackPress();
-      scene.ask();
-    }
+    scene.restartEntranceAt(frame++);
     figures.time([&] {
       QImage image = scene.drawnFrame();
       benchmark::DoNotOptimize(image.constBits());
@@ -119,10 +123,7 @@ void BM_DialogEntranceFrameBare(benchmark::State& state) {
   std::size_t pictures = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (step++ % ENTRANCE_FRAMES == 0) {
-      scene.manager->forceCloseOnBackPress();
-      scene.ask();
-    }
+    scene.restartEntranceAt(step++);
     scene.frame();
     scene.manager->onUpdate();
     const auto shown = BenchBare::picturesOf(*scene.layer, 1);
@@ -154,10 +155,7 @@ void BM_DialogEntranceFramePaired(benchmark::State& state) {
   std::vector<double> ratios;
   int frame = 0;
   for (auto _ : state) {
-    if (frame++ % ENTRANCE_FRAMES == 0) {
-      scene.manager->forceCloseOnBackPress();
-      scene.ask();
-    }
+    scene.restartEntranceAt(frame++);
     ours.time([&] {
       QImage image = scene.drawnFrame();
       benchmark::DoNotOptimize(image.constBits());
